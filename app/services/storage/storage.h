@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// The client's key-value preferences store. Values are kept as JSON text. The credential entries
+// ("MyToken", "AppConfig", "BaiduDiskAuth", "TransferList") are stored encrypted under a vault
+// key that lives in the operating system's secret store; callers see no difference.
+//
+// One shared instance; init() must finish before any other call.
+class Storage {
+public:
+    static Storage &instance();
+
+    // Opens the store at `databasePath` (empty: the default file in the application's data
+    // folder). False when the store or the vault key cannot be opened; errorString() says why.
+    // Nothing is wiped on failure.
+    QCoro::Task<bool> init(const QString &databasePath = {});
+    QString errorString() const;
+
+    // The decoded value, or nullopt when the key is missing or anything fails.
+    std::optional<QJsonValue> getData(const QString &key);
+    // True on success; on failure prints "存储数据失败: " + the error and returns false.
+    QCoro::Task<bool> setData(const QString &key, const QJsonValue &value);
+    QCoro::Task<bool> remove(const QString &key);
+
+    // Closes the store (tests reopen another one).
+    void close();
+};
