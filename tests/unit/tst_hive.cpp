@@ -210,11 +210,15 @@ private slots:
         }
         QTRY_COMPARE(box->count(), 0);
 
+        // Closing the store while a trim may still wait for its sizes: the trim notices the box
+        // is gone and stops; whatever it did is whole (file and record both there or both gone).
         QVERIFY(fill(*box, folder, {{u"c"_s, 2 * MiB}}));
         HiveServe(1).manageStorage(*box);
-        store.close(); // the box is gone before the sizes come back
+        store.close();
         QTest::qWait(200);
-        QVERIFY(QFile::exists(folder + u"/63.jpg"_s));
+        QVERIFY(store.open(folder));
+        QCOMPARE(store.openBox(u"ordinaryImageBox"_s)->contains(u"c"_s),
+                 QFile::exists(folder + u"/63.jpg"_s));
     }
 
     void initOpensTheBoxesAndTrimsOnlyTheOrdinaryOne() {

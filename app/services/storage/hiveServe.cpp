@@ -25,11 +25,9 @@ qint64 existingFileSize(const QString &path) {
 
 QStringList recordedPaths(ObjectBox &box) {
     QStringList paths;
-    const QStringList keys = box.keys();
-    for (const QString &key : keys) {
-        if (const std::optional<CachedImage> record = box.get<CachedImage>(key))
-            paths << record->localPath;
-    }
+    const QList<std::pair<QString, CachedImage>> records = box.entries<CachedImage>();
+    for (const auto &[key, record] : records)
+        paths << record.localPath;
     return paths;
 }
 

@@ -68,6 +68,28 @@ std::optional<QByteArray> ObjectBox::rawRecord(const QString &key, int typeId) c
     return query.value(1).toByteArray();
 }
 
+QList<std::pair<QString, QByteArray>> ObjectBox::rawRecords(int typeId) const {
+    QList<std::pair<QString, QByteArray>> records;
+    if (!m_store.isRegistered(typeId)) {
+        qCWarning(lcStorage) << "record type" << typeId << "is not registered with the object store";
+        return records;
+    }
+    QSqlQuery query(database(m_store.connectionName()));
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT key, data FROM records WHERE box = ? AND type_id = ?"_s);
+    query.addBindValue(m_name);
+    query.addBindValue(typeId);
+    if (!query.exec()) {
+        qCWarning(lcStorage) << "reading box" << m_name << "failed:" << query.lastError().text();
+        return records;
+    }
+    while (query.next())
+        records.append({query.value(0).toString(), query.value(1).toByteArray()});
+    std::sort(records.begin(), records.end(),
+              [](const auto &left, const auto &right) { return left.first < right.first; });
+    return records;
+}
+
 bool ObjectBox::putRawRecord(const QString &key, int typeId, const QByteArray &data) {
     if (!m_store.isRegistered(typeId)) {
         qCWarning(lcStorage) << "record type" << typeId << "is not registered with the object store";

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ObjectStore;
 
@@ -35,6 +37,15 @@ public:
     template <typename T = CachedImage> bool put(const QString &key, const T &value) {
         return putRawRecord(key, T::typeId, value.encode());
     }
+    // Every record of type T with its key, in ascending key order, read in one pass.
+    template <typename T = CachedImage> QList<std::pair<QString, T>> entries() const {
+        QList<std::pair<QString, T>> out;
+        for (const auto &[key, data] : rawRecords(T::typeId)) {
+            if (std::optional<T> value = T::decode(data))
+                out.append({key, std::move(*value)});
+        }
+        return out;
+    }
     // True when the record is gone afterwards (also when there was none).
     bool remove(const QString &key);
     bool clear();
@@ -45,6 +56,7 @@ private:
 
     std::optional<QByteArray> rawRecord(const QString &key, int typeId) const;
     bool putRawRecord(const QString &key, int typeId, const QByteArray &data);
+    QList<std::pair<QString, QByteArray>> rawRecords(int typeId) const;
 
     ObjectStore &m_store;
     QString m_name;
