@@ -275,9 +275,11 @@ private slots:
         Storage::instance().close();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
+        // Closing the last connection folds the log into the file, so the file holds every page.
+        QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
         QVERIFY(file.size() > 4 * 4096);
-        file.seek(2 * 4096 + 100);
-        file.write(QByteArray(3000, '\xee'));
+        file.seek(4096 + 100);
+        file.write(QByteArray(file.size() - 4096 - 200, '\xee'));
         file.close();
         const QByteArray before = fileHash(path);
         QVERIFY(!open(path));
