@@ -1,5 +1,6 @@
 #include "services/storage/storage.h"
 
+#include "services/logger/loggerManager.h"
 #include "services/storage/secretStore.h"
 #include "services/storage/vaultCipher.h"
 #include "utils/console.h"
@@ -36,7 +37,8 @@ QString defaultDatabasePath() {
 // Keeping the vault key in a file is weaker than the keyring; say so once per opening.
 void warnKeyFileInUse(const QString &keyringError, const QString &keyFile) {
     const QString reason = keyringError.isEmpty() ? QString() : u"（%1）"_s.arg(keyringError);
-    qCWarning(lcStorage).noquote() << u"系统密钥环不可用%1，本地存储密钥保存在文件 %2"_s.arg(reason, keyFile);
+    LoggerManager::instance().warning(
+        u"系统密钥环不可用%1，本地存储密钥保存在文件 %2"_s.arg(reason, keyFile));
 }
 
 QString keyringEntryName(const QString &vaultId) {
