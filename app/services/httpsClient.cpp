@@ -102,6 +102,7 @@ public:
         : QObject(reply)
         , m_reply(reply) {
         m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
         connect(&m_timer, &QTimer::timeout, this, [this] {
             m_reason = m_phase == Phase::Connecting
                            ? u"连接超时 (%1 ms)"_s.arg(HttpsClient::connectTimeoutMs)
