@@ -210,6 +210,8 @@ PendingFetch *NetworkImageCache::startDownload(const QUrl &url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(m_limits.transferTimeoutMs);
+    if (m_tls)
+        request.setSslConfiguration(*m_tls);
     QNetworkReply *reply = m_transport->get(request);
     ++m_downloadsStarted;
 

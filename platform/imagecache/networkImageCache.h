@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -54,6 +55,9 @@ public:
     // True while a failed URL waits for its retry time; views draw the broken placeholder.
     bool hasFailed(const QUrl &url) const;
 
+    // The TLS trust for every picture request (the owner's, e.g. with a private CA added).
+    void setSslConfiguration(const QSslConfiguration &configuration) { m_tls = configuration; }
+
     void clearMemory();
     QString diskFolder() const { return m_disk.folder(); }
 
@@ -77,6 +81,7 @@ private:
     void markFailed(const QUrl &url);
 
     QPointer<QNetworkAccessManager> m_transport;
+    std::optional<QSslConfiguration> m_tls;
     DiskImageStore m_disk;
     Limits m_limits;
     QCache<QString, QImage> m_memory;
