@@ -248,6 +248,7 @@ void ManageOrderPage::buildGrid() {
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setMouseTracking(true);
+    m_grid->viewport()->setAttribute(Qt::WA_Hover); // cards light up under the pointer
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setCursor(Qt::PointingHandCursor);
 
