@@ -54,6 +54,7 @@ MyApp::MyApp(std::unique_ptr<TypeRegistry> shared, SessionCheck isUserLoggedIn, 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router);
+    installAppPages(*m_router, *m_shared);
     currentRoot = this;
 }
 
