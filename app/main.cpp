@@ -14,6 +14,7 @@
 #include "services/storage/hiveServe.h"
 #include "services/storage/storage.h"
 #include "utils/logCategories.h"
+#include "utils/taskUtils.h"
 #include "utils/typeRegistry.h"
 #include "utils/windowShape.h"
 
@@ -132,7 +133,7 @@ QCoro::Task<bool> AppMain::main() {
     // 11. The UI, rooted at MyApp, on the start route.
     m_root = new MyApp(std::move(m_shared), &TokenService::isUserLoggedIn);
     m_host.frame->setContent(m_root);
-    QCoro::connect(m_root->start(), m_root.data(), [](bool shown) {
+    onFinished(m_root->start(), m_root.data(), [](bool shown) {
         if (!shown)
             qCWarning(lcStartup) << "start-up: the start page could not be shown";
     });

@@ -1,6 +1,7 @@
 // The module's two C entries, resolved by the host program (declared in hostapi/moduleEntry.h).
 #include "hostapi/moduleEntry.h"
 #include "main.h"
+#include "utils/taskUtils.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,7 +22,7 @@ extern "C" Q_DECL_EXPORT bool tarnwick_module_start(int apiVersion, const hostap
     AppMain *app = running().get();
     // Start-up runs inside the host's event loop, so that a failed start can end that loop.
     QTimer::singleShot(0, app, [app] {
-        QCoro::connect(app->main(), app, [](bool started) {
+        onFinished(app->main(), app, [](bool started) {
             if (!started)
                 QCoreApplication::exit(1);
         });

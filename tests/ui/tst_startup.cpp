@@ -242,7 +242,7 @@ private slots:
         HostUnderTest host;
         bool finished = false;
         bool result = true;
-        QCoro::connect(host.app->main(), this, [&](bool started) {
+        onFinished(host.app->main(), this, [&](bool started) {
             finished = true;
             result = started;
         });
@@ -339,3 +339,4 @@ int main(int argc, char **argv) {
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_startup.moc"
+#include "utils/taskUtils.h"
