@@ -1,0 +1,91 @@
+#include "database.h"
+
+#include "apiError.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+bool Database::open(const QString &path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    for (const char *pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000"}) {
+        if (!query.exec(QString::fromLatin1(pragma))) {
+            m_error = query.lastError().text();
+            return false;
+        }
+    }
+    if (!query.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations ("
+                           " module TEXT NOT NULL, version INTEGER NOT NULL, applied_ms INTEGER NOT NULL,"
+                           " PRIMARY KEY (module, version))"))) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QSqlDatabase Database::connection() const {
+    return QSqlDatabase::database(m_connectionName);
+}
+
+int Database::schemaVersion(const QString &module) const {
+    QSqlQuery query(connection());
+    query.prepare(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_migrations WHERE module = ?"));
+    query.addBindValue(module);
+    if (!query.exec() || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+bool Database::migrate(const QString &module, const QList<Migration> &migrations) {
+    QSqlDatabase db = connection();
+    const int current = schemaVersion(module);
+    for (int index = current; index < migrations.size(); ++index) {
+        const int version = index + 1;
+        if (!db.transaction()) {
+            m_error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery query(db);
+        for (const QString &statement : migrations[index]) {
+            if (!query.exec(statement)) {
+                m_error = QStringLiteral("module %1, migration %2: %3")
+                              .arg(module)
+                              .arg(version)
+                              .arg(query.lastError().text());
+                db.rollback();
+                return false;
+            }
+        }
+        query.prepare(
+            QStringLiteral("INSERT INTO schema_migrations (module, version, applied_ms) VALUES (?, ?, ?)"));
+        query.addBindValue(module);
+        query.addBindValue(version);
+        query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+        if (!query.exec() || !db.commit()) {
+            m_error = query.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+QSqlQuery runSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values) {
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw ApiError::internal(query.lastError().text());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw ApiError::internal(query.lastError().text());
+    return query;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// One schema step of a module: its SQL statements, run together in one transaction.
+using Migration = QStringList;
+
+// The sandbox's SQLite database (WAL). Each module owns a numbered list of migrations; the table
+// schema_migrations remembers per module name which of them ran, so a module only ever appends
+// new steps and an old data folder is brought up to date at start.
+class Database {
+public:
+    // Opens (or creates) the file; false with errorString() on failure.
+    bool open(const QString &path);
+    QString errorString() const { return m_error; }
+    QSqlDatabase connection() const;
+
+    // Runs the migrations of `module` that have not run yet, in order. On failure nothing of the
+    // failing step stays and errorString() names the step.
+    bool migrate(const QString &module, const QList<Migration> &migrations);
+    int schemaVersion(const QString &module) const;
+
+private:
+    QString m_connectionName = QStringLiteral("sandbox");
+    QString m_error;
+};
+
+// Runs `sql` with positional `values`; throws ApiError (internal error) when it fails so a broken
+// statement surfaces as a clean 500 reply instead of being ignored.
+QSqlQuery runSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});

@@ -1,0 +1,13 @@
+#include "moduleList.h"
+
+#include "appConfigModule.h"
+#include "usersModule.h"
+
+std::vector<std::unique_ptr<SandboxModule>> createModules() {
+    std::vector<std::unique_ptr<SandboxModule>> modules;
+    // Users first: other modules' tables and demo data refer to them.
+    modules.push_back(std::make_unique<UsersModule>());
+    modules.push_back(std::make_unique<AppConfigModule>());
+    // Add new modules here, one line each.
+    return modules;
+}
