@@ -34,10 +34,10 @@ void UsersModule::seedDemo(SandboxContext &context) {
         u"INSERT OR IGNORE INTO users (id, phone, name, role, avatar_url, created_ms) VALUES (?, ?, ?, ?, ?, ?)"_s;
     runSql(context.db(), insert,
            {DemoUsers::sellerId, QString::fromUtf16(DemoUsers::sellerPhone),
-            QString::fromUtf16(DemoUsers::sellerName), u"seller"_s, QString(), now});
+            QString::fromUtf16(DemoUsers::sellerName), u"seller"_s, u""_s, now});
     runSql(context.db(), insert,
            {DemoUsers::buyerId, QString::fromUtf16(DemoUsers::buyerPhone),
-            QString::fromUtf16(DemoUsers::buyerName), u"buyer"_s, QString(), now});
+            QString::fromUtf16(DemoUsers::buyerName), u"buyer"_s, u""_s, now});
 }
 
 QJsonObject UsersModule::dumpState(SandboxContext &context) const {
