@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The client's key-value preferences store. Values are kept as JSON text. The credential entries
@@ -29,4 +30,13 @@ public:
 
     // Closes the store (tests reopen another one).
     void close();
+
+private:
+    Storage();
+    ~Storage();
+    Storage(const Storage &) = delete;
+    Storage &operator=(const Storage &) = delete;
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -1,0 +1,16 @@
+#include "controls/dialogs/dialogManager.h"
+
+#include "controls/dialogs/confirmDialog.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+QCoro::Task<std::optional<bool>> DialogManager::showConfirmDialog(QWidget *context, QString text,
+                                                                  bool isForced) {
+    auto *dialog = new ConfirmDialog(context, text, u"取消"_s, u"确认"_s);
+    dialog->setForced(isForced);
+    co_return co_await OverlayDialog::run(dialog);
+}
+
+QCoro::Task<> DialogManager::showSimpleAlert(QWidget *context, QString text) {
+    co_await OverlayDialog::run(new SimpleAlertDialog(context, text));
+}

@@ -1,0 +1,95 @@
+#include "services/storage/secretStore.h"
+
+#include "services/storage/vaultCipher.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QSaveFile>
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keyring jobs finish through a queued start, so awaiting `finished` after start() cannot miss it.
+template <typename JobType> QCoro::Task<SecretStore::KeyringReply> runJob(std::unique_ptr<JobType> job) {
+    job->setAutoDelete(false);
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    SecretStore::KeyringReply reply;
+    switch (job->error()) {
+    case QKeychain::NoError:
+        reply.status = SecretStore::KeyringReply::Status::Ok;
+        if constexpr (std::is_same_v<JobType, QKeychain::ReadPasswordJob>)
+            reply.data = job->binaryData();
+        break;
+    case QKeychain::EntryNotFound:
+        reply.status = SecretStore::KeyringReply::Status::NotFound;
+        break;
+    default:
+        reply.status = SecretStore::KeyringReply::Status::Failed;
+        reply.error = job->errorString();
+        if (reply.error.isEmpty())
+            reply.error = u"密钥环错误 %1"_s.arg(int(job->error()));
+        break;
+    }
+    co_return reply;
+}
+
+} // namespace
+
+QString SecretStore::keyringService() {
+    return u"Tarnwick"_s;
+}
+
+QCoro::Task<SecretStore::KeyringReply> SecretStore::readKeyring(const QString &entry) {
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(keyringService());
+    job->setKey(entry);
+    return runJob(std::move(job));
+}
+
+QCoro::Task<SecretStore::KeyringReply> SecretStore::writeKeyring(const QString &entry,
+                                                                 const QByteArray &data) {
+    auto job = std::make_unique<QKeychain::WritePasswordJob>(keyringService());
+    job->setKey(entry);
+    job->setBinaryData(data);
+    return runJob(std::move(job));
+}
+
+QCoro::Task<SecretStore::KeyringReply> SecretStore::deleteKeyring(const QString &entry) {
+    auto job = std::make_unique<QKeychain::DeletePasswordJob>(keyringService());
+    job->setKey(entry);
+    return runJob(std::move(job));
+}
+
+std::optional<QByteArray> SecretStore::readKeyFile(const QString &path, QString *error) {
+    QFile file(path);
+    if (!file.exists()) {
+        *error = u"找不到存储密钥文件 %1"_s.arg(path);
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"无法读取存储密钥文件 %1: %2"_s.arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray key = QByteArray::fromBase64(file.readAll().trimmed());
+    if (key.size() != VaultCipher::keySize) {
+        *error = u"存储密钥文件已损坏 %1"_s.arg(path);
+        return std::nullopt;
+    }
+    return key;
+}
+
+bool SecretStore::writeKeyFile(const QString &path, const QByteArray &key, QString *error) {
+    QSaveFile file(path);
+    // The temporary file takes owner-only rights before any key byte is written to it.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(key.toBase64() + '\n') < 0 || !file.commit()) {
+        *error = u"无法写入存储密钥文件 %1: %2"_s.arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,437 @@
+#include "services/storage/storage.h"
+
+#include "services/logger/loggerManager.h"
+#include "services/storage/secretStore.h"
+#include "services/storage/vaultCipher.h"
+#include "utils/console.h"
+#include "utils/logCategories.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Version of the table layout below; a database of a newer layout is left alone.
+constexpr int schemaVersion = 1;
+
+const QByteArray vaultCheckText = "tarnwick-vault-check";
+const QByteArray vaultCheckLabel = "vault-check";
+
+bool isCredentialKey(const QString &key) {
+    static const QStringList keys{u"MyToken"_s, u"AppConfig"_s, u"BaiduDiskAuth"_s, u"TransferList"_s};
+    return keys.contains(key);
+}
+
+QString defaultDatabasePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite";
+}
+
+// Keeping the vault key in a file is weaker than the keyring; say so once per opening.
+void warnKeyFileInUse(const QString &keyringError, const QString &keyFile) {
+    const QString reason = keyringError.isEmpty() ? QString() : u"（%1）"_s.arg(keyringError);
+    LoggerManager::instance().warning(
+        u"系统密钥环不可用%1，本地存储密钥保存在文件 %2"_s.arg(reason, keyFile));
+}
+
+QString keyringEntryName(const QString &vaultId) {
+    return u"preferences-vault-"_s + vaultId;
+}
+
+// A stored value is the JSON text of the value itself, scalars included ("abc" is stored as
+// "\"abc\"", 7 as "7"), which QJsonDocument only writes inside a container.
+std::optional<QByteArray> encodeJsonText(const QJsonValue &value) {
+    if (value.isUndefined())
+        return std::nullopt;
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+std::optional<QJsonValue> decodeJsonText(const QByteArray &text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    const QJsonValue value = document.array().at(0);
+    // A stored JSON null reads back like a missing entry.
+    if (value.isNull())
+        return std::nullopt;
+    return value;
+}
+
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db)
+        : m_db(std::move(db))
+        , m_active(m_db.transaction()) {}
+    ~Transaction() {
+        if (m_active)
+            m_db.rollback();
+    }
+    bool active() const { return m_active; }
+    bool commit() {
+        if (!m_active)
+            return false;
+        m_active = false;
+        return m_db.commit();
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_active;
+};
+
+} // namespace
+
+struct Storage::Private {
+    const QString connectionName = u"tarnwick-preferences"_s;
+    bool ready = false;
+    // Bumped by close(), so an init() that was waiting for the keyring notices a reopen.
+    quint64 generation = 0;
+    QString error;
+    QString databasePath;
+    QByteArray vaultKey;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
+
+    bool fail(const QString &message) {
+        error = message;
+        qCWarning(lcStorage).noquote() << message;
+        return false;
+    }
+
+    bool openDatabase(const QString &path);
+    QCoro::Task<bool> openVault();
+    QCoro::Task<std::optional<QByteArray>> createVaultKey(const QString &vaultId, QString *location);
+
+    std::optional<QJsonValue> readPlain(const QString &key, bool *found);
+    std::optional<QJsonValue> readSealed(const QString &key, bool *found);
+    bool writeValue(const QString &key, const QByteArray &text, QString *error);
+    bool removeValue(const QString &key, QString *error);
+};
+
+bool Storage::Private::openDatabase(const QString &path) {
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(u"无法创建本地存储目录: %1"_s.arg(info.absolutePath()));
+
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
+    database.setDatabaseName(path);
+    database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    if (!database.open())
+        return fail(u"无法打开本地存储 %1: %2"_s.arg(path, database.lastError().text()));
+
+    // Read-only checks come first: a damaged or foreign file must be reported, never rewritten.
+    QSqlQuery query(database);
+    if (!query.exec(u"PRAGMA quick_check"_s) || !query.next() || query.value(0).toString() != u"ok"_s) {
+        // The check may list thousands of problems; the first one says enough.
+        const QString detail =
+            (query.lastError().isValid() ? query.lastError().text() : query.value(0).toString())
+                .section(u'\n', 0, 0)
+                .left(200);
+        return fail(u"本地存储文件已损坏或不是数据库，未作任何改动（%1）: %2"_s.arg(path, detail));
+    }
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next())
+        return fail(u"无法读取本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+    const int version = query.value(0).toInt();
+    if (version > schemaVersion)
+        return fail(u"本地存储 %1 由更新版本的客户端创建，无法打开"_s.arg(path));
+
+    // Connection settings only; they write nothing to the file.
+    const QStringList connectionSettings{
+        // Every commit reaches the disk: a kill or power cut keeps the last completed write.
+        u"PRAGMA synchronous=FULL"_s,
+        // Removed rows (a migrated plain credential) are overwritten, not left in free pages.
+        u"PRAGMA secure_delete=ON"_s,
+    };
+    // Changes to the file happen only where needed, so that a store that then fails to find its
+    // key is left exactly as it was.
+    QStringList fileChanges;
+    if (!query.exec(u"PRAGMA journal_mode"_s) || !query.next())
+        return fail(u"无法读取本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+    if (query.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+        fileChanges << u"PRAGMA journal_mode=WAL"_s;
+    if (version < schemaVersion) {
+        fileChanges << u"CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)"_s
+                    << u"CREATE TABLE IF NOT EXISTS secret_kv(key TEXT PRIMARY KEY, value BLOB NOT NULL)"_s
+                    << u"CREATE TABLE IF NOT EXISTS vault(id TEXT NOT NULL, location TEXT NOT NULL, "
+                       u"check_value BLOB NOT NULL)"_s
+                    << u"PRAGMA user_version=%1"_s.arg(schemaVersion);
+    }
+    for (const QString &statement : connectionSettings + fileChanges) {
+        if (!query.exec(statement))
+            return fail(u"无法打开本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+    }
+    databasePath = path;
+    return true;
+}
+
+QCoro::Task<std::optional<QByteArray>> Storage::Private::createVaultKey(const QString &vaultId,
+                                                                        QString *location) {
+    const QByteArray key = VaultCipher::randomBytes(VaultCipher::keySize);
+    if (key.isEmpty()) {
+        fail(u"无法生成本地存储密钥"_s);
+        co_return std::nullopt;
+    }
+    const SecretStore::KeyringReply reply =
+        co_await SecretStore::writeKeyring(keyringEntryName(vaultId), key);
+    if (reply.status == SecretStore::KeyringReply::Status::Ok) {
+        *location = u"keyring"_s;
+        co_return key;
+    }
+    const QString keyFile = databasePath + u".key"_s;
+    QString fileError;
+    if (!SecretStore::writeKeyFile(keyFile, key, &fileError)) {
+        fail(u"系统密钥环不可用（%1），%2"_s.arg(reply.error, fileError));
+        co_return std::nullopt;
+    }
+    warnKeyFileInUse(reply.error, keyFile);
+    *location = u"file"_s;
+    co_return key;
+}
+
+QCoro::Task<bool> Storage::Private::openVault() {
+    const quint64 openedGeneration = generation;
+    QSqlQuery query(db());
+    if (!query.exec(u"SELECT id, location, check_value FROM vault"_s))
+        co_return fail(u"无法读取本地存储密钥信息: %1"_s.arg(query.lastError().text()));
+
+    if (!query.next()) {
+        const QString vaultId = QString::fromLatin1(VaultCipher::randomBytes(16).toHex());
+        QString location;
+        const std::optional<QByteArray> key = co_await createVaultKey(vaultId, &location);
+        if (generation != openedGeneration)
+            co_return fail(u"本地存储在打开过程中被关闭"_s);
+        if (!key)
+            co_return false;
+        const QByteArray check = VaultCipher::seal(*key, vaultCheckText, vaultCheckLabel);
+        QSqlQuery insert(db());
+        insert.prepare(u"INSERT INTO vault(id, location, check_value) VALUES(?, ?, ?)"_s);
+        insert.addBindValue(vaultId);
+        insert.addBindValue(location);
+        insert.addBindValue(check);
+        if (check.isEmpty() || !insert.exec())
+            co_return fail(u"无法保存本地存储密钥信息: %1"_s.arg(insert.lastError().text()));
+        vaultKey = *key;
+        co_return true;
+    }
+
+    const QString vaultId = query.value(0).toString();
+    const QString location = query.value(1).toString();
+    const QByteArray check = query.value(2).toByteArray();
+    query.finish();
+    std::optional<QByteArray> key;
+    if (location == u"keyring"_s) {
+        const SecretStore::KeyringReply reply = co_await SecretStore::readKeyring(keyringEntryName(vaultId));
+        if (generation != openedGeneration)
+            co_return fail(u"本地存储在打开过程中被关闭"_s);
+        if (reply.status == SecretStore::KeyringReply::Status::NotFound)
+            co_return fail(u"系统密钥环中找不到本地存储的密钥（%1），已保存的登录信息无法读取"_s.arg(
+                keyringEntryName(vaultId)));
+        if (reply.status == SecretStore::KeyringReply::Status::Failed)
+            co_return fail(u"无法从系统密钥环读取本地存储的密钥: %1"_s.arg(reply.error));
+        key = reply.data;
+    } else if (location == u"file"_s) {
+        QString fileError;
+        key = SecretStore::readKeyFile(databasePath + u".key"_s, &fileError);
+        if (!key)
+            co_return fail(fileError);
+        warnKeyFileInUse({}, databasePath + u".key"_s);
+    } else {
+        co_return fail(u"本地存储密钥信息已损坏"_s);
+    }
+    if (!VaultCipher::open(*key, check, vaultCheckLabel))
+        co_return fail(u"本地存储密钥与数据库不匹配，已保存的登录信息无法读取"_s);
+    vaultKey = *key;
+    co_return true;
+}
+
+std::optional<QJsonValue> Storage::Private::readPlain(const QString &key, bool *found) {
+    QSqlQuery query(db());
+    query.prepare(u"SELECT value FROM kv WHERE key = ?"_s);
+    query.addBindValue(key);
+    *found = false;
+    if (!query.exec()) {
+        qCWarning(lcStorage) << "reading" << key << "failed:" << query.lastError().text();
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    *found = true;
+    return decodeJsonText(query.value(0).toString().toUtf8());
+}
+
+std::optional<QJsonValue> Storage::Private::readSealed(const QString &key, bool *found) {
+    QSqlQuery query(db());
+    query.prepare(u"SELECT value FROM secret_kv WHERE key = ?"_s);
+    query.addBindValue(key);
+    *found = false;
+    if (!query.exec()) {
+        qCWarning(lcStorage) << "reading" << key << "failed:" << query.lastError().text();
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    *found = true;
+    const std::optional<QByteArray> text =
+        VaultCipher::open(vaultKey, query.value(0).toByteArray(), key.toUtf8());
+    if (!text) {
+        qCWarning(lcStorage) << "the sealed entry" << key << "does not open";
+        return std::nullopt;
+    }
+    return decodeJsonText(*text);
+}
+
+bool Storage::Private::writeValue(const QString &key, const QByteArray &text, QString *error) {
+    Transaction transaction(db());
+    if (!transaction.active()) {
+        *error = db().lastError().text();
+        return false;
+    }
+    QSqlQuery query(db());
+    if (isCredentialKey(key)) {
+        const QByteArray sealed = VaultCipher::seal(vaultKey, text, key.toUtf8());
+        if (sealed.isEmpty()) {
+            *error = u"加密失败"_s;
+            return false;
+        }
+        query.prepare(u"INSERT INTO secret_kv(key, value) VALUES(?, ?) "
+                      u"ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
+        query.addBindValue(key);
+        query.addBindValue(sealed);
+        if (!query.exec()) {
+            *error = query.lastError().text();
+            return false;
+        }
+        // A plain copy left by an older client must not outlive the protected one.
+        query.prepare(u"DELETE FROM kv WHERE key = ?"_s);
+        query.addBindValue(key);
+    } else {
+        query.prepare(u"INSERT INTO kv(key, value) VALUES(?, ?) "
+                      u"ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
+        query.addBindValue(key);
+        query.addBindValue(QString::fromUtf8(text));
+    }
+    if (!query.exec() || !transaction.commit()) {
+        *error = query.lastError().isValid() ? query.lastError().text() : db().lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool Storage::Private::removeValue(const QString &key, QString *error) {
+    Transaction transaction(db());
+    QSqlQuery query(db());
+    for (const QString &statement :
+         QStringList{u"DELETE FROM kv WHERE key = ?"_s, u"DELETE FROM secret_kv WHERE key = ?"_s}) {
+        query.prepare(statement);
+        query.addBindValue(key);
+        if (!query.exec()) {
+            *error = query.lastError().text();
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        *error = db().lastError().text();
+        return false;
+    }
+    return true;
+}
+
+Storage::Storage()
+    : d(std::make_unique<Private>()) {}
+
+Storage::~Storage() {
+    close();
+}
+
+Storage &Storage::instance() {
+    // Never destroyed: the database connection must not be torn down after the application object.
+    static Storage *shared = new Storage;
+    return *shared;
+}
+
+QCoro::Task<bool> Storage::init(const QString &databasePath) {
+    close();
+    d->error.clear();
+    const QString path = databasePath.isEmpty() ? defaultDatabasePath() : databasePath;
+    const quint64 openedGeneration = d->generation;
+    if (!d->openDatabase(path) || !co_await d->openVault()) {
+        const QString error = d->error;
+        if (d->generation == openedGeneration)
+            close();
+        d->error = error;
+        co_return false;
+    }
+    d->ready = true;
+    co_return true;
+}
+
+QString Storage::errorString() const {
+    return d->error;
+}
+
+std::optional<QJsonValue> Storage::getData(const QString &key) {
+    if (!d->ready)
+        return std::nullopt;
+    bool found = false;
+    if (!isCredentialKey(key))
+        return d->readPlain(key, &found);
+
+    const std::optional<QJsonValue> sealed = d->readSealed(key, &found);
+    if (found)
+        return sealed;
+    const std::optional<QJsonValue> plain = d->readPlain(key, &found);
+    if (plain) {
+        // Move the clear copy an older client left into the protected table.
+        QString error;
+        if (!d->writeValue(key, *encodeJsonText(*plain), &error))
+            qCWarning(lcStorage) << "moving" << key << "into protected storage failed:" << error;
+    }
+    return plain;
+}
+
+QCoro::Task<bool> Storage::setData(const QString &key, const QJsonValue &value) {
+    QString error;
+    const std::optional<QByteArray> text = encodeJsonText(value);
+    if (!d->ready)
+        error = u"本地存储尚未打开"_s;
+    else if (!text)
+        error = u"无法编码的值"_s;
+    else if (d->writeValue(key, *text, &error))
+        co_return true;
+    Console::line(u"存储数据失败: "_s + error);
+    co_return false;
+}
+
+QCoro::Task<bool> Storage::remove(const QString &key) {
+    if (!d->ready)
+        co_return false;
+    QString error;
+    if (d->removeValue(key, &error))
+        co_return true;
+    qCWarning(lcStorage) << "removing" << key << "failed:" << error;
+    co_return false;
+}
+
+void Storage::close() {
+    ++d->generation;
+    d->ready = false;
+    d->vaultKey.fill('\0');
+    d->vaultKey.clear();
+    d->databasePath.clear();
+    if (QSqlDatabase::contains(d->connectionName)) {
+        {
+            QSqlDatabase database = QSqlDatabase::database(d->connectionName, false);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(d->connectionName);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Looks into a preferences database from outside the Storage class, the way a curious user or an
+// attacker with the file would.
+namespace StorageTestSupport {
+
+struct VaultRow {
+    QString id;
+    QString location; // "keyring" or "file"
+};
+
+// The vault description of the database at `path`, read through a separate connection.
+std::optional<VaultRow> vaultRow(const QString &path);
+// Every byte of the database and its write-ahead log.
+QByteArray databaseBytes(const QString &path);
+// Writes a row straight into the plain table, as an older client did.
+bool writePlainRow(const QString &path, const QString &key, const QString &jsonText);
+// The plain table's value for `key`, if any.
+std::optional<QString> plainRow(const QString &path, const QString &key);
+
+// True when the desktop keyring answers (a probe entry is written and deleted).
+bool keyringAnswers();
+// Deletes the keyring entry of the database's vault, so test runs leave no keys behind.
+void forgetKeyringEntry(const QString &path);
+
+} // namespace StorageTestSupport

@@ -1,0 +1,351 @@
+#include "services/storage/secretStore.h"
+#include "services/storage/storage.h"
+#include "utils/console.h"
+
+#include "storageTestSupport.h"
+#include "testEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace StorageTestSupport;
+
+namespace {
+QByteArray fileHash(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Environment marker that turns this test binary into a child that writes until it is killed.
+constexpr char writerDatabaseVariable[] = "TW_STORAGE_WRITER_DATABASE";
+} // namespace
+
+class StorageTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_openedDatabases;
+    QStringList m_console;
+
+    QString databasePath(const QString &name) {
+        const QString path = m_dir.filePath(name);
+        m_openedDatabases << path;
+        return path;
+    }
+
+    bool open(const QString &path) { return QCoro::waitFor(Storage::instance().init(path)); }
+    bool set(const QString &key, const QJsonValue &value) {
+        return QCoro::waitFor(Storage::instance().setData(key, value));
+    }
+
+    // Child mode: counts writes of "TransferList" and reports each completed one on stdout.
+    [[noreturn]] void runWriterChild(const QString &path) {
+        if (!open(path)) {
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(Storage::instance().errorString()));
+            std::_Exit(3);
+        }
+        for (int i = 1;; ++i) {
+            const QJsonObject value{{u"count"_s, i}, {u"padding"_s, QString(2000, u'x')}};
+            if (!set(u"TransferList"_s, value) || !set(u"WriteCount"_s, i))
+                std::_Exit(4);
+            std::printf("%d\n", i);
+            std::fflush(stdout);
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        const QString writerDatabase = qEnvironmentVariable(writerDatabaseVariable);
+        if (!writerDatabase.isEmpty())
+            runWriterChild(writerDatabase);
+        QVERIFY(m_dir.isValid());
+        Console::setSink([this](const QString &line) { m_console << line; });
+    }
+
+    void cleanupTestCase() {
+        Storage::instance().close();
+        Console::setSink(nullptr);
+        for (const QString &path : std::as_const(m_openedDatabases))
+            forgetKeyringEntry(path);
+    }
+
+    void valuesRoundTripAcrossReopen_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        const QJsonObject record{{u"access_token"_s, u"abc"_s}, {u"expire_time"_s, 1700000000}};
+        const QJsonArray list{1, u"二"_s, true, QJsonValue::Null};
+        for (const QString &key : {u"MyConstantPhone"_s, u"AppConfig"_s}) {
+            const QByteArray prefix = key.toUtf8() + ": ";
+            QTest::newRow(QByteArray(prefix + "text").constData()) << key << QJsonValue(u"13800138000"_s);
+            QTest::newRow(QByteArray(prefix + "chinese text").constData())
+                << key << QJsonValue(u"存储 \"引号\" \\ 换行\n"_s);
+            QTest::newRow(QByteArray(prefix + "empty text").constData()) << key << QJsonValue(QString());
+            QTest::newRow(QByteArray(prefix + "integer").constData())
+                << key << QJsonValue(qint64(123456789012345));
+            QTest::newRow(QByteArray(prefix + "negative fraction").constData()) << key << QJsonValue(-0.25);
+            QTest::newRow(QByteArray(prefix + "boolean").constData()) << key << QJsonValue(false);
+            QTest::newRow(QByteArray(prefix + "list").constData()) << key << QJsonValue(list);
+            QTest::newRow(QByteArray(prefix + "map").constData()) << key << QJsonValue(record);
+        }
+    }
+    void valuesRoundTripAcrossReopen() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        const QString path = databasePath(u"roundtrip.sqlite"_s);
+        QVERIFY2(open(path), qPrintable(Storage::instance().errorString()));
+        QVERIFY(set(key, value));
+        QCOMPARE(Storage::instance().getData(key), std::optional<QJsonValue>(value));
+        Storage::instance().close();
+        QVERIFY2(open(path), qPrintable(Storage::instance().errorString()));
+        QCOMPARE(Storage::instance().getData(key), std::optional<QJsonValue>(value));
+        if (value.isDouble() && !key.isEmpty())
+            QCOMPARE(Storage::instance().getData(key)->toInteger(), value.toInteger());
+        QVERIFY(QCoro::waitFor(Storage::instance().remove(key)));
+        QCOMPARE(Storage::instance().getData(key), std::nullopt);
+        // Removing what is not there is no failure.
+        QVERIFY(QCoro::waitFor(Storage::instance().remove(key)));
+    }
+
+    void nothingWorksBeforeInitAndSetFailureIsPrinted() {
+        Storage::instance().close();
+        m_console.clear();
+        QCOMPARE(Storage::instance().getData(u"MyConstantPhone"_s), std::nullopt);
+        QVERIFY(!set(u"MyConstantPhone"_s, u"1"_s));
+        QVERIFY(!QCoro::waitFor(Storage::instance().remove(u"MyConstantPhone"_s)));
+        QCOMPARE(m_console.size(), 1);
+        QVERIFY2(m_console.first().startsWith(u"存储数据失败: "_s), qPrintable(m_console.first()));
+        QVERIFY(m_console.first().size() > u"存储数据失败: "_s.size());
+    }
+
+    void unreadableStoredTextReadsAsAbsent_data() {
+        QTest::addColumn<QString>("storedText");
+        QTest::newRow("not json") << u"{broken"_s;
+        QTest::newRow("two values") << u"1],[2"_s;
+        QTest::newRow("json null") << u"null"_s;
+        QTest::newRow("empty") << u""_s;
+    }
+    void unreadableStoredTextReadsAsAbsent() {
+        QFETCH(QString, storedText);
+        const QString path = databasePath(u"unreadable.sqlite"_s);
+        QVERIFY(open(path));
+        QVERIFY(writePlainRow(path, u"MyUserInfo"_s, storedText));
+        QCOMPARE(Storage::instance().getData(u"MyUserInfo"_s), std::nullopt);
+        // The same text under a credential key is not migrated and stays where it was.
+        QVERIFY(writePlainRow(path, u"BaiduDiskAuth"_s, storedText));
+        QCOMPARE(Storage::instance().getData(u"BaiduDiskAuth"_s), std::nullopt);
+        QCOMPARE(plainRow(path, u"BaiduDiskAuth"_s), std::optional<QString>(storedText));
+    }
+
+    void credentialsNeverReachTheFileInClear_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("session token") << u"MyToken"_s;
+        QTest::newRow("configuration") << u"AppConfig"_s;
+        QTest::newRow("cloud-disk authorisation") << u"BaiduDiskAuth"_s;
+        QTest::newRow("transfer list") << u"TransferList"_s;
+    }
+    void credentialsNeverReachTheFileInClear() {
+        QFETCH(QString, key);
+        const QString path = databasePath(u"clear-"_s + key + u".sqlite"_s);
+        QVERIFY(open(path));
+        const QString secret = u"SECRET-"_s + key + u"-7f3a9c1e"_s;
+        const QString visible = u"VISIBLE-marker-0b1c"_s;
+        QVERIFY(set(key, QJsonObject{{u"access_token"_s, secret}}));
+        QVERIFY(set(key, secret)); // an overwrite leaves no old copy in clear either
+        QVERIFY(set(u"MyConstantPhone"_s, visible));
+        QCOMPARE(Storage::instance().getData(key), std::optional<QJsonValue>(secret));
+
+        const QByteArray bytes = databaseBytes(path);
+        QVERIFY(QFileInfo::exists(path + u"-wal"_s));
+        // The search does find what is stored in clear, so its silence about the secret counts.
+        QVERIFY(bytes.contains(visible.toUtf8()));
+        QVERIFY(!bytes.contains(secret.toUtf8()));
+        QVERIFY(!bytes.contains("7f3a9c1e"));
+        Storage::instance().close();
+        QVERIFY(!databaseBytes(path).contains("7f3a9c1e"));
+    }
+
+    void plainCredentialOfAnOlderClientIsMovedOnRead() {
+        const QString path = databasePath(u"migrate.sqlite"_s);
+        QVERIFY(open(path));
+        Storage::instance().close();
+        QVERIFY(writePlainRow(path, u"MyToken"_s, u"\"legacy-token-5d2e\""_s));
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s),
+                 std::optional<QJsonValue>(u"legacy-token-5d2e"_s));
+        QCOMPARE(plainRow(path, u"MyToken"_s), std::nullopt);
+        Storage::instance().close();
+        QVERIFY(!databaseBytes(path).contains("legacy-token-5d2e"));
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s),
+                 std::optional<QJsonValue>(u"legacy-token-5d2e"_s));
+        // A later write replaces the protected copy; no stale plain row can come back.
+        QVERIFY(writePlainRow(path, u"MyToken"_s, u"\"stale\""_s));
+        QVERIFY(set(u"MyToken"_s, u"fresh"_s));
+        QCOMPARE(plainRow(path, u"MyToken"_s), std::nullopt);
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::optional<QJsonValue>(u"fresh"_s));
+    }
+
+    void sealedEntryIsBoundToItsKey() {
+        // A sealed value copied under another credential key must not open there.
+        const QString path = databasePath(u"bound.sqlite"_s);
+        QVERIFY(open(path));
+        QVERIFY(set(u"MyToken"_s, u"token-a"_s));
+        QVERIFY(set(u"AppConfig"_s, u"config-b"_s));
+        Storage::instance().close();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"tamper"_s);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(
+                u"UPDATE secret_kv SET value = (SELECT value FROM secret_kv WHERE key = 'MyToken') "
+                u"WHERE key = 'AppConfig'"_s));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"tamper"_s);
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::optional<QJsonValue>(u"token-a"_s));
+        QCOMPARE(Storage::instance().getData(u"AppConfig"_s), std::nullopt);
+    }
+
+    void damagedDatabaseIsReportedAndLeftUntouched_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text file")
+            << QByteArray("these are not the preferences you are looking for\n").repeated(100);
+        QByteArray header("SQLite format 3", 16);
+        QTest::newRow("database header, garbage pages") << header + QByteArray(8192, '\x5a');
+        QTest::newRow("random bytes") << QByteArray::fromHex("00ff13377f").repeated(1000);
+    }
+    void damagedDatabaseIsReportedAndLeftUntouched() {
+        QFETCH(QByteArray, content);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString path = m_dir.filePath(u"damaged-%1.sqlite"_s.arg(tag));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const QDateTime modified = QFileInfo(path).lastModified();
+
+        QVERIFY(!open(path));
+        const QString error = Storage::instance().errorString();
+        QVERIFY2(error.contains(u"损坏"_s) && error.contains(path), qPrintable(error));
+        QCOMPARE(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
+        QVERIFY(!QFileInfo::exists(path + u".key"_s));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::nullopt);
+    }
+
+    void databaseWithBrokenPagesIsRefused() {
+        // A real database whose table pages were overwritten: it opens, but its check fails.
+        const QString path = databasePath(u"broken-pages.sqlite"_s);
+        QVERIFY(open(path));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(set(u"key-%1"_s.arg(i), QString(200, u'v')));
+        Storage::instance().close();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 4 * 4096);
+        file.seek(2 * 4096 + 100);
+        file.write(QByteArray(3000, '\xee'));
+        file.close();
+        const QByteArray before = fileHash(path);
+        QVERIFY(!open(path));
+        QVERIFY(!Storage::instance().errorString().isEmpty());
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void keyringHoldsTheVaultKeyWhenItAnswers() {
+        if (!keyringAnswers()) {
+            // scripts/test runs every test inside a session bus with an unlocked keyring; there
+            // the keyring path must be the one taken.
+            if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+                QFAIL("a session bus is running but its keyring does not answer");
+            QSKIP("no session bus, so no desktop keyring (scripts/test provides one)");
+        }
+        const QString path = databasePath(u"keyring.sqlite"_s);
+        QVERIFY2(open(path), qPrintable(Storage::instance().errorString()));
+        QVERIFY(set(u"MyToken"_s, u"keyring-token"_s));
+        const std::optional<VaultRow> row = vaultRow(path);
+        QVERIFY(row);
+        QCOMPARE(row->location, u"keyring"_s);
+        QVERIFY(!QFileInfo::exists(path + u".key"_s));
+        const auto stored = QCoro::waitFor(SecretStore::readKeyring(u"preferences-vault-"_s + row->id));
+        QCOMPARE(stored.status, SecretStore::KeyringReply::Status::Ok);
+        QCOMPARE(stored.data.size(), 32);
+        Storage::instance().close();
+        QVERIFY(!databaseBytes(path).contains(stored.data));
+
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::optional<QJsonValue>(u"keyring-token"_s));
+        Storage::instance().close();
+
+        // With the key gone from the keyring the store refuses to open and keeps its data.
+        QCoro::waitFor(SecretStore::deleteKeyring(u"preferences-vault-"_s + row->id));
+        const QByteArray before = fileHash(path);
+        QVERIFY(!open(path));
+        QVERIFY2(Storage::instance().errorString().contains(u"密钥环"_s),
+                 qPrintable(Storage::instance().errorString()));
+        QCOMPARE(fileHash(path), before);
+        QCOMPARE(vaultRow(path)->id, row->id);
+    }
+
+    void killDuringWritesKeepsTheLastCompletedWrite() {
+        const QString path = databasePath(u"killed.sqlite"_s);
+        QVERIFY(open(path));
+        Storage::instance().close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(writerDatabaseVariable), path);
+        child.setProcessEnvironment(environment);
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.start();
+        QVERIFY(child.waitForStarted());
+        int lastCompleted = 0;
+        QByteArray pending;
+        while (lastCompleted < 40 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(5000);
+            pending += child.readAllStandardOutput();
+            const qsizetype end = pending.lastIndexOf('\n');
+            if (end >= 0) {
+                const QList<QByteArray> lines = pending.left(end).split('\n');
+                lastCompleted = lines.last().toInt();
+                pending = pending.mid(end + 1);
+            }
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        pending += child.readAllStandardOutput();
+        for (const QByteArray &line : pending.split('\n'))
+            if (!line.isEmpty())
+                lastCompleted = line.toInt();
+        QVERIFY2(lastCompleted >= 40, child.readAllStandardError().constData());
+
+        QVERIFY2(open(path), qPrintable(Storage::instance().errorString()));
+        const std::optional<QJsonValue> count = Storage::instance().getData(u"WriteCount"_s);
+        const std::optional<QJsonValue> list = Storage::instance().getData(u"TransferList"_s);
+        QVERIFY(count && list);
+        // Reported writes are complete; at most the one write in flight may have landed as well.
+        QVERIFY(count->toInt() >= lastCompleted && count->toInt() <= lastCompleted + 1);
+        QVERIFY(list->toObject().value(u"count"_s).toInt() >= lastCompleted);
+        QCOMPARE(list->toObject().value(u"padding"_s).toString().size(), 2000);
+    }
+};
+
+TW_TEST_GUILESS_MAIN(StorageTest)
+#include "tst_storage.moc"
