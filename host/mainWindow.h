@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace host {
+
+// The program's one window: standard frame, title "quorvane", the scaled initial geometry, and
+// the module's root widget as its only content. It reports its first drawn frame, file drops and
+// its closing; it never decides anything about the module.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // False when the native window could not be made; the program then ends with status 1.
+    bool isCreated() const;
+
+    // The module's root widget fills the window; it stays owned by the module.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+
+    bool hasDrawnFirstFrame() const { return m_firstFrameDrawn; }
+    // Runs `action` once, queued after the first frame has been drawn.
+    void whenFirstFrameDrawn(std::function<void()> action);
+
+    void setDropsEnabled(bool enabled) { setAcceptDrops(enabled); }
+
+signals:
+    void firstFrameDrawn();
+    void dragEntered(const QPoint &position);
+    void dragMoved(const QPoint &position);
+    void dragLeft();
+    void filesDropped(const QStringList &paths, const QPoint &position);
+    void closed();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void runFirstFrameActions();
+
+    QVBoxLayout *m_layout = nullptr;
+    QPointer<QWidget> m_content;
+    bool m_firstFrameDrawn = false;
+    std::vector<std::function<void()>> m_firstFrameActions;
+};
+
+} // namespace host
