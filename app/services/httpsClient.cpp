@@ -8,6 +8,7 @@
 #include "utils/logCategories.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -16,7 +17,6 @@
 #include <QSequentialIterable>
 #include <QSslConfiguration>
 #include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 
 using namespace Qt::StringLiterals;
 
@@ -77,7 +77,8 @@ bool isList(const QVariant &value) {
 QString encodeQuery(const QVariantMap &query) {
     QStringList parts;
     const auto add = [&parts](const QString &key, const QVariant &value) {
-        parts << QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(queryText(value)));
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' +
+                                     QUrl::toPercentEncoding(queryText(value)));
     };
     for (auto it = query.cbegin(); it != query.cend(); ++it) {
         if (isList(it.value())) {
@@ -101,6 +102,7 @@ public:
         : QObject(reply)
         , m_reply(reply) {
         m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
         connect(&m_timer, &QTimer::timeout, this, [this] {
             m_reason = m_phase == Phase::Connecting
                            ? u"连接超时 (%1 ms)"_s.arg(HttpsClient::connectTimeoutMs)
@@ -125,7 +127,8 @@ private:
 
     void arm(Phase phase) {
         m_phase = phase;
-        m_timer.start(phase == Phase::Connecting ? HttpsClient::connectTimeoutMs : HttpsClient::receiveTimeoutMs);
+        m_timer.start(phase == Phase::Connecting ? HttpsClient::connectTimeoutMs
+                                                 : HttpsClient::receiveTimeoutMs);
     }
     void progress() {
         // Progress during the handshake cannot happen; any data means the connection stands.
@@ -153,7 +156,8 @@ HttpsClient::HttpsClient() {
 
     const QByteArray time = QByteArray::number(Clock::instance().nowMs());
     const QByteArray signature =
-        QCryptographicHash::hash(QByteArray(ConstConfig::encrypt().toUtf8() + time), QCryptographicHash::Md5).toHex();
+        QCryptographicHash::hash(QByteArray(ConstConfig::encrypt().toUtf8() + time), QCryptographicHash::Md5)
+            .toHex();
     transport.headers.insert("verify-encrypt", signature);
     transport.headers.insert("verify-time", time);
     if (const std::optional<QString> referer = ConstConfig::cdnReferer())

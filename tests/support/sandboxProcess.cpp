@@ -96,7 +96,8 @@ QSslConfiguration SandboxProcess::tlsTrustingSandbox() const {
     return tls;
 }
 
-SandboxProcess::Response SandboxProcess::call(const QByteArray &method, const QString &path, const QByteArray &body,
+SandboxProcess::Response SandboxProcess::call(const QByteArray &method, const QString &path,
+                                              const QByteArray &body,
                                               const QList<std::pair<QByteArray, QByteArray>> &headers) {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(m_baseUrl + (path.startsWith(u'/') ? path.mid(1) : path)));
@@ -124,7 +125,8 @@ QJsonObject SandboxProcess::state() {
 }
 
 QJsonArray SandboxProcess::requests(const QString &path) {
-    const QString query = path.isEmpty() ? QString() : u"?path="_s + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    const QString query =
+        path.isEmpty() ? QString() : u"?path="_s + QString::fromLatin1(QUrl::toPercentEncoding(path));
     return call("GET", u"sandbox/requests"_s + query).body.value(u"requests"_s).toArray();
 }
 
@@ -151,7 +153,9 @@ void SandboxProcess::clearFaults() {
 
 QString SandboxProcess::createSession(qint64 userId) {
     const QJsonObject body{{u"userId"_s, userId}};
-    return call("POST", u"sandbox/sessions"_s, QJsonDocument(body).toJson()).body.value(u"token"_s).toString();
+    return call("POST", u"sandbox/sessions"_s, QJsonDocument(body).toJson())
+        .body.value(u"token"_s)
+        .toString();
 }
 
 void SandboxProcess::expireSessions() {

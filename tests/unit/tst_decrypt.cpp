@@ -25,7 +25,9 @@ private slots:
         QTest::newRow("chinese") << QString(u"配置 ✓"_s).toUtf8() << u"配置 ✓"_s;
         // 28 bytes in all: nonce and tag around an empty ciphertext.
         QTest::newRow("empty ciphertext") << QByteArray() << QString();
-        QTest::newRow("malformed utf-8 replaced") << QByteArray("a\xff" "b\xc3") << u"a\uFFFDb\uFFFD"_s;
+        QTest::newRow("malformed utf-8 replaced") << QByteArray("a\xff"
+                                                                "b\xc3")
+                                                  << u"a\uFFFDb\uFFFD"_s;
         QTest::newRow("large") << QByteArray(300'000, 'x') << QString(300'000, u'x');
     }
     void decryptsWhatTheBackendSeals() {
@@ -58,12 +60,13 @@ private slots:
         QTest::newRow("trailing newline") << QString(good + u'\n') << u"Base64"_s;
         QTest::newRow("url-safe minus") << QString(u'-' + good.mid(1)) << u"Base64"_s;
         QTest::newRow("url-safe underscore") << QString(good.left(5) + u'_' + good.mid(6)) << u"Base64"_s;
-        QTest::newRow("padding removed") << QString::fromLatin1(sealed.toBase64(QByteArray::OmitTrailingEquals))
-                                         << u"Base64"_s;
+        QTest::newRow("padding removed")
+            << QString::fromLatin1(sealed.toBase64(QByteArray::OmitTrailingEquals)) << u"Base64"_s;
         QTest::newRow("padding in the middle") << QString(u"AAAA=AAA"_s + good) << u"Base64"_s;
         QTest::newRow("non-ascii") << QString(good.chopped(4) + u"配置=="_s) << u"Base64"_s;
-        const QByteArray shortNonce = ConfigPayload::sealRaw(key, "{}", nonce.left(8));
-        QTest::newRow("sealed with another nonce size") << QString::fromLatin1(shortNonce.toBase64()) << u"认证标签"_s;
+        const QByteArray shortNonce = ConfigPayload::sealRaw(key, "{\"member\":\"value\"}", nonce.left(8));
+        QTest::newRow("sealed with another nonce size")
+            << QString::fromLatin1(shortNonce.toBase64()) << u"认证标签"_s;
     }
     void rejectsBrokenPayloads() {
         QFETCH(QString, payload);

@@ -28,12 +28,18 @@ QByteArray randomBytes(QRandomGenerator &random, int maxLength) {
 
 QJsonValue randomJson(QRandomGenerator &random, int depth) {
     switch (random.bounded(depth > 0 ? 8 : 6)) {
-    case 0: return QJsonValue::Null;
-    case 1: return random.bounded(2) == 1;
-    case 2: return double(qint64(random.generate64()) >> random.bounded(64));
-    case 3: return random.generateDouble() * 1e6 - 5e5;
-    case 4: return QString::fromUtf8(randomBytes(random, 12));
-    case 5: return QString::number(random.bounded(1000)) + u'.' + QString::number(random.bounded(100));
+    case 0:
+        return QJsonValue::Null;
+    case 1:
+        return random.bounded(2) == 1;
+    case 2:
+        return double(qint64(random.generate64()) >> random.bounded(64));
+    case 3:
+        return random.generateDouble() * 1e6 - 5e5;
+    case 4:
+        return QString::fromUtf8(randomBytes(random, 12));
+    case 5:
+        return QString(QString::number(random.bounded(1000)) + u'.' + QString::number(random.bounded(100)));
     case 6: {
         QJsonArray array;
         for (int i = random.bounded(4); i > 0; --i)
@@ -67,9 +73,8 @@ void decodeAll(const QJsonObject &object) {
     AppConfigData::fromJson(object);
     AppConfigData::fromMap(object);
     ReplyEnvelope::fromJson(object);
-    ReplyModel<AppConfigData>::fromJson(object, [](const QJsonValue &data) {
-        return AppConfigData::fromJson(data.toObject());
-    });
+    ReplyModel<AppConfigData>::fromJson(
+        object, [](const QJsonValue &data) { return AppConfigData::fromJson(data.toObject()); });
 }
 
 } // namespace
@@ -109,9 +114,15 @@ private slots:
                     }
                     break;
                 }
-                case 1: mutated.truncate(random.bounded(int(mutated.size()))); break;
-                case 2: mutated.insert(random.bounded(int(mutated.size()) + 1), randomBytes(random, 8) + 'x'); break;
-                default: mutated.remove(random.bounded(int(mutated.size())), random.bounded(1, 8)); break;
+                case 1:
+                    mutated.truncate(random.bounded(int(mutated.size())));
+                    break;
+                case 2:
+                    mutated.insert(random.bounded(int(mutated.size()) + 1), randomBytes(random, 8) + 'x');
+                    break;
+                default:
+                    mutated.remove(random.bounded(int(mutated.size())), random.bounded(1, 8));
+                    break;
                 }
                 if (mutated == sealed)
                     continue;
@@ -154,7 +165,8 @@ private slots:
             if (reals.contains(member))
                 fits = true; // reals fall back to 0.0
             else if (member == u"CloudPricePerGB"_s)
-                fits = replacement.isDouble() && replacement.toDouble() == std::trunc(replacement.toDouble()) &&
+                fits = replacement.isDouble() &&
+                       replacement.toDouble() == std::trunc(replacement.toDouble()) &&
                        std::fabs(replacement.toDouble()) <= 9007199254740992.0;
             else if (member == u"AllowPay"_s)
                 fits = replacement.isBool();

@@ -31,10 +31,13 @@ class BackendCall {
 public:
     enum class Renewal { StoreToken, IgnoreToken };
 
-    static QCoro::Task<BackendResult> get(QString path, QVariantMap query = {}, Renewal renewal = Renewal::StoreToken);
-    static QCoro::Task<BackendResult> post(QString path, QJsonObject body = {}, Renewal renewal = Renewal::StoreToken);
+    static QCoro::Task<BackendResult> get(QString path, QVariantMap query = {},
+                                          Renewal renewal = Renewal::StoreToken);
+    static QCoro::Task<BackendResult> post(QString path, QJsonObject body = {},
+                                           Renewal renewal = Renewal::StoreToken);
     // Applies the convention to a reply obtained otherwise.
-    static QCoro::Task<BackendResult> accept(std::optional<HttpReply> reply, Renewal renewal = Renewal::StoreToken);
+    static QCoro::Task<BackendResult> accept(std::optional<HttpReply> reply,
+                                             Renewal renewal = Renewal::StoreToken);
 
     // The toast text when no reply came at all.
     static QString networkFailureMessage();

@@ -27,8 +27,7 @@ struct ReplyEnvelope {
 
 // A typed reply record ("…Model"): the envelope with "data" decoded by `decodeData`.
 // A payload that does not decode makes the whole record fail.
-template <typename Data>
-struct ReplyModel {
+template <typename Data> struct ReplyModel {
     int code = 0;
     Data data;
     QJsonValue exdata;
@@ -36,15 +35,16 @@ struct ReplyModel {
     qint64 time = 0;
     QString token;
 
-    static std::optional<ReplyModel> fromJson(const QJsonObject &json,
-                                              const std::function<std::optional<Data>(const QJsonValue &)> &decodeData) {
+    static std::optional<ReplyModel>
+    fromJson(const QJsonObject &json,
+             const std::function<std::optional<Data>(const QJsonValue &)> &decodeData) {
         const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::fromJson(json);
         if (!envelope)
             return std::nullopt;
         std::optional<Data> data = decodeData(envelope->data);
         if (!data)
             return std::nullopt;
-        return ReplyModel{envelope->code, std::move(*data), envelope->exdata, envelope->message, envelope->time,
-                          envelope->token};
+        return ReplyModel{envelope->code,    std::move(*data), envelope->exdata,
+                          envelope->message, envelope->time,   envelope->token};
     }
 };

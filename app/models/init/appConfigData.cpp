@@ -34,12 +34,12 @@ bool isJsonInteger(const QJsonValue &value) {
 
 const QStringList &AppConfigData::keys() {
     static const QStringList list{
-        u"AMapAndroidKey"_s,     u"AMapIosKey"_s,      u"AMapWebKey"_s,         u"CdnReferer"_s,
-        u"Encrypt"_s,            u"TximAppId"_s,       u"OssEndpoint"_s,        u"OssBucketName"_s,
-        u"WxAppId"_s,            u"WxCorpId"_s,        u"WxCustomerServiceUrl"_s, u"QQAppId"_s,
-        u"WbAppId"_s,            u"AlipayAndroidAppId"_s, u"AlipayIosAppId"_s,  u"AssistantPrice"_s,
-        u"CreatorPortion"_s,     u"DistributorPortion"_s, u"CloudPricePerGB"_s, u"AppleStoreId"_s,
-        u"AllowPay"_s,           u"BaiduDiskAppKey"_s, u"BaiduDiskAppSecret"_s};
+        u"AMapAndroidKey"_s, u"AMapIosKey"_s,         u"AMapWebKey"_s,           u"CdnReferer"_s,
+        u"Encrypt"_s,        u"TximAppId"_s,          u"OssEndpoint"_s,          u"OssBucketName"_s,
+        u"WxAppId"_s,        u"WxCorpId"_s,           u"WxCustomerServiceUrl"_s, u"QQAppId"_s,
+        u"WbAppId"_s,        u"AlipayAndroidAppId"_s, u"AlipayIosAppId"_s,       u"AssistantPrice"_s,
+        u"CreatorPortion"_s, u"DistributorPortion"_s, u"CloudPricePerGB"_s,      u"AppleStoreId"_s,
+        u"AllowPay"_s,       u"BaiduDiskAppKey"_s,    u"BaiduDiskAppSecret"_s};
     return list;
 }
 

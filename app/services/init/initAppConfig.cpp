@@ -35,9 +35,12 @@ QCoro::Task<void> loadSession() {
 
 QCoro::Task<bool> InitAppConfig::initEncrypt() {
     if (DeploymentSettings::configKey().isEmpty())
-        LoggerManager::instance().warning(u"InitAppConfig initEncrypt: 部署设置中没有可用的 configKey，无法解密配置"_s);
+        LoggerManager::instance().warning(
+            u"InitAppConfig initEncrypt: 部署设置中没有可用的 configKey，无法解密配置"_s);
     HttpsClient client;
-    const std::optional<HttpReply> reply = co_await client.get(path, {{u"app"_s, u"quorv"_s}});
+    QVariantMap query;
+    query.insert(u"app"_s, u"quorv"_s);
+    const std::optional<HttpReply> reply = co_await client.get(path, query);
     QString error;
 
     if (reply && codeIsZero(reply->body)) {
@@ -71,7 +74,9 @@ QCoro::Task<bool> InitAppConfig::initEncrypt() {
         co_return logError(error);
     }
     co_await loadSession();
-    LoggerManager::instance().warning(cached ? u"InitAppConfig initEncrypt: 获取配置失败，已使用上次的配置"_s
-                                             : u"InitAppConfig initEncrypt: 获取配置失败，且没有缓存的配置"_s);
+    if (cached)
+        LoggerManager::instance().warning(u"InitAppConfig initEncrypt: 获取配置失败，已使用上次的配置"_s);
+    else
+        LoggerManager::instance().warning(u"InitAppConfig initEncrypt: 获取配置失败，且没有缓存的配置"_s);
     co_return false;
 }

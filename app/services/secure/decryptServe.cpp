@@ -15,7 +15,8 @@ namespace {
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 bool isBase64Character(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+           c == u'/';
 }
 
 std::optional<QString> fail(QString *error, const QString &reason) {
@@ -38,7 +39,8 @@ std::optional<QByteArray> DecryptServe::decodeBase64Strict(const QString &text) 
         if (!isBase64Character(text.at(i).unicode()))
             return std::nullopt;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return decoded.decoded;
@@ -72,7 +74,8 @@ std::optional<QString> DecryptServe::decryptAES(const QString &text, const QByte
     const bool ok =
         context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, nonceBytes, nullptr) == 1 &&
-        EVP_DecryptInit_ex(context.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), data) == 1 &&
+        EVP_DecryptInit_ex(context.get(), nullptr, nullptr,
+                           reinterpret_cast<const unsigned char *>(key.constData()), data) == 1 &&
         EVP_DecryptUpdate(context.get(), out, &length, data + nonceBytes, int(cipherLength)) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagBytes, tag.data()) == 1 &&
         EVP_DecryptFinal_ex(context.get(), out + length, &finalLength) == 1;

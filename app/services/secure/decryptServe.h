@@ -17,7 +17,8 @@ public:
     // in the plaintext becomes U+FFFD.
     static std::optional<QString> decryptAES(const QString &text, QString *error = nullptr);
     // The same with an explicit 32-byte key.
-    static std::optional<QString> decryptAES(const QString &text, const QByteArray &key, QString *error = nullptr);
+    static std::optional<QString> decryptAES(const QString &text, const QByteArray &key,
+                                             QString *error = nullptr);
 
     // Strict standard Base64: alphabet A–Z a–z 0–9 + /, length a multiple of four, "=" only as
     // the final one or two characters. No whitespace, no URL-safe alphabet.

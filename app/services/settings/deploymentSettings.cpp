@@ -57,18 +57,20 @@ CaCache &caCache() {
 }
 
 bool isPrintableAscii(const QString &text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
 }
 
 // A service address: absolute, with a host, path ending in "/". `https` demands TLS.
-QUrl readBaseUrl(QSettings &ini, const QString &key, const QUrl &fallback, bool httpsOnly, QStringList &warnings,
-                 const QStringList &schemes = {u"https"_s}) {
+QUrl readBaseUrl(QSettings &ini, const QString &key, const QUrl &fallback, bool httpsOnly,
+                 QStringList &warnings, const QStringList &schemes = {u"https"_s}) {
     if (!ini.contains(key))
         return fallback;
     QUrl url(ini.value(key).toString(), QUrl::StrictMode);
     const bool schemeOk = schemes.contains(url.scheme()) && (!httpsOnly || url.scheme() == u"https"_s);
     if (!url.isValid() || url.host().isEmpty() || !schemeOk) {
-        warnings << u"%1 is not a usable %2 address; using %3"_s.arg(key, schemes.join(u'/'), fallback.toString());
+        warnings << u"%1 is not a usable %2 address; using %3"_s.arg(key, schemes.join(u'/'),
+                                                                     fallback.toString());
         return fallback;
     }
     if (!url.path().endsWith(u'/'))
@@ -133,22 +135,27 @@ bool DeploymentSettings::loadFromFile(const QString &path) {
     if (key.size() == 32 && isPrintableAscii(key)) {
         loaded.configKey = key;
     } else {
-        warnings << (key.isEmpty() ? u"backend/configKey is missing: no configuration can be decrypted"_s
-                                   : u"backend/configKey must be 32 printable ASCII characters; it is ignored"_s);
+        warnings << (key.isEmpty()
+                         ? u"backend/configKey is missing: no configuration can be decrypted"_s
+                         : u"backend/configKey must be 32 printable ASCII characters; it is ignored"_s);
     }
     loaded.caFile = resolvePath(ini.value(u"backend/caFile"_s).toString(), absolute);
     if (!loaded.caFile.isEmpty() && !QFileInfo(loaded.caFile).isReadable())
         warnings << u"backend/caFile %1 cannot be read"_s.arg(loaded.caFile);
 
-    loaded.cloudDiskApiBaseUrl = readBaseUrl(ini, u"cloudDisk/apiBaseUrl"_s, loaded.cloudDiskApiBaseUrl, true, warnings);
+    loaded.cloudDiskApiBaseUrl =
+        readBaseUrl(ini, u"cloudDisk/apiBaseUrl"_s, loaded.cloudDiskApiBaseUrl, true, warnings);
     loaded.cloudDiskUploadBaseUrl =
         readBaseUrl(ini, u"cloudDisk/uploadBaseUrl"_s, loaded.cloudDiskUploadBaseUrl, true, warnings);
-    loaded.cloudDiskOauthBaseUrl = readBaseUrl(ini, u"cloudDisk/oauthBaseUrl"_s, loaded.cloudDiskOauthBaseUrl, true, warnings);
+    loaded.cloudDiskOauthBaseUrl =
+        readBaseUrl(ini, u"cloudDisk/oauthBaseUrl"_s, loaded.cloudDiskOauthBaseUrl, true, warnings);
     loaded.ossEndpoint = readBaseUrl(ini, u"oss/endpoint"_s, loaded.ossEndpoint, true, warnings);
     loaded.ossBucket = ini.value(u"oss/bucket"_s, loaded.ossBucket).toString();
-    loaded.ossPublicBaseUrl = readBaseUrl(ini, u"oss/publicBaseUrl"_s, loaded.ossPublicBaseUrl, true, warnings);
+    loaded.ossPublicBaseUrl =
+        readBaseUrl(ini, u"oss/publicBaseUrl"_s, loaded.ossPublicBaseUrl, true, warnings);
     loaded.watermarkText = ini.value(u"watermark/text"_s, loaded.watermarkText).toString();
-    loaded.chatServiceUrl = readBaseUrl(ini, u"chat/serviceUrl"_s, loaded.chatServiceUrl, false, warnings, {u"wss"_s});
+    loaded.chatServiceUrl =
+        readBaseUrl(ini, u"chat/serviceUrl"_s, loaded.chatServiceUrl, false, warnings, {u"wss"_s});
     if (ini.contains(u"chat/defaultAvatars"_s)) {
         const QStringList avatars = ini.value(u"chat/defaultAvatars"_s).toStringList();
         if (avatars.size() == 6)
@@ -156,7 +163,8 @@ bool DeploymentSettings::loadFromFile(const QString &path) {
         else
             warnings << u"chat/defaultAvatars must list exactly six addresses; using the defaults"_s;
     }
-    loaded.installerPublisherKeyFile = resolvePath(ini.value(u"installer/publisherKeyFile"_s).toString(), absolute);
+    loaded.installerPublisherKeyFile =
+        resolvePath(ini.value(u"installer/publisherKeyFile"_s).toString(), absolute);
 
     values() = loaded;
     for (const QString &warning : values().warnings)

@@ -272,7 +272,8 @@ private:
         }
         m_request = HttpRequest{};
         if (delivery.delayMs > 0) {
-            QTimer::singleShot(delivery.delayMs, this, [this, delivery] { deliver(delivery); });
+            QTimer::singleShot(delivery.delayMs, Qt::PreciseTimer, this,
+                               [this, delivery] { deliver(delivery); });
         } else {
             deliver(delivery);
         }

@@ -149,7 +149,11 @@ HttpResponse Router::runRaw(const Route &route, const HttpRequest &request) {
     try {
         return route.raw(request, m_context);
     } catch (const ApiError &error) {
-        return failure(error);
+        // Outside the backend's conventions a refusal is a plain HTTP error.
+        ApiError raw = error;
+        if (raw.httpStatus == 200)
+            raw.httpStatus = 400;
+        return failure(raw);
     } catch (const std::exception &error) {
         return failure(ApiError::internal(QString::fromLocal8Bit(error.what())));
     } catch (...) {

@@ -219,6 +219,24 @@ void SandboxApp::registerHelperRoutes() {
     router.raw("GET", u"/sandbox/echo"_s, echo, Router::defaultBodyLimit, true);
     router.raw("POST", u"/sandbox/echo"_s, echo, Router::defaultBodyLimit, true);
 
+    // /sandbox/redirect/N answers 302 to /sandbox/redirect/N-1 … until /sandbox/redirect/0, which
+    // echoes: a chain of exactly N redirects.
+    router.raw(
+        "GET", u"/sandbox/redirect/"_s,
+        [echo](const HttpRequest &request, SandboxContext &context) {
+            bool ok = false;
+            const int hops = request.path.mid(qsizetype(qstrlen("/sandbox/redirect/"))).toInt(&ok);
+            if (!ok || hops < 0 || hops > 100)
+                throw ApiError::badRequest(u"hops must be 0 to 100"_s);
+            if (hops == 0)
+                return echo(request, context);
+            HttpResponse response;
+            response.status = 302;
+            response.headers.append({"Location", "/sandbox/redirect/" + QByteArray::number(hops - 1)});
+            return response;
+        },
+        Router::defaultBodyLimit, true);
+
     router.raw(
         "GET", u"/static/avatars/"_s,
         [](const HttpRequest &request, SandboxContext &) {

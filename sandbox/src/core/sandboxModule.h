@@ -21,8 +21,9 @@ public:
     // Append-only: never edit a migration that has shipped, add the next one.
     virtual QList<Migration> migrations() const { return {}; }
     virtual void registerRoutes(Router &router) = 0;
-    // Demo data for `--seed demo`. Runs at every start with the flag, so it must be idempotent
-    // (INSERT OR IGNORE, fixed ids).
+    // Demo data for `--seed demo`. Runs at every start with the flag, so it must be idempotent:
+    // fixed ids and "INSERT … ON CONFLICT DO NOTHING" (not INSERT OR IGNORE, which also swallows
+    // NOT NULL and CHECK violations).
     virtual void seedDemo(SandboxContext &context) { Q_UNUSED(context); }
     // After the HTTPS server listens: start companion servers here. False stops the sandbox.
     virtual bool start(SandboxContext &context) {

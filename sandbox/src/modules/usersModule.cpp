@@ -31,7 +31,8 @@ void UsersModule::registerRoutes(Router &router) {
 void UsersModule::seedDemo(SandboxContext &context) {
     const qint64 now = context.clock().nowMs();
     const QString insert =
-        u"INSERT OR IGNORE INTO users (id, phone, name, role, avatar_url, created_ms) VALUES (?, ?, ?, ?, ?, ?)"_s;
+        u"INSERT INTO users (id, phone, name, role, avatar_url, created_ms) VALUES (?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT DO NOTHING"_s;
     runSql(context.db(), insert,
            {DemoUsers::sellerId, QString::fromUtf16(DemoUsers::sellerPhone),
             QString::fromUtf16(DemoUsers::sellerName), u"seller"_s, u""_s, now});

@@ -1,0 +1,399 @@
+// The sandbox itself: start-up, its own CA, the backend conventions it enforces and its
+// robustness against broken requests, spoken to over real HTTPS.
+#include "sandboxProcess.h"
+#include "testEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslSocket>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+const QString configPath = u"mobileapp/init/app_config/get_encrypted_app_config?app=quorv"_s;
+const QString sessionPath = u"mobileapp/sandbox/session"_s;
+
+Headers signedHeaders(const QString &salt, qint64 timeMs = QDateTime::currentMSecsSinceEpoch()) {
+    const QByteArray time = QByteArray::number(timeMs);
+    const QByteArray signature =
+        QCryptographicHash::hash(QByteArray(salt.toUtf8() + time), QCryptographicHash::Md5).toHex();
+    return {{"verify-time", time}, {"verify-encrypt", signature}};
+}
+
+bool completeResponse(const QByteArray &answer) {
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    const qsizetype lengthAt = answer.indexOf("Content-Length: ");
+    if (end < 0 || lengthAt < 0 || lengthAt > end)
+        return false;
+    const qsizetype length = answer.mid(lengthAt + 16).split('\r').first().toLongLong();
+    return answer.size() >= end + 4 + length;
+}
+
+// Sends raw bytes over TLS and returns what the server sends: one complete response, or all it
+// sent until it closed or went quiet for `quietMs`.
+QByteArray rawExchange(SandboxProcess &sandbox, const QByteArray &request, int quietMs = 3000) {
+    QSslSocket socket;
+    socket.setSslConfiguration(sandbox.tlsTrustingSandbox());
+    socket.connectToHostEncrypted(u"127.0.0.1"_s, sandbox.port());
+    if (!socket.waitForEncrypted(5000))
+        return "TLS FAILED: " + socket.errorString().toUtf8();
+    socket.write(request);
+    QByteArray answer;
+    while (!completeResponse(answer) && socket.waitForReadyRead(quietMs))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    return answer;
+}
+
+int statusOf(const QByteArray &answer) {
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+QJsonObject bodyOf(const QByteArray &answer) {
+    return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+}
+
+} // namespace
+
+class SandboxTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SandboxProcess> m_sandbox;
+    QString m_initialSalt;
+    QString m_encrypt;
+
+private slots:
+    void initTestCase() {
+        m_sandbox = std::make_unique<SandboxProcess>();
+        QVERIFY2(m_sandbox->isReady(), qPrintable(m_sandbox->errorString()));
+        m_initialSalt = m_sandbox->clientSetting(u"backend/initialSigningSalt"_s);
+        m_encrypt = m_sandbox->state()[u"modules"_s][u"appConfig"_s][u"record"_s][u"Encrypt"_s].toString();
+        QVERIFY(!m_initialSalt.isEmpty());
+        QVERIFY(!m_encrypt.isEmpty());
+        QVERIFY(m_initialSalt != m_encrypt);
+    }
+
+    void cleanup() {
+        m_sandbox->clearFaults();
+        m_sandbox->setClockOffset(0);
+    }
+
+    void writesAReadyClientSettingsFileAndItsOwnCa() {
+        const QString url = m_sandbox->baseUrl();
+        QVERIFY(url.startsWith(u"https://127.0.0.1:"_s) && url.endsWith(u'/'));
+        QVERIFY(m_sandbox->port() > 0);
+        QSettings ini(m_sandbox->settingsPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value(u"backend/baseUrl"_s).toString(), url);
+        QCOMPARE(ini.value(u"backend/caFile"_s).toString(), m_sandbox->caPath());
+        QCOMPARE(ini.value(u"backend/configKey"_s).toString().size(), 32);
+        QCOMPARE(ini.value(u"chat/defaultAvatars"_s).toStringList().size(), 6);
+        QVERIFY(QFile(m_sandbox->settingsPath()).permissions().testFlag(QFileDevice::ReadOwner));
+        QVERIFY(!QFile(m_sandbox->settingsPath()).permissions().testFlag(QFileDevice::ReadOther));
+        QVERIFY(!QFile(m_sandbox->dataDir() + u"/server-key.pem"_s)
+                     .permissions()
+                     .testFlag(QFileDevice::ReadGroup));
+
+        const QList<QSslCertificate> ca = QSslCertificate::fromPath(m_sandbox->caPath());
+        const QList<QSslCertificate> server =
+            QSslCertificate::fromPath(m_sandbox->dataDir() + u"/server.pem"_s);
+        QCOMPARE(ca.size(), 1);
+        QCOMPARE(server.size(), 1);
+        const auto names = server.first().subjectAlternativeNames();
+        QVERIFY(names.values(QSsl::IpAddressEntry).contains(u"127.0.0.1"_s));
+        QVERIFY(names.values(QSsl::DnsEntry).contains(u"localhost"_s));
+
+        // Reachable under both names with only the sandbox's CA trusted; refused without it.
+        for (const QString &host : {u"127.0.0.1"_s, u"localhost"_s}) {
+            QSslSocket socket;
+            socket.setSslConfiguration(m_sandbox->tlsTrustingSandbox());
+            socket.connectToHostEncrypted(host, m_sandbox->port());
+            QVERIFY2(socket.waitForEncrypted(5000), qPrintable(host + u": "_s + socket.errorString()));
+        }
+        QSslSocket untrusting;
+        untrusting.connectToHostEncrypted(u"127.0.0.1"_s, m_sandbox->port());
+        QVERIFY(!untrusting.waitForEncrypted(5000));
+    }
+
+    void restartsOnTheSameDataWithTheSameSecretsAndOnlyOnce() {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(u"reused"_s);
+        QString caPem;
+        QString key;
+        {
+            SandboxProcess first(data);
+            QVERIFY2(first.isReady(), qPrintable(first.errorString()));
+            caPem = QString::fromLatin1(QSslCertificate::fromPath(first.caPath()).value(0).toPem());
+            key = first.clientSetting(u"backend/configKey"_s);
+            first.createSession(10001);
+            // A second sandbox on the same folder refuses to start.
+            SandboxProcess second(data);
+            QVERIFY(!second.isReady());
+            QVERIFY2(second.standardError().contains(u"already using"_s), qPrintable(second.standardError()));
+        }
+        SandboxProcess again(data);
+        QVERIFY2(again.isReady(), qPrintable(again.errorString()));
+        QCOMPARE(QString::fromLatin1(QSslCertificate::fromPath(again.caPath()).value(0).toPem()), caPem);
+        QCOMPARE(again.clientSetting(u"backend/configKey"_s), key);
+        QCOMPARE(again.state()[u"sessions"_s].toArray().size(), 1); // kept in the database
+        QCOMPARE(again.state()[u"modules"_s][u"users"_s][u"users"_s].toArray().size(),
+                 2); // seeding twice adds nothing
+    }
+
+    void checksTheSignature_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("saltKind"); // initial | encrypt
+        QTest::addColumn<qint64>("timeShiftMs");
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<int>("expectedCode");
+        QTest::newRow("configuration with the initial salt")
+            << configPath << u"initial"_s << 0LL << QString() << 0;
+        QTest::newRow("configuration with Encrypt")
+            << configPath << u"encrypt"_s << 0LL << QString() << 40001;
+        QTest::newRow("four minutes slow") << configPath << u"initial"_s << -240'000LL << QString() << 0;
+        QTest::newRow("six minutes slow") << configPath << u"initial"_s << -360'000LL << QString() << 40002;
+        QTest::newRow("six minutes fast") << configPath << u"initial"_s << 360'000LL << QString() << 40002;
+        QTest::newRow("upper-case digest") << configPath << u"initial"_s << 0LL << u"upper"_s << 40001;
+        QTest::newRow("no signature") << configPath << u"initial"_s << 0LL << u"drop-signature"_s << 40001;
+        QTest::newRow("no time") << configPath << u"initial"_s << 0LL << u"drop-time"_s << 40002;
+        QTest::newRow("time in seconds") << configPath << u"initial"_s << 0LL << u"seconds"_s << 40002;
+        QTest::newRow("signed-in call with the initial salt")
+            << sessionPath << u"initial"_s << 0LL << QString() << 40001;
+    }
+    void checksTheSignature() {
+        QFETCH(QString, path);
+        QFETCH(QString, saltKind);
+        QFETCH(qint64, timeShiftMs);
+        QFETCH(QString, tamper);
+        QFETCH(int, expectedCode);
+        const QString salt = saltKind == u"initial"_s ? m_initialSalt : m_encrypt;
+        Headers headers = signedHeaders(salt, QDateTime::currentMSecsSinceEpoch() + timeShiftMs);
+        if (tamper == u"upper"_s)
+            headers[1].second = headers[1].second.toUpper();
+        if (tamper == u"drop-signature"_s)
+            headers.removeAt(1);
+        if (tamper == u"drop-time"_s)
+            headers.removeAt(0);
+        if (tamper == u"seconds"_s) {
+            const QByteArray seconds = QByteArray::number(QDateTime::currentSecsSinceEpoch());
+            headers = {{"verify-time", seconds},
+                       {"verify-encrypt",
+                        QCryptographicHash::hash(QByteArray(salt.toUtf8() + seconds), QCryptographicHash::Md5)
+                            .toHex()}};
+        }
+        const auto response = m_sandbox->call("GET", path, {}, headers);
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body[u"code"_s].toInt(), expectedCode);
+        if (expectedCode != 0)
+            QVERIFY(!response.body[u"message"_s].toString().isEmpty());
+        for (const char *member : {"code", "data", "exdata", "message", "time", "token"})
+            QVERIFY2(response.body.contains(QString::fromLatin1(member)), member);
+    }
+
+    void needsAValidSessionAndRenewsIt_data() {
+        QTest::addColumn<QString>("authorization"); // "valid" = a fresh session
+        QTest::addColumn<bool>("expire");
+        QTest::addColumn<int>("expectedCode");
+        QTest::newRow("valid") << u"valid"_s << false << 0;
+        QTest::newRow("missing") << QString() << false << 40100;
+        QTest::newRow("unknown") << u"0123456789abcdef"_s << false << 40100;
+        QTest::newRow("with a scheme word") << u"Bearer valid"_s << false << 40100;
+        QTest::newRow("expired") << u"valid"_s << true << 40100;
+    }
+    void needsAValidSessionAndRenewsIt() {
+        QFETCH(QString, authorization);
+        QFETCH(bool, expire);
+        QFETCH(int, expectedCode);
+        const QString token = m_sandbox->createSession(10001);
+        authorization.replace(u"valid"_s, token);
+        if (expire)
+            m_sandbox->expireSessions();
+        const auto expiryOf = [&] {
+            for (const QJsonValue &session : m_sandbox->state()[u"sessions"_s].toArray()) {
+                if (token.startsWith(session[u"tokenPrefix"_s].toString()))
+                    return session[u"expiresMs"_s].toInteger();
+            }
+            return qint64(-1);
+        };
+        const qint64 expiryBefore = expiryOf();
+        QTest::qWait(5);
+        Headers headers = signedHeaders(m_encrypt);
+        if (!authorization.isEmpty())
+            headers.append(std::pair<QByteArray, QByteArray>("authorization", authorization.toUtf8()));
+        const auto response = m_sandbox->call("GET", sessionPath, {}, headers);
+        QCOMPARE(response.body[u"code"_s].toInt(), expectedCode);
+        if (expectedCode == 0) {
+            QCOMPARE(response.body[u"data"_s][u"user_id"_s].toInteger(), 10001);
+            QCOMPARE(response.body[u"data"_s][u"name"_s].toString(), u"林间影像工作室"_s);
+            QCOMPARE(response.body[u"token"_s].toString(), token);
+            QVERIFY(expiryOf() > expiryBefore);
+        } else {
+            QCOMPARE(response.body[u"message"_s].toString(), u"登录已失效，请重新登录"_s);
+            QCOMPARE(response.body[u"token"_s].toString(), QString());
+        }
+    }
+
+    void sessionsLapseAfterFourteenDaysWithoutUse() {
+        const QString token = m_sandbox->createSession(20001);
+        Headers headers = signedHeaders(m_encrypt);
+        headers.append(std::pair<QByteArray, QByteArray>("authorization", token.toUtf8()));
+        m_sandbox->setClockOffset(13LL * 24 * 3600 * 1000);
+        // The client's clock moves with the server's, or the signature window refuses it.
+        Headers later =
+            signedHeaders(m_encrypt, QDateTime::currentMSecsSinceEpoch() + 13LL * 24 * 3600 * 1000);
+        later.append(std::pair<QByteArray, QByteArray>("authorization", token.toUtf8()));
+        QCOMPARE(m_sandbox->call("GET", sessionPath, {}, later).body[u"code"_s].toInt(), 0);
+        m_sandbox->setClockOffset(28LL * 24 * 3600 * 1000); // 15 days after that use
+        Headers muchLater =
+            signedHeaders(m_encrypt, QDateTime::currentMSecsSinceEpoch() + 28LL * 24 * 3600 * 1000);
+        muchLater.append(std::pair<QByteArray, QByteArray>("authorization", token.toUtf8()));
+        QCOMPARE(m_sandbox->call("GET", sessionPath, {}, muchLater).body[u"code"_s].toInt(), 40100);
+    }
+
+    void servesTheConfigurationEncrypted() {
+        const auto response = m_sandbox->call("GET", configPath, {}, signedHeaders(m_initialSalt));
+        QCOMPARE(response.body[u"code"_s].toInt(), 0);
+        const QByteArray payload = QByteArray::fromBase64(response.body[u"data"_s].toString().toLatin1());
+        QVERIFY(payload.size() > 28);
+        // A fresh nonce every time.
+        const auto again = m_sandbox->call("GET", configPath, {}, signedHeaders(m_initialSalt));
+        QVERIFY(again.body[u"data"_s] != response.body[u"data"_s]);
+
+        const auto wrongApp =
+            m_sandbox->call("GET", u"mobileapp/init/app_config/get_encrypted_app_config?app=other"_s, {},
+                            signedHeaders(m_initialSalt));
+        QCOMPARE(wrongApp.body[u"code"_s].toInt(), 40000);
+        const auto noApp = m_sandbox->call("GET", u"mobileapp/init/app_config/get_encrypted_app_config"_s, {},
+                                           signedHeaders(m_initialSalt));
+        QCOMPARE(noApp.body[u"code"_s].toInt(), 40000);
+        QVERIFY(noApp.body[u"message"_s].toString().contains(u"app"_s));
+    }
+
+    void answersBrokenRequestsCleanly_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray host = "Host: 127.0.0.1\r\n";
+        QTest::newRow("unknown path")
+            << QByteArray("GET /mobileapp/nothing/here HTTP/1.1\r\n" + host + "\r\n") << 404;
+        QTest::newRow("wrong method")
+            << QByteArray("DELETE /sandbox/state HTTP/1.1\r\n" + host + "\r\n") << 405;
+        QTest::newRow("garbage request line") << QByteArray("HELLO\r\n\r\n") << 400;
+        QTest::newRow("absolute target") << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << 400;
+        QTest::newRow("bad header line")
+            << QByteArray("GET /sandbox/state HTTP/1.1\r\nno colon\r\n\r\n") << 400;
+        QTest::newRow("two lengths")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
+            << 400;
+        QTest::newRow("negative length")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << 400;
+        QTest::newRow("oversized body, refused before it is sent")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nContent-Length: 50000000\r\n\r\n") << 413;
+        QTest::newRow("oversized head")
+            << QByteArray("GET /sandbox/state HTTP/1.1\r\nX: " + QByteArray(70'000, 'a') + "\r\n\r\n") << 431;
+        QTest::newRow("unsupported encoding")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n") << 501;
+        QTest::newRow("malformed JSON")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nContent-Length: 5\r\n\r\n{\"a\":") << 400;
+        QTest::newRow("JSON array body")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nContent-Length: 2\r\n\r\n[]") << 400;
+        QTest::newRow("wrong member type") << QByteArray("POST /sandbox/faults HTTP/1.1\r\nContent-Length: "
+                                                         "30\r\n\r\n{\"path\":\"/x\",\"delayMs\":\"5\"}   ")
+                                           << 400;
+        QTest::newRow("chunked body over the limit")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n200000\r\n")
+            << 413;
+        QTest::newRow("bad chunk size")
+            << QByteArray("POST /sandbox/faults HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 400;
+    }
+    void answersBrokenRequestsCleanly() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        const QByteArray answer = rawExchange(*m_sandbox, request);
+        QCOMPARE(statusOf(answer), status);
+        const QJsonObject body = bodyOf(answer);
+        QVERIFY2(body[u"code"_s].toInt() != 0, answer.left(300).constData());
+        QVERIFY(!body[u"message"_s].toString().isEmpty());
+        // …and the sandbox carries on.
+        QCOMPARE(m_sandbox->call("GET", u"sandbox/state"_s).status, 200);
+    }
+
+    void speaksEnoughHttpForRealClients() {
+        // A chunked body, a 100-continue handshake and two requests on one connection.
+        const QByteArray chunked = "POST /sandbox/echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                   "4\r\n{\"a\"\r\n3;ext=1\r\n:1}\r\n0\r\n\r\n";
+        const QByteArray answer = rawExchange(*m_sandbox, chunked, 1000);
+        QCOMPARE(statusOf(answer), 200);
+        QCOMPARE(bodyOf(answer)[u"body"_s].toString(), u"{\"a\":1}"_s);
+
+        QByteArray expect =
+            "POST /sandbox/echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
+        QSslSocket socket;
+        socket.setSslConfiguration(m_sandbox->tlsTrustingSandbox());
+        socket.connectToHostEncrypted(u"127.0.0.1"_s, m_sandbox->port());
+        QVERIFY(socket.waitForEncrypted(5000));
+        socket.write(expect);
+        QVERIFY(socket.waitForReadyRead(3000));
+        QVERIFY(socket.readAll().startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
+        socket.write("{}GET /sandbox/state HTTP/1.1\r\n\r\n");
+        QByteArray both;
+        while (both.count("HTTP/1.1 200") < 2 && socket.waitForReadyRead(3000))
+            both += socket.readAll();
+        QCOMPARE(both.count("HTTP/1.1 200 OK"), 2);
+    }
+
+    void recordsWhatArrived() {
+        m_sandbox->clearRequests();
+        Headers headers = signedHeaders(m_initialSalt);
+        headers.append(std::pair<QByteArray, QByteArray>("referer", "https://cdn.example/"));
+        m_sandbox->call("GET",
+                        u"mobileapp/init/app_config/get_encrypted_app_config?app=quorv&status=2&status=10"_s,
+                        {}, headers);
+        const std::optional<QJsonObject> recorded =
+            m_sandbox->lastRequest(u"/mobileapp/init/app_config/get_encrypted_app_config"_s);
+        QVERIFY(recorded);
+        QCOMPARE((*recorded)[u"query"_s].toString(), u"app=quorv&status=2&status=10"_s);
+        QCOMPARE((*recorded)[u"headers"_s][u"referer"_s].toString(), u"https://cdn.example/"_s);
+        QCOMPARE((*recorded)[u"headers"_s][u"verify-time"_s].toString().toLatin1(), headers[0].second);
+        // Helper calls are not recorded.
+        QVERIFY(m_sandbox->requests(u"/sandbox/state"_s).isEmpty());
+    }
+
+    void playsFaultsPerPath() {
+        const QString path = u"/sandbox-fault-target"_s;
+        QVERIFY(m_sandbox->setFault(path, {{u"status"_s, 503}, {u"times"_s, 1}}));
+        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 503);
+        // Only once.
+        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 404);
+
+        QVERIFY(m_sandbox->setFault(path, {{u"delayMs"_s, 1200}}));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 3000)), 404);
+        QVERIFY(timer.elapsed() >= 1200);
+
+        QVERIFY(m_sandbox->setFault(path, {{u"truncate"_s, true}}));
+        const QByteArray truncated =
+            rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000);
+        const qsizetype length =
+            truncated.mid(truncated.indexOf("Content-Length: ") + 16).split('\r').first().toInt();
+        QVERIFY(length > 0);
+        QVERIFY(truncated.size() - truncated.indexOf("\r\n\r\n") - 4 < length);
+
+        QVERIFY(m_sandbox->setFault(path, {{u"drop"_s, true}}));
+        QCOMPARE(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000), QByteArray());
+
+        QVERIFY(!m_sandbox->setFault(path, {{u"delayMs"_s, u"long"_s}}));
+        QVERIFY(!m_sandbox->setFault(u"/sandbox/state"_s, {{u"drop"_s, true}}));
+        QCOMPARE(m_sandbox->state()[u"faults"_s].toObject().keys(), QStringList{path});
+    }
+};
+
+TW_TEST_GUILESS_MAIN(SandboxTest)
+#include "tst_sandbox.moc"
