@@ -76,6 +76,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {
 QLineEdit:hover, QTextEdit:hover, QPlainTextEdit:hover, QComboBox:hover { border-color: rgba(255, 255, 255, 0.22); }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: #7E91FA; }
 QLineEdit:disabled { color: #6C6C75; }
+QLineEdit { lineedit-password-character: 8226; }
 QPushButton {
     background: rgba(255, 255, 255, 0.08);
     border: 1px solid rgba(255, 255, 255, 0.12);

@@ -131,6 +131,20 @@ private slots:
         QCOMPARE(QCoro::waitFor(task), std::optional<bool>(true));
     }
 
+    void dialogFitsTheSmallSignInWindow() {
+        m_window->resize(400, 500);
+        auto task = DialogManager::showConfirmDialog(
+            m_window.get(),
+            u"当前账号已在其他设备登录，如非本人操作请尽快修改密码，确认后将返回登录页面。"_s);
+        auto *dialog = waitForDialog<ConfirmDialog>(m_window.get());
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->size(), QSize(400, 500));
+        QVERIFY(dialog->rect().contains(dialog->card()->geometry()));
+        QVERIFY(dialog->card()->geometry().left() >= 16);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(task), std::optional<bool>(true));
+    }
+
     void dialogDestroyedWithItsWindowAnswersNothing() {
         auto task = DialogManager::showConfirmDialog(m_window.get(), u"确认？"_s, true);
         QVERIFY(waitForDialog<ConfirmDialog>(m_window.get()));

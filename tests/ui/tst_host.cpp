@@ -11,6 +11,7 @@
 #include "plugins/systemTrayPlugin.h"
 #include "plugins/urlLauncherPlugin.h"
 #include "titleBarTheme.h"
+#include "utils/hostHandles.h"
 #include "windowFrameComponent.h"
 
 #include "pluginCalls.h"
@@ -567,6 +568,22 @@ private slots:
         } else {
             QCOMPARE(reply->errorCode(), u"ERROR_CONNECTIVITY_UNAVAILABLE"_s);
         }
+    }
+
+    void moduleReadsTheArgumentsAsUtf8() {
+        host::MainWindow window;
+        hostapi::PluginRegistry registry;
+        hostapi::ModuleContext context;
+        context.arguments = {QByteArray("--settings"), u"/home/李/设置.ini"_s.toUtf8(), QByteArray()};
+        context.dataDirectory = u"/opt/quorvane/data"_s;
+        context.frame = host::registerPlugins(registry, &window, context.dataDirectory);
+        context.plugins = &registry;
+        const HostHandles handles = HostHandles::fromContext(context);
+        QCOMPARE(handles.arguments, (QStringList{u"--settings"_s, u"/home/李/设置.ini"_s, QString()}));
+        QCOMPARE(handles.dataDirectory, u"/opt/quorvane/data"_s);
+        QCOMPARE(handles.frame, context.frame);
+        QCOMPARE(handles.plugin(u"systemTray"_s), registry.find(u"systemTray"_s));
+        QCOMPARE(HostHandles().plugin(u"systemTray"_s), nullptr);
     }
 
     void moduleLoaderRefusesWhatIsNotTheModule_data() {

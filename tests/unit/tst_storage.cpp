@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,8 @@ private slots:
         if (!writerDatabase.isEmpty())
             runWriterChild(writerDatabase);
         QVERIFY(m_dir.isValid());
+        QCoreApplication::setOrganizationName(u"Tarnwick"_s);
+        QCoreApplication::setApplicationName(u"quorvane"_s);
         Console::setSink([this](const QString &line) { m_console << line; });
     }
 
@@ -119,6 +122,18 @@ private slots:
         QCOMPARE(Storage::instance().getData(key), std::nullopt);
         // Removing what is not there is no failure.
         QVERIFY(QCoro::waitFor(Storage::instance().remove(key)));
+    }
+
+    void defaultStoreLivesInTheApplicationDataFolder() {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(folder.endsWith(u"/Tarnwick/quorvane"_s));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY2(QCoro::waitFor(Storage::instance().init()), qPrintable(Storage::instance().errorString()));
+        m_openedDatabases << folder + u"/preferences.sqlite"_s;
+        QVERIFY(set(u"MyConstantPhone"_s, u"13800138000"_s));
+        QVERIFY(QFileInfo(folder + u"/preferences.sqlite"_s).isFile());
+        QCOMPARE(plainRow(folder + u"/preferences.sqlite"_s, u"MyConstantPhone"_s),
+                 std::optional<QString>(u"\"13800138000\""_s));
     }
 
     void nothingWorksBeforeInitAndSetFailureIsPrinted() {
@@ -260,9 +275,11 @@ private slots:
         Storage::instance().close();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
+        // Closing the last connection folds the log into the file, so the file holds every page.
+        QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
         QVERIFY(file.size() > 4 * 4096);
-        file.seek(2 * 4096 + 100);
-        file.write(QByteArray(3000, '\xee'));
+        file.seek(4096 + 100);
+        file.write(QByteArray(file.size() - 4096 - 200, '\xee'));
         file.close();
         const QByteArray before = fileHash(path);
         QVERIFY(!open(path));

@@ -52,7 +52,8 @@ ConfirmDialog::ConfirmDialog(QWidget *context, const QString &text, const QStrin
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFont(Theme::font(11));
-    fitWrappedLabel(m_text, 260, 380);
+    const int maxWidth = contentWidthLimit(380);
+    fitWrappedLabel(m_text, qMin(260, maxWidth), maxWidth);
     m_text->setStyleSheet(dark ? u"color: #F2F2F5;"_s : u"color: #333333;"_s);
     cardLayout()->addWidget(m_text);
 
@@ -91,7 +92,7 @@ SimpleAlertDialog::SimpleAlertDialog(QWidget *context, const QString &text)
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(Theme::font(9.5));
-    fitWrappedLabel(m_text, 0, 360);
+    fitWrappedLabel(m_text, 0, contentWidthLimit(360));
     m_text->setStyleSheet(u"color: black;"_s);
     cardLayout()->addWidget(m_text);
 }

@@ -1,5 +1,6 @@
 #include "controls/dialogs/dialogManager.h"
 
+#include "controls/captcha/captchaDialog.h"
 #include "controls/dialogs/confirmDialog.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,4 +14,8 @@ QCoro::Task<std::optional<bool>> DialogManager::showConfirmDialog(QWidget *conte
 
 QCoro::Task<> DialogManager::showSimpleAlert(QWidget *context, QString text) {
     co_await OverlayDialog::run(new SimpleAlertDialog(context, text));
+}
+
+QCoro::Task<std::optional<bool>> DialogManager::showCaptchaDialog(QWidget *context) {
+    co_return co_await OverlayDialog::run(new CaptchaDialog(context));
 }

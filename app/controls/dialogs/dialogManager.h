@@ -18,4 +18,8 @@ public:
 
     // A short message without buttons; a click beside it closes it.
     static QCoro::Task<> showSimpleAlert(QWidget *context, QString text);
+
+    // The slider puzzle in front of a sign-in code request, a new slot position each time: true
+    // solved, false missed, nullopt closed without trying.
+    static QCoro::Task<std::optional<bool>> showCaptchaDialog(QWidget *context);
 };

@@ -67,6 +67,15 @@ OverlayDialog::OverlayDialog(QWidget *context)
         m_owner->installEventFilter(this);
 }
 
+int OverlayDialog::contentWidthLimit(int preferred) const {
+    if (!m_owner)
+        return preferred;
+    const QMargins outer = layout()->contentsMargins();
+    const QMargins inner = m_cardLayout->contentsMargins();
+    const int room = m_owner->width() - outer.left() - outer.right() - inner.left() - inner.right();
+    return qBound(120, room, preferred);
+}
+
 void OverlayDialog::setCardColor(const QColor &color) {
     m_cardColor = color;
     update();

@@ -32,6 +32,10 @@ public:
 
     std::optional<bool> answer() const { return m_answer; }
 
+    // The widest content a card can hold inside the owner window (small windows such as the
+    // sign-in window leave less room than the usual dialog width).
+    int contentWidthLimit(int preferred) const;
+
     // Closes with `answer`. The first answer wins.
     void finishWith(std::optional<bool> answer);
 

@@ -146,8 +146,10 @@ bool Storage::Private::openDatabase(const QString &path) {
 
     // Connection settings only; they write nothing to the file.
     const QStringList connectionSettings{
-        // Every commit reaches the disk: a kill or power cut keeps the last completed write.
-        u"PRAGMA synchronous=FULL"_s,
+        // With the write-ahead log a commit is safe from a kill of the process once it returns;
+        // a power cut may lose the latest commits but never leaves a half-written one. Full
+        // syncing would cost a disk flush on the UI thread for every token renewal.
+        u"PRAGMA synchronous=NORMAL"_s,
         // Removed rows (a migrated plain credential) are overwritten, not left in free pages.
         u"PRAGMA secure_delete=ON"_s,
     };

@@ -1,0 +1,203 @@
+#include "main.h"
+
+#include "hostapi/awaitReply.h"
+#include "hostapi/pluginNames.h"
+#include "hostapi/windowFrame.h"
+#include "myApp.h"
+#include "services/constantData/tokenService.h"
+#include "services/init/initDeviceInfo.h"
+#include "services/init/initStep.h"
+#include "services/init/initSystemTray.h"
+#include "services/init/initTxim.h"
+#include "services/storage/storage.h"
+#include "utils/logCategories.h"
+#include "utils/typeRegistry.h"
+#include "utils/windowShape.h"
+
+#if __has_include("services/storage/hiveServe.h")
+#include "services/storage/hiveServe.h"
+#define TW_HAVE_HIVE_SERVE 1
+#endif
+#if __has_include("services/settings/deploymentSettings.h")
+#include "services/settings/deploymentSettings.h"
+#define TW_HAVE_DEPLOYMENT_SETTINGS 1
+#endif
+#if __has_include("services/init/initAppConfig.h")
+#include "services/init/initAppConfig.h"
+#define TW_HAVE_INIT_APP_CONFIG 1
+#endif
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QMessageBox>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Built outside the coroutine: GCC 12 miscompiles string literals in braced initialisers
+// inside coroutine bodies.
+QVariantMap acrylicBackdrop() {
+    const QVariantMap color{{u"R"_s, 34}, {u"G"_s, 34}, {u"B"_s, 34}, {u"A"_s, 204}};
+    return {{u"effect"_s, 4}, {u"color"_s, color}, {u"dark"_s, true}};
+}
+
+QString diskHint() {
+    return u"请确认磁盘空间充足、用户文件夹可以写入，然后重新打开客户端。"_s;
+}
+} // namespace
+
+AppMain::AppMain(HostHandles host, QObject *parent)
+    : QObject(parent)
+    , m_host(std::move(host))
+    , m_shared(std::make_unique<TypeRegistry>()) {
+    HostHandles::setCurrent(m_host);
+}
+
+AppMain::~AppMain() {
+    // The tray's handler points into this run; it goes first, then the UI, then the handles.
+    m_tray.reset();
+    if (m_root) {
+        if (m_host.frame && m_host.frame->content() == m_root)
+            m_host.frame->setContent(nullptr);
+        delete m_root;
+    }
+    HostHandles::setCurrent({});
+}
+
+MyApp *AppMain::root() const {
+    return m_root;
+}
+
+QCoro::Task<bool> AppMain::main() {
+    QPointer<AppMain> self(this);
+
+    // 1. The UI toolkit and the host's window must exist before anything calls a plug-in.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !m_host.frame || !m_host.plugins)
+        co_return false;
+#ifdef TW_HAVE_DEPLOYMENT_SETTINGS
+    DeploymentSettings::loadFromArguments(m_host.arguments);
+#else
+        // TODO(settings): DeploymentSettings::loadFromArguments(m_host.arguments) once the
+        // deployment settings are merged; until then every setting keeps its default.
+#endif
+
+    // 2. The key-value store.
+    if (!co_await Storage::instance().init()) {
+        if (self)
+            co_await reportFatal(u"无法打开本地数据，客户端无法启动。"_s, diskHint(),
+                                 Storage::instance().errorString());
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+
+        // 3. The object store with the picture-cache boxes.
+#ifdef TW_HAVE_HIVE_SERVE
+    if (!co_await HiveServe(1024).init()) {
+        if (self)
+            co_await reportFatal(u"无法打开本地图片缓存，客户端无法启动。"_s, diskHint(), QString());
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+#else
+        // TODO(storage): HiveServe(1024).init() once the object store is merged.
+#endif
+
+    // 4. The device identity.
+    if (!co_await InitDeviceInfo::call()) {
+        if (self)
+            co_await reportFatal(u"无法读取本机的设备信息，客户端无法启动。"_s,
+                                 u"请确认系统设置正常后重新打开客户端。"_s, QString());
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+
+        // 5. The application configuration; its answer does not stop start-up.
+#ifdef TW_HAVE_INIT_APP_CONFIG
+    co_await InitAppConfig::initEncrypt();
+    if (!self)
+        co_return false;
+#else
+        // TODO(config): co_await InitAppConfig::initEncrypt() once the configuration is merged.
+#endif
+
+    // 6. The chat service.
+    co_await InitTxim().initIMSDKAndAddIMListeners();
+    if (!self)
+        co_return false;
+
+    // 7. TODO(chat): register a fresh conversation-list controller and a fresh LoginUserInfo in
+    // m_shared once the chat client exists; the chat screens look them up there.
+
+    // 8. The chat screens' theme.
+    co_await InitStep::setTheme();
+    if (!self)
+        co_return false;
+
+    // 9. The translucent window backdrop, where the platform has one.
+    co_await applyWindowEffect();
+    if (!self)
+        co_return false;
+
+    // 10. Whether a valid session is stored (an expired one is removed on the way).
+    m_signedInAtStart = co_await TokenService::isUserLoggedIn();
+    if (!self)
+        co_return false;
+
+    // 11. The UI, rooted at MyApp, on the start route.
+    m_root = new MyApp(std::move(m_shared), &TokenService::isUserLoggedIn);
+    m_host.frame->setContent(m_root);
+    QCoro::connect(m_root->start(), m_root.data(), [](bool shown) {
+        if (!shown)
+            qCWarning(lcStartup) << "start-up: the start page could not be shown";
+    });
+
+    // 12. The window's shape, once the first frame is on screen. Only host objects are used:
+    // the action may run after this run of the module has ended.
+    hostapi::WindowFrame *frame = m_host.frame;
+    const WindowShape::Kind shape = m_signedInAtStart ? WindowShape::Kind::Main : WindowShape::Kind::SignIn;
+    frame->whenFirstFrameDrawn([frame, shape] {
+        WindowShape(*frame).apply(shape);
+        frame->show();
+        qCDebug(lcStartup) << "start-up: window shown"
+                           << (shape == WindowShape::Kind::Main ? "main" : "sign-in") << frame->size();
+    });
+
+    // 13. The tray icon.
+    m_tray =
+        std::make_unique<InitSystemTray>(m_host.plugin(hostapi::pluginNames::systemTray()), frame->handle());
+    co_await m_tray->initSystemTray();
+    co_return bool(self);
+}
+
+QCoro::Task<void> AppMain::applyWindowEffect() {
+    hostapi::HostPlugin *effect = m_host.plugin(hostapi::pluginNames::windowEffect());
+    if (!effect)
+        co_return;
+    const hostapi::MethodReply initialized =
+        co_await hostapi::callMethod(*effect, QStringLiteral("Initialize"));
+    const hostapi::MethodReply applied =
+        co_await hostapi::callMethod(*effect, QStringLiteral("SetEffect"), acrylicBackdrop());
+    // Without a backdrop the pages keep their solid dark background.
+    if (!initialized.isSuccess() || !applied.isSuccess())
+        qCDebug(lcStartup) << "start-up: no window backdrop:" << applied.errorMessage();
+}
+
+QCoro::Task<void> AppMain::reportFatal(const QString &text, const QString &hint, const QString &details) {
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Critical, MyApp::applicationTitle(), text, QMessageBox::Ok);
+    box->setObjectName(u"startupFailure"_s);
+    box->setInformativeText(hint);
+    if (!details.isEmpty())
+        box->setDetailedText(details);
+    box->setWindowModality(Qt::ApplicationModal);
+    qCWarning(lcStartup).noquote() << text << details;
+    box->open();
+    // Freed only after the answer has arrived: QCoro delivers the signal queued, and a box
+    // deleted on close would take the queued answer with it.
+    co_await qCoro(box.data(), &QMessageBox::finished);
+    if (box)
+        box->deleteLater();
+}

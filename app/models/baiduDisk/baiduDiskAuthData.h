@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// The cloud-disk authorisation as the client keeps it (stored under "BaiduDiskAuth"). Both tokens
+// are credentials: never log them.
+struct BaiduDiskAuthData {
+    QString accessToken;
+    QString refreshToken;
+    qint64 expireTime = 0;
+    bool expireStatus = false;
+    QString expireMsg;
+
+    QJsonObject toJson() const;
+    // nullopt unless `json` is an object with all five members of the right types.
+    static std::optional<BaiduDiskAuthData> fromJson(const QJsonValue &json);
+
+    bool operator==(const BaiduDiskAuthData &) const = default;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QJsonValue>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+class QWidget;
+
+// One reply of the sign-in endpoints, as the sign-in page reads it.
+struct PassReply {
+    // False when no reply came at all (transport failure); the page then shows "null".
+    bool received = false;
+    int code = -1;
+    QJsonValue data;   // the user id after a sign-in; 0 after an accepted code request
+    QJsonValue exdata; // the session token after a sign-in
+    std::optional<QString> message;
+};
+
+// Everything the sign-in page needs from outside: the sign-in requests, the session stores, the
+// post-login set-up and the captcha. The application wires the real services behind it; tests
+// use a fake.
+class LoginBackend {
+public:
+    virtual ~LoginBackend() = default;
+
+    // The phone number last used to request a code (the "MyConstantPhone" entry), if any.
+    virtual std::optional<QString> storedPhone() = 0;
+    // Remembers the number; the page does not wait for it.
+    virtual void storePhone(const QString &phone) = 0;
+
+    // POST "/mobileapp/user/pass/post_login_code" with "phone".
+    virtual QCoro::Task<PassReply> requestLoginCode(QString phone) = 0;
+    // POST "/mobileapp/user/pass/post_verify_code" with "phone" and "code".
+    virtual QCoro::Task<PassReply> verifyCodeLogin(QString phone, QString code) = 0;
+    // POST "/mobileapp/user/pass/post_login_password" with "phone" and "password".
+    virtual QCoro::Task<PassReply> passwordLogin(QString phone, QString password) = 0;
+
+    // TokenService.setData(token).
+    virtual QCoro::Task<> storeToken(QString token) = 0;
+    // ConstantUserId.setData(userId).
+    virtual QCoro::Task<> storeUserId(qint64 userId) = 0;
+    // UploadLoginDeviceServe.call(): true when the backend accepted the device.
+    virtual QCoro::Task<bool> uploadLoginDevice() = 0;
+    // InitAfterLogin.init(userId): the chat service signs the new user in.
+    virtual QCoro::Task<> initAfterLogin(qint64 userId) = 0;
+
+    // The slider puzzle in front of every code request; true only when solved. The default
+    // shows DialogManager::showCaptchaDialog over `context`.
+    virtual QCoro::Task<std::optional<bool>> showCaptcha(QWidget *context);
+};

@@ -1,0 +1,333 @@
+// Start-up against the real host window and plug-ins: session decides the window shape and the
+// first page; failures to open storage stop start-up with a message.
+#include "hostapi/pluginRegistry.h"
+#include "hostapi/windowFrame.h"
+#include "main.h"
+#include "mainWindow.h"
+#include "myApp.h"
+#include "pages/placeholderPage.h"
+#include "pluginRegistration.h"
+#include "provider/counter.h"
+#include "services/constantData/tokenService.h"
+#include "services/init/initDeviceInfo.h"
+#include "services/init/initSystemTray.h"
+#include "services/storage/storage.h"
+#include "utils/clock.h"
+#include "utils/windowShape.h"
+
+#include "testEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTest>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// What the host program sets up before it starts the module, minus loading the library.
+struct HostUnderTest {
+    explicit HostUnderTest(const QSize &hostSize = {}, bool maximised = false) {
+        if (hostSize.isValid())
+            window.resize(hostSize);
+        frame = host::registerPlugins(plugins, &window, QString());
+        app = std::make_unique<AppMain>(HostHandles{frame, &plugins, QString(), {}});
+        if (maximised)
+            window.showMaximized();
+        else
+            window.show();
+    }
+    ~HostUnderTest() { app.reset(); }
+
+    host::MainWindow window;
+    hostapi::PluginRegistry plugins;
+    hostapi::WindowFrame *frame = nullptr;
+    std::unique_ptr<AppMain> app;
+};
+
+// Sections of the placeholder pages that became visible, in order.
+class ShownPages : public QObject {
+public:
+    ShownPages() { qApp->installEventFilter(this); }
+    ~ShownPages() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto *page = qobject_cast<PlaceholderPage *>(watched))
+                sections << page->section();
+        }
+        return false;
+    }
+    QStringList sections;
+};
+
+void openStorage() {
+    QVERIFY(QCoro::waitFor(Storage::instance().init()));
+}
+
+void storeSession(const QString &token, const QString &expiry) {
+    openStorage();
+    QVERIFY(QCoro::waitFor(Storage::instance().setData(u"MyToken"_s, token)));
+    QVERIFY(QCoro::waitFor(Storage::instance().setData(u"TokenExpiry"_s, expiry)));
+}
+
+void forgetSession() {
+    openStorage();
+    QCoro::waitFor(Storage::instance().remove(u"MyToken"_s));
+    QCoro::waitFor(Storage::instance().remove(u"TokenExpiry"_s));
+}
+
+QPoint centredOn(const QScreen *screen, const QSize &outer) {
+    const QRect available = screen->availableGeometry();
+    return {available.x() + (available.width() - outer.width()) / 2,
+            available.y() + (available.height() - outer.height()) / 2};
+}
+
+QMessageBox *visibleMessageBox() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+QString inDays(int days) {
+    return TokenService::formatExpiry(QDateTime::currentDateTime().addDays(days));
+}
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        Storage::instance().close();
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() ||
+                    std::none_of(QApplication::topLevelWidgets().cbegin(),
+                                 QApplication::topLevelWidgets().cend(),
+                                 [](QWidget *w) { return w->isVisible(); }));
+    }
+
+    void validSessionOpensTheMainWindowOnTheOrderList() {
+        storeSession(u"session-token"_s, inDays(3));
+        ShownPages shown;
+        HostUnderTest host;
+        QVERIFY(QCoro::waitFor(host.app->main()));
+        QVERIFY(host.app->signedInAtStart());
+        QTRY_COMPARE(host.frame->size(), QSize(1000, 600));
+        QCOMPARE(host.frame->minimumSize(), QSize(1000, 600));
+        QCOMPARE(host.frame->title(), u"Tarnwick"_s);
+        QVERIFY(host.frame->isVisible());
+        MyApp *root = host.app->root();
+        QVERIFY(root);
+        QCOMPARE(host.frame->content(), root);
+        QTRY_COMPARE(root->router().currentLocation().path, u"/manageOrder"_s);
+        QTRY_COMPARE(shown.sections, QStringList{u"订单"_s});
+        QCOMPARE(TokenService::currentToken(), std::optional<QString>(u"session-token"_s));
+    }
+
+    void withoutAValidSessionTheSignInWindowOpens_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<bool>("entriesRemoved");
+        QTest::newRow("nothing stored") << QString() << QString() << true;
+        QTest::newRow("expired a second ago")
+            << u"old-token"_s << TokenService::formatExpiry(QDateTime::currentDateTime().addSecs(-1)) << true;
+        QTest::newRow("expiry not a date") << u"old-token"_s << u"tomorrow"_s << true;
+        // An empty token with a valid expiry is no session, but nothing stale to remove either.
+        QTest::newRow("empty token") << QString(u""_s) << inDays(3) << false;
+    }
+    void withoutAValidSessionTheSignInWindowOpens() {
+        QFETCH(QString, token);
+        QFETCH(QString, expiry);
+        QFETCH(bool, entriesRemoved);
+        if (token.isNull())
+            forgetSession();
+        else
+            storeSession(token, expiry);
+        ShownPages shown;
+        HostUnderTest host;
+        QVERIFY(QCoro::waitFor(host.app->main()));
+        QVERIFY(!host.app->signedInAtStart());
+        QTRY_COMPARE(host.frame->size(), QSize(400, 500));
+        QCOMPARE(host.frame->minimumSize(), QSize(400, 500));
+        QCOMPARE(host.frame->title(), u"Tarnwick"_s);
+        QTRY_COMPARE(host.app->root()->router().currentLocation().path, u"/login"_s);
+        QTRY_COMPARE(shown.sections, QStringList{u"登录"_s});
+        // A stale session is gone from storage, not only from memory.
+        if (entriesRemoved) {
+            QVERIFY(!Storage::instance().getData(u"MyToken"_s));
+            QVERIFY(!Storage::instance().getData(u"TokenExpiry"_s));
+        }
+    }
+
+    void windowShapeIsExactWhateverTheHostMadeIt_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QSize>("hostSize");
+        QTest::addColumn<bool>("maximised");
+        for (const bool signedIn : {false, true}) {
+            const char *who = signedIn ? "main" : "sign-in";
+            QTest::addRow("%s from host default", who) << signedIn << QSize() << false;
+            QTest::addRow("%s from tiny", who) << signedIn << QSize(120, 90) << false;
+            QTest::addRow("%s from huge", who) << signedIn << QSize(2600, 1800) << false;
+            QTest::addRow("%s from maximised", who) << signedIn << QSize() << true;
+        }
+    }
+    void windowShapeIsExactWhateverTheHostMadeIt() {
+        QFETCH(bool, signedIn);
+        QFETCH(QSize, hostSize);
+        QFETCH(bool, maximised);
+        if (signedIn)
+            storeSession(u"t"_s, inDays(1));
+        else
+            forgetSession();
+        HostUnderTest host(hostSize, maximised);
+        QVERIFY(QCoro::waitFor(host.app->main()));
+        const QSize expected = signedIn ? QSize(1000, 600) : QSize(400, 500);
+        QTRY_COMPARE(host.window.size(), expected);
+        QVERIFY(!host.window.isMaximized());
+        QCOMPARE(host.window.minimumSize(), expected);
+        QCOMPARE(host.window.windowTitle(), u"Tarnwick"_s);
+        QCOMPARE(host.window.screen()->availableGeometry().size(), QSize(1920, 1080));
+        QTRY_COMPARE(host.window.frameGeometry().topLeft(),
+                     centredOn(host.window.screen(), host.window.frameGeometry().size()));
+    }
+
+    void signOutShapeShrinksTheMainWindow() {
+        host::MainWindow window;
+        hostapi::PluginRegistry plugins;
+        hostapi::WindowFrame *frame = host::registerPlugins(plugins, &window, QString());
+        window.show();
+        WindowShape shape(*frame);
+        shape.apply(WindowShape::Kind::Main);
+        QCOMPARE(frame->size(), QSize(1000, 600));
+        frame->maximize();
+        QTRY_VERIFY(frame->isMaximized());
+        // The smaller minimum has to come first, or the size would stay at the old minimum.
+        shape.apply(WindowShape::Kind::SignIn);
+        QTRY_COMPARE(frame->size(), QSize(400, 500));
+        QVERIFY(!frame->isMaximized());
+        QCOMPARE(frame->minimumSize(), QSize(400, 500));
+        shape.apply(WindowShape::Kind::Main);
+        QCOMPARE(frame->size(), QSize(1000, 600));
+        QCOMPARE(frame->minimumSize(), QSize(1000, 600));
+    }
+
+    void storageThatCannotOpenStopsStartUpWithAMessage() {
+        Storage::instance().close();
+        // Something that is not a folder where the client keeps its data.
+        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(!dataFolder.isEmpty());
+        const QString keptAside = dataFolder + u".kept"_s;
+        QDir().rename(dataFolder, keptAside);
+        QDir().mkpath(QFileInfo(dataFolder).absolutePath());
+        {
+            QFile blocker(dataFolder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.write("user data, not ours to delete");
+        }
+
+        HostUnderTest host;
+        bool finished = false;
+        bool result = true;
+        QCoro::connect(host.app->main(), this, [&](bool started) {
+            finished = true;
+            result = started;
+        });
+        QTRY_VERIFY(visibleMessageBox());
+        QMessageBox *box = visibleMessageBox();
+        QCOMPARE(box->text(), u"无法打开本地数据，客户端无法启动。"_s);
+        QVERIFY(box->informativeText().contains(u"磁盘空间"_s));
+        QCOMPARE(box->windowTitle(), u"Tarnwick"_s);
+        QVERIFY(!finished); // waits for the user
+        QVERIFY(!host.app->root());
+        QCOMPARE(host.frame->content(), nullptr);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(finished);
+        QVERIFY(!result);
+
+        QFile blocker(dataFolder);
+        QVERIFY(blocker.open(QIODevice::ReadOnly));
+        QCOMPARE(blocker.readAll(), QByteArray("user data, not ours to delete"));
+        blocker.close();
+        QVERIFY(blocker.remove());
+        QDir().rename(keptAside, dataFolder);
+    }
+
+    void deviceIdentityIsReadAndKeyedToTheClient() {
+        QVERIFY(QCoro::waitFor(InitDeviceInfo::call()));
+#ifdef Q_OS_WIN
+        QCOMPARE(InitDeviceInfo::platform(), u"windows"_s);
+#else
+        QCOMPARE(InitDeviceInfo::platform(), QSysInfo::kernelType());
+#endif
+        const QString id = InitDeviceInfo::deviceId();
+        QVERIFY(!QUuid::fromString(id).isNull());
+        QCOMPARE(id, InitDeviceInfo::deriveDeviceId(QSysInfo::machineUniqueId()));
+        // Stable for a machine, different between machines, never the raw system identifier.
+        QCOMPARE(InitDeviceInfo::deriveDeviceId("abc\n"), InitDeviceInfo::deriveDeviceId("abc"));
+        QVERIFY(InitDeviceInfo::deriveDeviceId("abc") != InitDeviceInfo::deriveDeviceId("abd"));
+        const QByteArray raw = QSysInfo::machineUniqueId();
+        QVERIFY(!QString(id).remove(u'-').toUtf8().contains(raw.left(16)));
+        QVERIFY(InitDeviceInfo::deriveDeviceId(QByteArray()).isEmpty());
+        QVERIFY(InitDeviceInfo::deriveDeviceId("  \n").isEmpty());
+    }
+
+    void rootSharesOneObjectPerTypeAndTheCounterStartsAtOne() {
+        auto registry = std::make_unique<TypeRegistry>();
+        {
+            MyApp root(std::move(registry), {});
+            QCOMPARE(MyApp::instance(), &root);
+            Counter &counter = root.sharedObject<Counter>();
+            QCOMPARE(&root.sharedObject<Counter>(), &counter);
+            QCOMPARE(counter.count(), 1);
+            QSignalSpy changed(&counter, &ObservableBase::changed);
+            counter.incCount();
+            QCOMPARE(root.sharedObject<Counter>().count(), 2);
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(root.windowTitle(), u"Tarnwick"_s);
+            // A dark theme with light text.
+            QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 64);
+            QVERIFY(QApplication::palette().color(QPalette::WindowText).lightness() > 192);
+        }
+        QCOMPARE(MyApp::instance(), nullptr);
+    }
+
+    void endingTheRunTakesTheUiOutOfTheWindow() {
+        forgetSession();
+        HostUnderTest host;
+        QVERIFY(QCoro::waitFor(host.app->main()));
+        QVERIFY(host.app->tray());
+        QCOMPARE(HostHandles::current().frame, host.frame);
+        QPointer<MyApp> root = host.app->root();
+        host.app.reset();
+        QVERIFY(!root);
+        QCOMPARE(host.frame->content(), nullptr);
+        QCOMPARE(HostHandles::current().frame, nullptr);
+        QVERIFY(!host.plugins.find(u"systemTray"_s)->hasEventHandler());
+    }
+};
+
+// Like TW_TEST_WIDGETS_MAIN, on a desktop-sized offscreen screen so that a centred
+// 1000 x 600 window fits, as it does on a real monitor (offscreen keeps windows on its screen).
+int main(int argc, char **argv) {
+    TestEnvironment environment;
+    const QString screens = environment.home() + u"/screens.json"_s;
+    QFile config(screens);
+    if (!config.open(QIODevice::WriteOnly))
+        return 1;
+    config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.toUtf8());
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    StartupTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_startup.moc"
