@@ -1,5 +1,7 @@
 #include "myApp.h"
 
+#include "router/sessionNavigator.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
@@ -54,12 +56,17 @@ MyApp::MyApp(std::unique_ptr<TypeRegistry> shared, SessionCheck isUserLoggedIn, 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router);
+    // Sign-in and sign-out reach the router and the window through it.
+    m_sessionNavigator = std::make_unique<SessionNavigator>(*m_router);
+    SessionNavigation::install(m_sessionNavigator.get());
     currentRoot = this;
 }
 
 MyApp::~MyApp() {
     if (currentRoot == this)
         currentRoot = nullptr;
+    if (SessionNavigation::current() == m_sessionNavigator.get())
+        SessionNavigation::install(nullptr);
     // Pages go before the shared objects they may hold on to.
     delete m_router;
     m_shared.reset();
