@@ -16,19 +16,22 @@ QCoro::Task<void> SessionNavigator::showSignIn() {
     if (hostapi::WindowFrame *frame = HostHandles::current().frame)
         WindowShape(*frame).apply(WindowShape::Kind::SignIn);
     QPointer<Router> router = m_router;
+    const RouteLocation signIn{QStringLiteral("/login"), {}};
     if (router)
-        co_await router->open({QStringLiteral("/login"), {}});
+        co_await router->open(signIn);
 }
 
 QCoro::Task<void> SessionNavigator::showMain(QString route) {
     QPointer<Router> router = m_router;
+    const RouteLocation first{route, {}};
     if (router)
-        co_await router->open({route, {}});
+        co_await router->open(first);
     hostapi::WindowFrame *frame = HostHandles::current().frame;
     if (!frame)
         co_return;
     frame->hide();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(reshapeDelayMs));
+    const std::chrono::milliseconds delay(reshapeDelayMs);
+    co_await QCoro::sleepFor(delay);
     // The module may have ended while the window was hidden.
     if (HostHandles::current().frame != frame)
         co_return;

@@ -68,8 +68,8 @@ QCoro::Task<> LoginBackendImpl::initAfterLogin(qint64 userId) {
     co_await InitAfterLogin::init(userId);
 }
 
-QWidget *createSignInPage() {
-    auto *page = new LoginPage(std::make_shared<LoginBackendImpl>());
+QWidget *createSignInPage(std::shared_ptr<LoginBackend> backend) {
+    auto *page = new LoginPage(backend ? std::move(backend) : std::make_shared<LoginBackendImpl>());
     QObject::connect(page, &LoginPage::signedIn, page, [](const QString &route) {
         if (SessionNavigation *navigation = SessionNavigation::current())
             navigation->showMain(route);

@@ -2,6 +2,8 @@
 
 #include "pages/login/loginBackend.h"
 
+#include <memory>
+
 class QWidget;
 
 // The sign-in page's backend on the real services: the backend's sign-in endpoints, the session
@@ -24,6 +26,6 @@ public:
     static PassReply toPassReply(const std::optional<QJsonObject> &body);
 };
 
-// The sign-in page on the real services: after a sign-in it opens the first page in the main
-// window through the installed SessionNavigation. What the "/login" route shows.
-QWidget *createSignInPage();
+// The sign-in page (on the real services unless `backend` is given): after a sign-in it opens the
+// first page in the main window through the installed SessionNavigation. What "/login" shows.
+QWidget *createSignInPage(std::shared_ptr<LoginBackend> backend = {});

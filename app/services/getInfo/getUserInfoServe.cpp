@@ -64,7 +64,8 @@ QCoro::Task<bool> GetUserInfoServe::setSellerWatermark(qint64 sellerId) {
     if (!profile || profile->watermarkUrl.isEmpty())
         co_return false;
 
-    const PlainDownload download = co_await PlainDownload::get(QUrl(profile->watermarkUrl));
+    const QUrl watermarkUrl(profile->watermarkUrl);
+    const PlainDownload download = co_await PlainDownload::get(watermarkUrl);
     if (!download.succeeded())
         co_return fail(download.status != 200 && download.status != 0
                            ? u"状态码 "_s + QString::number(download.status)
@@ -75,14 +76,16 @@ QCoro::Task<bool> GetUserInfoServe::setSellerWatermark(qint64 sellerId) {
         !file.commit())
         co_return fail(file.errorString());
 
-    const auto [image, error] = co_await QtConcurrent::run([path] {
+    // The future is named: GCC 12 destroys some temporaries of a co_await expression twice.
+    QFuture<std::pair<std::optional<QImage>, QString>> preparing = QtConcurrent::run([path] {
         QString reason;
-        std::optional<QImage> prepared = SellerWatermark::prepareFile(path, &reason);
-        return std::pair(std::move(prepared), reason);
+        std::optional<QImage> image = SellerWatermark::prepareFile(path, &reason);
+        return std::pair(std::move(image), reason);
     });
-    if (!image)
-        co_return fail(error);
-    kept().watermarkImage = *image;
+    const std::pair<std::optional<QImage>, QString> prepared = co_await preparing;
+    if (!prepared.first)
+        co_return fail(prepared.second);
+    kept().watermarkImage = *prepared.first;
     co_return true;
 }
 

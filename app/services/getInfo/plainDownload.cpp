@@ -27,8 +27,11 @@ QCoro::Task<PlainDownload> PlainDownload::get(QUrl url, std::function<void(qint6
     tls.addCaCertificates(DeploymentSettings::extraCaCertificates());
     request.setSslConfiguration(tls);
 
-    // The reply goes with this coroutine, whatever way it ends.
-    std::unique_ptr<QNetworkReply> reply(HttpsClient::transport().get(request));
+    // The reply goes with this coroutine, whatever way it ends; later, not at once: the coroutine
+    // resumes inside the reply's own "finished" signal.
+    const auto deleteLater = [](QNetworkReply *reply) { reply->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(HttpsClient::transport().get(request),
+                                                                deleteLater);
     QNetworkReply *raw = reply.get();
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &result, &progress] {
         if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)

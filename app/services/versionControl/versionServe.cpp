@@ -120,7 +120,8 @@ QCoro::Task<void> VersionServe::update() {
         co_return;
     }
     const QString notes = QString(m_updateContent).replace(u"\\n"_s, u"\n"_s);
-    const std::optional<bool> answer = co_await m_ui->confirm(offerText(notes, m_isForced), m_isForced);
+    const QString text = offerText(notes, m_isForced);
+    const std::optional<bool> answer = co_await m_ui->confirm(text, m_isForced);
     Console::line(u"res:"_s + (answer ? boolText(*answer) : u"null"_s));
     if (answer.value_or(false))
         co_await downloadUpdate();
@@ -141,11 +142,14 @@ void VersionServe::fail(const QString &debugLine, const QString &toast) {
 QCoro::Task<void> VersionServe::downloadUpdate() {
     m_ui->openProgress();
     const QUrl url(m_downloadUrl);
-    const QString path = co_await findLocalPath() + u'/' + installerFileName(url);
+    const QString folder = co_await findLocalPath();
+    const QString path = folder + u'/' + installerFileName(url);
 
     std::shared_ptr<VersionUpdateUi> ui = m_ui;
-    const PlainDownload download = co_await PlainDownload::get(
-        url, [ui](qint64 received, qint64 total) { ui->updateProgress(received, total); });
+    const std::function<void(qint64, qint64)> progress = [ui](qint64 received, qint64 total) {
+        ui->updateProgress(received, total);
+    };
+    const PlainDownload download = co_await PlainDownload::get(url, progress);
     if (download.status == 200 && !download.error.isEmpty()) {
         fail(u"下载失败："_s + download.error, u"下载失败，请重试！"_s);
         co_return;
@@ -173,8 +177,8 @@ QCoro::Task<void> VersionServe::downloadUpdate() {
 }
 
 QCoro::Task<void> VersionServe::installUpdate(QString path) {
-    const PlainDownload signature =
-        co_await PlainDownload::get(InstallerSignature::signatureUrl(QUrl(m_downloadUrl)));
+    const QUrl signatureUrl = InstallerSignature::signatureUrl(QUrl(m_downloadUrl));
+    const PlainDownload signature = co_await PlainDownload::get(signatureUrl);
     QFile file(path);
     if (!signature.succeeded() || !file.open(QIODevice::ReadOnly)) {
         QFile::remove(path);
@@ -187,15 +191,18 @@ QCoro::Task<void> VersionServe::installUpdate(QString path) {
     const QByteArray key = m_options.publisherKeyPem
                                ? *m_options.publisherKeyPem
                                : readKeyFile(DeploymentSettings::installerPublisherKeyFile());
-    const auto [valid, error] = co_await QtConcurrent::run([installer, signature = signature.body, key] {
-        QString reason;
-        const bool verified = InstallerSignature::verify(installer, signature, key, &reason);
-        return std::pair(verified, reason);
-    });
-    if (!valid) {
+    // The future is named: GCC 12 destroys some temporaries of a co_await expression twice.
+    QFuture<std::pair<bool, QString>> verifying =
+        QtConcurrent::run([installer, signature = signature.body, key] {
+            QString reason;
+            const bool verified = InstallerSignature::verify(installer, signature, key, &reason);
+            return std::pair(verified, reason);
+        });
+    const std::pair<bool, QString> verdict = co_await verifying;
+    if (!verdict.first) {
         // An installer that failed its check is not left where it could be started by hand.
         QFile::remove(path);
-        fail(u"下载出错："_s + error, u"下载出错！"_s);
+        fail(u"下载出错："_s + verdict.second, u"下载出错！"_s);
         co_return;
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

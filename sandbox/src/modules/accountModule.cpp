@@ -310,7 +310,7 @@ void AccountModule::registerHelpers(Router &router) {
             }
             release.version = body.string(u"version"_s);
             release.isForced = body.optionalBoolean(u"is_forced"_s).value_or(false);
-            release.updateContent = body.optionalString(u"update_content"_s).value_or(QString());
+            release.updateContent = body.optionalString(u"update_content"_s).value_or(u""_s);
             release.variant = body.optionalString(u"variant"_s).value_or(u"valid"_s);
             if (release.variant != u"valid" && release.variant != u"tampered" &&
                 release.variant != u"missing")
