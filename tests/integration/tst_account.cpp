@@ -28,7 +28,10 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -451,6 +454,39 @@ private slots:
         const auto request = m_sandbox->lastRequest(u"/mobileapp/sandbox/session"_s);
         QVERIFY(request);
         QVERIFY(!request->value(u"headers"_s).toObject().contains(u"authorization"_s));
+    }
+
+    void sandboxKeepsOnlySaltedPasswordHashes() {
+        const QString path = m_sandbox->dataDir() + u"/sandbox.db"_s;
+        QStringList hashes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"peek"_s);
+            db.setDatabaseName(path);
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            QVERIFY(db.open());
+            QSqlQuery query(u"SELECT password_hash FROM account_credentials"_s, db);
+            while (query.next())
+                hashes << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(u"peek"_s);
+        QVERIFY(hashes.size() >= 2);
+        static const QRegularExpression format(
+            u"^pbkdf2-sha256\\$[0-9]+\\$[A-Za-z0-9+/=]{24}\\$[A-Za-z0-9+/=]{44}$"_s);
+        QSet<QString> salts;
+        for (const QString &hash : std::as_const(hashes)) {
+            QVERIFY2(format.match(hash).hasMatch(), qPrintable(hash));
+            salts << hash.section(u'$', 2, 2);
+        }
+        QCOMPARE(salts.size(), hashes.size());
+        QByteArray files;
+        for (const QString &suffix : {QString(), u"-wal"_s}) {
+            QFile file(path + suffix);
+            if (file.open(QIODevice::ReadOnly))
+                files += file.readAll();
+        }
+        QVERIFY(!files.isEmpty());
+        QVERIFY(!files.contains(sellerPassword.toUtf8()));
+        QVERIFY(!files.contains("Buyer2024"));
     }
 
     // Runs last: every secret the tests above handled must be absent from the log files.
