@@ -5,27 +5,17 @@
 #include "hostapi/windowFrame.h"
 #include "myApp.h"
 #include "services/constantData/tokenService.h"
+#include "services/init/initAppConfig.h"
 #include "services/init/initDeviceInfo.h"
 #include "services/init/initStep.h"
 #include "services/init/initSystemTray.h"
 #include "services/init/initTxim.h"
+#include "services/settings/deploymentSettings.h"
+#include "services/storage/hiveServe.h"
 #include "services/storage/storage.h"
 #include "utils/logCategories.h"
 #include "utils/typeRegistry.h"
 #include "utils/windowShape.h"
-
-#if __has_include("services/storage/hiveServe.h")
-#include "services/storage/hiveServe.h"
-#define TW_HAVE_HIVE_SERVE 1
-#endif
-#if __has_include("services/settings/deploymentSettings.h")
-#include "services/settings/deploymentSettings.h"
-#define TW_HAVE_DEPLOYMENT_SETTINGS 1
-#endif
-#if __has_include("services/init/initAppConfig.h")
-#include "services/init/initAppConfig.h"
-#define TW_HAVE_INIT_APP_CONFIG 1
-#endif
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -74,12 +64,9 @@ QCoro::Task<bool> AppMain::main() {
     // 1. The UI toolkit and the host's window must exist before anything calls a plug-in.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !m_host.frame || !m_host.plugins)
         co_return false;
-#ifdef TW_HAVE_DEPLOYMENT_SETTINGS
     DeploymentSettings::loadFromArguments(m_host.arguments);
-#else
-        // TODO(settings): DeploymentSettings::loadFromArguments(m_host.arguments) once the
-        // deployment settings are merged; until then every setting keeps its default.
-#endif
+    for (const QString &warning : DeploymentSettings::warnings())
+        qCWarning(lcConfig).noquote() << warning;
 
     // 2. The key-value store.
     if (!co_await Storage::instance().init()) {
@@ -91,18 +78,18 @@ QCoro::Task<bool> AppMain::main() {
     if (!self)
         co_return false;
 
-        // 3. The object store with the picture-cache boxes.
-#ifdef TW_HAVE_HIVE_SERVE
-    if (!co_await HiveServe(1024).init()) {
-        if (self)
-            co_await reportFatal(u"无法打开本地图片缓存，客户端无法启动。"_s, diskHint(), QString());
-        co_return false;
+    // 3. The object store with the picture-cache boxes.
+    {
+        HiveServe hive(1024);
+        if (!co_await hive.init()) {
+            if (self)
+                co_await reportFatal(u"无法打开本地图片缓存，客户端无法启动。"_s, diskHint(),
+                                     hive.errorString());
+            co_return false;
+        }
     }
     if (!self)
         co_return false;
-#else
-        // TODO(storage): HiveServe(1024).init() once the object store is merged.
-#endif
 
     // 4. The device identity.
     if (!co_await InitDeviceInfo::call()) {
@@ -114,14 +101,10 @@ QCoro::Task<bool> AppMain::main() {
     if (!self)
         co_return false;
 
-        // 5. The application configuration; its answer does not stop start-up.
-#ifdef TW_HAVE_INIT_APP_CONFIG
+    // 5. The application configuration; its answer does not stop start-up.
     co_await InitAppConfig::initEncrypt();
     if (!self)
         co_return false;
-#else
-        // TODO(config): co_await InitAppConfig::initEncrypt() once the configuration is merged.
-#endif
 
     // 6. The chat service.
     co_await InitTxim().initIMSDKAndAddIMListeners();

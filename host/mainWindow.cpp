@@ -74,9 +74,13 @@ void MainWindow::setContent(QWidget *content) {
 void MainWindow::whenFirstFrameDrawn(std::function<void()> action) {
     if (!action)
         return;
+    if (m_firstFrameDrawn && m_firstFrameActions.empty()) {
+        // The frame is on screen already: act now, so that what the action changes (the
+        // window's shape) is drawn in the very next frame instead of one later.
+        action();
+        return;
+    }
     m_firstFrameActions.push_back(std::move(action));
-    if (m_firstFrameDrawn)
-        QTimer::singleShot(0, this, &MainWindow::runFirstFrameActions);
 }
 
 void MainWindow::runFirstFrameActions() {

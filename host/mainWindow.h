@@ -28,7 +28,8 @@ public:
     QWidget *content() const { return m_content; }
 
     bool hasDrawnFirstFrame() const { return m_firstFrameDrawn; }
-    // Runs `action` once, queued after the first frame has been drawn.
+    // Runs `action` once after the first frame has been drawn: queued behind that frame, or at
+    // once when it is already on screen.
     void whenFirstFrameDrawn(std::function<void()> action);
 
     void setDropsEnabled(bool enabled) { setAcceptDrops(enabled); }

@@ -8,16 +8,8 @@ namespace host {
 
 ConnectivityPlugin::ConnectivityPlugin()
     : MethodTablePlugin(hostapi::pluginNames::connectivity()) {
-    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        QNetworkInformation *information = QNetworkInformation::instance();
-        connect(information, &QNetworkInformation::reachabilityChanged, this,
-                &ConnectivityPlugin::reportChange);
-        connect(information, &QNetworkInformation::transportMediumChanged, this,
-                &ConnectivityPlugin::reportChange);
-    }
-
-    addMethod(u"check"_s, [](const QVariantMap &, const hostapi::ReplyHandler &reply) {
-        const QNetworkInformation *information = QNetworkInformation::instance();
+    addMethod(u"check"_s, [this](const QVariantMap &, const hostapi::ReplyHandler &reply) {
+        const QNetworkInformation *information = backend();
         if (!information) {
             reply(hostapi::MethodReply::error(u"ERROR_CONNECTIVITY_UNAVAILABLE"_s,
                                               u"Network information is not available"_s));
@@ -26,6 +18,21 @@ ConnectivityPlugin::ConnectivityPlugin()
         reply(hostapi::MethodReply::success(
             describe(information->reachability(), information->transportMedium())));
     });
+}
+
+QNetworkInformation *ConnectivityPlugin::backend() {
+    if (!m_backendTried) {
+        m_backendTried = true;
+        if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+            QNetworkInformation *information = QNetworkInformation::instance();
+            connect(information, &QNetworkInformation::reachabilityChanged, this,
+                    &ConnectivityPlugin::reportChange);
+            connect(information, &QNetworkInformation::transportMediumChanged, this,
+                    &ConnectivityPlugin::reportChange);
+            m_lastReported = describe(information->reachability(), information->transportMedium());
+        }
+    }
+    return QNetworkInformation::instance();
 }
 
 QString ConnectivityPlugin::describe(QNetworkInformation::Reachability reachability,

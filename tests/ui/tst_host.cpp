@@ -234,10 +234,9 @@ private slots:
         window.show();
         QTRY_COMPARE(ran, QStringList{u"before show"_s});
         QVERIFY(window.hasDrawnFirstFrame());
-        // Registered later: runs queued, not inside the call.
+        // Registered once the frame is on screen: runs at once.
         frame.whenFirstFrameDrawn([&] { ran << u"after"_s; });
-        QCOMPARE(ran.size(), 1);
-        QTRY_COMPARE(ran, (QStringList{u"before show"_s, u"after"_s}));
+        QCOMPARE(ran, (QStringList{u"before show"_s, u"after"_s}));
         window.hide();
         window.show();
         QTest::qWait(20);

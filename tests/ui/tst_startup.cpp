@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/windowShape.h"
 
+#include "storageTestSupport.h"
 #include "testEnvironment.h"
 
 #include <QAbstractButton>
@@ -104,6 +105,13 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase() {
+        Storage::instance().close();
+        // The vault key of the store start-up opened may sit in the desktop keyring.
+        StorageTestSupport::forgetKeyringEntry(
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite"_s);
+    }
+
     void cleanup() {
         Storage::instance().close();
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() ||

@@ -65,8 +65,8 @@ public:
     virtual void setContent(QWidget *content) = 0;
     virtual QWidget *content() const = 0;
 
-    // Runs `action` once after the window has drawn its first frame (at once, queued, when that
-    // has already happened).
+    // Runs `action` once after the window has drawn its first frame; at once, inside the call,
+    // when that has already happened.
     virtual void whenFirstFrameDrawn(std::function<void()> action) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "accountModule.h"
 #include "appConfigModule.h"
+#include "ordersModule.h"
 #include "usersModule.h"
 
 std::vector<std::unique_ptr<SandboxModule>> createModules() {
@@ -10,6 +11,7 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     modules.push_back(std::make_unique<UsersModule>());
     modules.push_back(std::make_unique<AppConfigModule>());
     modules.push_back(std::make_unique<AccountModule>());
+    modules.push_back(std::make_unique<OrdersModule>());
     // Add new modules here, one line each.
     return modules;
 }
