@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/customSnackbar.h"
 #include "controls/theme.h"
+#include "router/sessionNavigator.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -27,12 +28,17 @@ MyApp::MyApp(std::unique_ptr<TypeRegistry> shared, SessionCheck isUserLoggedIn, 
     // "点击查看" on the transfer notices opens the transfer list wherever it was shown.
     connect(&customSnackbar::events(), &SnackbarEvents::transferListRequested, m_router,
             [router = m_router] { router->openNamed(u"transferList"_s); });
+    // Sign-in and sign-out reach the router and the window through it.
+    m_sessionNavigator = std::make_unique<SessionNavigator>(*m_router);
+    SessionNavigation::install(m_sessionNavigator.get());
     currentRoot = this;
 }
 
 MyApp::~MyApp() {
     if (currentRoot == this)
         currentRoot = nullptr;
+    if (SessionNavigation::current() == m_sessionNavigator.get())
+        SessionNavigation::install(nullptr);
     // Pages go before the shared objects they may hold on to.
     delete m_router;
     m_shared.reset();

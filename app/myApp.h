@@ -11,6 +11,8 @@
 // The root of the client's UI: it owns the shared objects every screen asks for by type (the
 // same instance for every asker, created on first use, disposed with the root), gives the
 // application its dark theme, and shows the router's pages, starting at "/login".
+class SessionNavigator;
+
 class MyApp : public QWidget {
     Q_OBJECT
 public:
@@ -33,4 +35,5 @@ public:
 private:
     std::unique_ptr<TypeRegistry> m_shared;
     Router *m_router;
+    std::unique_ptr<SessionNavigator> m_sessionNavigator;
 };

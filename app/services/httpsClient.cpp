@@ -201,6 +201,10 @@ QCoro::Task<std::optional<HttpReply>> HttpsClient::post(const QString &path, con
     return send(Method::Post, urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
+QCoro::Task<std::optional<HttpReply>> HttpsClient::postJsonText(const QString &path, QByteArray json) {
+    return send(Method::Post, urlFor(path), std::move(json));
+}
+
 QCoro::Task<std::optional<HttpReply>> HttpsClient::send(Method method, QUrl url, QByteArray body) {
     const QMap<QByteArray, QByteArray> session = co_await getUpdatedHeaders();
     Transport &transport = shared();

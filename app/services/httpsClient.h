@@ -40,6 +40,8 @@ public:
     QCoro::Task<std::optional<HttpReply>> get(const QString &path, const QVariantMap &query = {});
     // `body` is sent as JSON (application/json).
     QCoro::Task<std::optional<HttpReply>> post(const QString &path, const QJsonObject &body = {});
+    // `json` is sent as it stands (application/json): for bodies whose member order matters.
+    QCoro::Task<std::optional<HttpReply>> postJsonText(const QString &path, QByteArray json);
 
     // The URL a path addresses: the base URL followed by the path without its leading "/".
     static QUrl urlFor(const QString &path, const QVariantMap &query = {});

@@ -27,6 +27,10 @@ qint64 ConstantUserId::currentUserId() {
     return userIdInMemory();
 }
 
+void ConstantUserId::setCurrentUserId(qint64 userId) {
+    userIdInMemory() = userId;
+}
+
 QCoro::Task<std::optional<qint64>> ConstantUserId::getData() {
     const std::optional<QJsonValue> stored = Storage::instance().getData(userIdKey);
     std::optional<qint64> userId = 0;

@@ -1,5 +1,6 @@
 #include "moduleList.h"
 
+#include "accountModule.h"
 #include "appConfigModule.h"
 #include "ordersModule.h"
 #include "usersModule.h"
@@ -9,6 +10,7 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     // Users first: other modules' tables and demo data refer to them.
     modules.push_back(std::make_unique<UsersModule>());
     modules.push_back(std::make_unique<AppConfigModule>());
+    modules.push_back(std::make_unique<AccountModule>());
     modules.push_back(std::make_unique<OrdersModule>());
     // Add new modules here, one line each.
     return modules;

@@ -1,0 +1,106 @@
+#include "services/getInfo/getUserInfoServe.h"
+
+#include "models/user/jsonReader.h"
+#include "services/constantData/tokenService.h"
+#include "services/getInfo/plainDownload.h"
+#include "services/getInfo/sellerWatermark.h"
+#include "services/httpsClient.h"
+#include "services/logger/loggerManager.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct KeptValues {
+    std::optional<MyUserInfoData> myUserInfo;
+    bool isOverdue = false;
+    std::optional<QImage> watermarkImage;
+};
+
+KeptValues &kept() {
+    static KeptValues values;
+    return values;
+}
+
+const QString profilePath = u"/mobileapp/user/user_info/get_my_user_info"_s;
+
+bool fail(const QString &error) {
+    LoggerManager::instance().error(u"准备水印失败："_s + error);
+    return false;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<MyUserInfoData>> GetUserInfoServe::call(qint64 userId) {
+    HttpsClient client;
+    const QVariantMap query{{u"user_id"_s, userId}};
+    const std::optional<HttpReply> reply = co_await client.get(profilePath, query);
+    if (!reply || !JsonReader::toInteger(reply->body.value(u"code"_s)).has_value() ||
+        reply->body.value(u"code"_s).toInteger() != 0)
+        co_return std::nullopt;
+    // Renews the session; the profile does not wait for the store to finish.
+    TokenService::setData(reply->body.value(u"token"_s).toString());
+
+    QString error;
+    const std::optional<MyUserInfoModel> model = MyUserInfoModel::fromJson(reply->body, &error);
+    if (!model) {
+        LoggerManager::instance().error(u"获取用户信息失败："_s + error);
+        co_return std::nullopt;
+    }
+    kept().myUserInfo = model->data;
+    kept().isOverdue = model->data.isOverdue;
+    co_return model->data;
+}
+
+QCoro::Task<bool> GetUserInfoServe::setSellerWatermark(qint64 sellerId) {
+    if (sellerId == 0)
+        co_return false;
+    const std::optional<MyUserInfoData> profile = co_await call(sellerId);
+    if (!profile || profile->watermarkUrl.isEmpty())
+        co_return false;
+
+    const QUrl watermarkUrl(profile->watermarkUrl);
+    const PlainDownload download = co_await PlainDownload::get(watermarkUrl);
+    if (!download.succeeded())
+        co_return fail(download.status != 200 && download.status != 0
+                           ? u"状态码 "_s + QString::number(download.status)
+                           : download.error);
+    const QString path = watermarkFilePath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(download.body) != download.body.size() ||
+        !file.commit())
+        co_return fail(file.errorString());
+
+    // The future is named: GCC 12 destroys some temporaries of a co_await expression twice.
+    QFuture<std::pair<std::optional<QImage>, QString>> preparing = QtConcurrent::run([path] {
+        QString reason;
+        std::optional<QImage> image = SellerWatermark::prepareFile(path, &reason);
+        return std::pair(std::move(image), reason);
+    });
+    const std::pair<std::optional<QImage>, QString> prepared = co_await preparing;
+    if (!prepared.first)
+        co_return fail(prepared.second);
+    kept().watermarkImage = *prepared.first;
+    co_return true;
+}
+
+std::optional<MyUserInfoData> GetUserInfoServe::myUserInfo() {
+    return kept().myUserInfo;
+}
+
+bool GetUserInfoServe::isOverdue() {
+    return kept().isOverdue;
+}
+
+std::optional<QImage> GetUserInfoServe::watermarkImage() {
+    return kept().watermarkImage;
+}
+
+QString GetUserInfoServe::watermarkFilePath() {
+    return QDir::temp().filePath(u"watermark_file"_s);
+}

@@ -1,0 +1,11 @@
+#include "services/pass/initAfterLogin.h"
+
+#include "services/constantData/constantUserId.h"
+#include "services/init/initTxim.h"
+
+QCoro::Task<void> InitAfterLogin::init(qint64 userId) {
+    // Sign-in has stored the id already; the chat start-up reads it from memory.
+    ConstantUserId::setCurrentUserId(userId);
+    InitTxim txim;
+    co_await txim.initIMSDKAndAddIMListeners();
+}
