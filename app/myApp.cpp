@@ -1,5 +1,6 @@
 #include "myApp.h"
 
+#include "controls/dialogs/customSnackbar.h"
 #include "controls/theme.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 MyApp *currentRoot = nullptr;
-
 } // namespace
 
 MyApp::MyApp(std::unique_ptr<TypeRegistry> shared, SessionCheck isUserLoggedIn, QWidget *parent)
@@ -23,6 +23,10 @@ MyApp::MyApp(std::unique_ptr<TypeRegistry> shared, SessionCheck isUserLoggedIn, 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router);
+    installAppPages(*m_router, *m_shared);
+    // "点击查看" on the transfer notices opens the transfer list wherever it was shown.
+    connect(&customSnackbar::events(), &SnackbarEvents::transferListRequested, m_router,
+            [router = m_router] { router->openNamed(u"transferList"_s); });
     currentRoot = this;
 }
 

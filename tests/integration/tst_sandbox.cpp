@@ -127,12 +127,15 @@ private slots:
         const QString data = dir.filePath(u"reused"_s);
         QString caPem;
         QString key;
+        qsizetype demoUsers = 0;
         {
             SandboxProcess first(data);
             QVERIFY2(first.isReady(), qPrintable(first.errorString()));
             caPem = QString::fromLatin1(QSslCertificate::fromPath(first.caPath()).value(0).toPem());
             key = first.clientSetting(u"backend/configKey"_s);
             first.createSession(10001);
+            demoUsers = first.state()[u"modules"_s][u"users"_s][u"users"_s].toArray().size();
+            QVERIFY(demoUsers >= 2);
             // A second sandbox on the same folder refuses to start.
             SandboxProcess second(data);
             QVERIFY(!second.isReady());
@@ -144,7 +147,7 @@ private slots:
         QCOMPARE(again.clientSetting(u"backend/configKey"_s), key);
         QCOMPARE(again.state()[u"sessions"_s].toArray().size(), 1); // kept in the database
         QCOMPARE(again.state()[u"modules"_s][u"users"_s][u"users"_s].toArray().size(),
-                 2); // seeding twice adds nothing
+                 demoUsers); // seeding twice adds nothing
     }
 
     void checksTheSignature_data() {

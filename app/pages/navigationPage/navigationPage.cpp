@@ -1,0 +1,171 @@
+#include "pages/navigationPage/navigationPage.h"
+
+#include "pages/navigationPage/navigationEntries.h"
+#include "pages/navigationPage/navigationPane.h"
+#include "pages/navigationPage/signOut.h"
+#include "pages/navigationPage/windowMoveArea.h"
+#include "router/router.h"
+#include "services/constantData/constantUserId.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+struct NavigationPage::NavigationPageState {
+    NavigationPageState(Router &router, NavigationServices &services, hostapi::WindowFrame *window)
+        : router(router)
+        , services(services)
+        , window(window) {}
+
+    Router &router;
+    NavigationServices &services;
+    hostapi::WindowFrame *window;
+
+    QPointer<QWidget> child;
+    bool transferListLoaded = false;
+    NavigationEntries entries;
+    std::optional<ProfileSummary> profile;
+
+    WindowMoveArea *moveArea = nullptr;
+    NavigationPane *pane = nullptr;
+    QStackedLayout *content = nullptr;
+};
+
+NavigationPage::NavigationPage(Router &router, NavigationServices &services, hostapi::WindowFrame *window,
+                               QWidget *parent)
+    : RouteFrame(parent)
+    , d(std::make_unique<NavigationPageState>(router, services, window)) {
+    setObjectName(u"navigationPage"_s);
+
+    d->moveArea = new WindowMoveArea(window, this);
+    d->pane = new NavigationPane(d->entries, this);
+    auto *contentArea = new QWidget(this);
+    contentArea->setObjectName(u"navigationContent"_s);
+    d->content = new QStackedLayout(contentArea);
+    d->content->setContentsMargins(0, 0, 0, 0);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(d->pane);
+    body->addWidget(contentArea, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->moveArea);
+    layout->addLayout(body, 1);
+
+    connect(d->pane, &NavigationPane::entryChosen, this, &NavigationPage::chooseEntry);
+    connect(d->pane, &NavigationPane::profileMenuRequested, this, &NavigationPage::openProfileMenu);
+
+    initState();
+}
+
+NavigationPage::~NavigationPage() = default;
+
+void NavigationPage::initState() {
+    // None of these holds up the frame; each reports back (or not) on its own.
+    getUserInfo();
+    d->services.loadCloudSpaceInfo();
+    d->services.initBaiduDisk();
+    if (!d->transferListLoaded) {
+        d->transferListLoaded = true;
+        d->services.initTransferList();
+    }
+}
+
+QCoro::Task<void> NavigationPage::getUserInfo() {
+    QPointer<NavigationPage> self(this);
+    NavigationServices &services = d->services;
+    const std::optional<ProfileSummary> profile =
+        co_await services.loadProfile(ConstantUserId::currentUserId());
+    if (!self)
+        co_return;
+    d->profile = profile;
+    d->pane->footer()->setProfile(profile);
+    emit profileChanged();
+    if (!profile || profile->avatarUrl.isEmpty())
+        co_return;
+
+    const std::optional<QImage> picture = co_await services.loadPicture(profile->avatarUrl);
+    if (!self || !picture || picture->isNull() || d->profile != profile)
+        co_return;
+    d->pane->footer()->setAvatar(*picture);
+    emit profileChanged();
+}
+
+void NavigationPage::showPage(QWidget *page, const RouteLocation &location) {
+    if (d->content->indexOf(page) < 0)
+        d->content->addWidget(page);
+    d->content->setCurrentWidget(page);
+    d->child = page;
+    d->entries.follow(location);
+}
+
+void NavigationPage::chooseEntry(int index) {
+    const std::optional<NavigationRequest> request = d->entries.choose(index, d->router.currentLocation());
+    if (!request)
+        return;
+    if (request->action == NavigationEntry::Action::Push)
+        d->router.push(request->target);
+    else
+        d->router.open(request->target);
+}
+
+QMenu *NavigationPage::openProfileMenu() {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"profileMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(
+        u"QMenu::item { height: %1px; padding: 0px 36px 0px 16px; }"_s.arg(profileMenuRowHeight));
+    QAction *update = menu->addAction(u"检测更新"_s);
+    update->setObjectName(u"checkForUpdate"_s);
+    QAction *logout = menu->addAction(u"退出登录"_s);
+    logout->setObjectName(u"signOut"_s);
+
+    // The update check reports over the window, which outlives this frame.
+    connect(update, &QAction::triggered, this, [this] { d->services.checkForUpdate(window()); });
+    connect(logout, &QAction::triggered, this, [this] { signOutFromMenu(); });
+
+    QWidget *top = window();
+    const QPoint inWindow = profileMenuPosition(top->size(), menu->sizeHint());
+    menu->popup(top->mapToGlobal(inWindow));
+    return menu;
+}
+
+QPoint NavigationPage::profileMenuPosition(const QSize &windowSize, const QSize &menuSize) {
+    constexpr int margin = 8;
+    const int x = qMin(200, qMax(0, windowSize.width() - menuSize.width() - margin));
+    int y = windowSize.height() - 40;
+    y = qMin(y, windowSize.height() - menuSize.height() - margin);
+    return {x, qMax(margin, y)};
+}
+
+QCoro::Task<void> NavigationPage::signOutFromMenu() {
+    // The frame is disposed of on the way to the sign-in page; nothing below touches it.
+    co_await signOut(d->services, QPointer<Router>(&d->router), d->window);
+}
+
+QWidget *NavigationPage::child() const {
+    return d->child;
+}
+
+NavigationEntries &NavigationPage::entries() const {
+    return d->entries;
+}
+
+NavigationPane *NavigationPage::pane() const {
+    return d->pane;
+}
+
+WindowMoveArea *NavigationPage::moveArea() const {
+    return d->moveArea;
+}
+
+std::optional<ProfileSummary> NavigationPage::profile() const {
+    return d->profile;
+}

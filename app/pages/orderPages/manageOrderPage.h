@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class ManageOrderGridModel;
+class ManageOrderPageState;
+class NetworkImageCache;
+class OrderCardDelegate;
+class OrderDetailsPanel;
+class OrderListSource;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QStackedLayout;
+class QTimer;
+class QToolButton;
+
+// Shows routes of UpdateOrderServe's failures as error toasts. The root object calls it once at
+// start; the order list page makes sure it has been called.
+void installOrderNotices();
+
+// The signed-in user's orders of one status group as a grid of cards, with search, sort and the
+// clean-up filter. A click opens the order's picture workspace; a right click or a long press
+// shows its details. The logic lives in ManageOrderPageState; this class only shows it.
+class ManageOrderPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int longPressMs = 500;
+
+    // The page for the route's status codes (OrderStatusGroups::parse of its "status" value),
+    // reading from the backend and showing pictures through the shared image cache.
+    explicit ManageOrderPage(const QList<int> &statusCodes, QWidget *parent = nullptr);
+    // The same over another row source and picture cache (tests, benchmarks).
+    ManageOrderPage(const QList<int> &statusCodes, OrderListSource &source, NetworkImageCache &images,
+                    QWidget *parent = nullptr);
+    ~ManageOrderPage() override;
+
+    // The navigation frame shows the page again: a different group resets sort, filter and
+    // search and reloads; the same group changes nothing.
+    void showStatusGroup(const QList<int> &statusCodes);
+
+    ManageOrderPageState &state() const { return *m_state; }
+    QListView *grid() const { return m_grid; }
+    OrderDetailsPanel *detailsPanel() const { return m_details; }
+
+    // What a click on the card of `row` does.
+    void openOrder(int row);
+    // What a right click or long press on the card of `row` does.
+    void showDetails(int row, const QPoint &globalPos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
+                    OrderListSource *source, NetworkImageCache &images, QWidget *parent);
+    QWidget *buildHeader();
+    QMenu *buildSortDirectionMenu();
+    QMenu *buildSortFieldMenu();
+    QMenu *buildCleanupMenu();
+    void buildGrid();
+    void updateHeader();
+    void updateBody();
+    void relayoutGrid();
+
+    std::unique_ptr<OrderListSource> m_ownedSource;
+    NetworkImageCache &m_images;
+    ManageOrderPageState *m_state;
+    ManageOrderGridModel *m_model = nullptr;
+    OrderCardDelegate *m_delegate = nullptr;
+
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_sortDirection = nullptr;
+    QToolButton *m_sortField = nullptr;
+    QToolButton *m_cleanup = nullptr;
+    QActionGroup *m_sortTypeActions = nullptr;
+    QActionGroup *m_sortFieldActions = nullptr;
+    QActionGroup *m_cleanupActions = nullptr;
+    QStackedLayout *m_body = nullptr;
+    QListView *m_grid = nullptr;
+    QLabel *m_empty = nullptr;
+    OrderDetailsPanel *m_details = nullptr;
+
+    QTimer *m_longPress = nullptr;
+    QPoint m_pressPos;
+    bool m_longPressFired = false;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "models/order/manageOrderData.h"
+#include "models/order/manageOrderListQuery.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class OrderListSource;
+
+// The state of the order list page without its widgets: the rows loaded so far, paging, the
+// guards against repeated loads, sort, clean-up filter, search text and the status group.
+//
+// Loads: one request at a time; a load within 500 ms of the previous one is dropped, a full
+// refresh within 1000 ms is dropped; a short page (< 30 rows) or an empty one ends paging.
+// Time comes from Clock::instance().
+class ManageOrderPageState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 30;
+    static constexpr qint64 loadGuardMs = 500;
+    static constexpr qint64 refreshGuardMs = 1000;
+    static constexpr int scrollTriggerPx = 10;
+
+    enum class CleanupFilter { All, NotCleared, Clearing, Cleared };
+
+    // `source` must outlive the state. `currentUserId` gives the signed-in user's id.
+    ManageOrderPageState(OrderListSource &source, std::function<qint64()> currentUserId,
+                         QObject *parent = nullptr);
+
+    const QList<ManageOrderData> &orders() const { return m_orders; }
+    int page() const { return m_page; }
+    bool hasMore() const { return m_hasMore; }
+    bool idle() const { return m_idle; }
+    qint64 lastRequestAt() const { return m_lastRequestAt; }
+    const QString &sortField() const { return m_sortField; }
+    const QString &sortType() const { return m_sortType; }
+    std::optional<bool> clearedFilter() const { return m_clearedFilter; }
+    std::optional<bool> clearingFilter() const { return m_clearingFilter; }
+    const QString &searchText() const { return m_searchText; }
+    const QList<int> &statusCodes() const { return m_statusCodes; }
+    qint64 currentUserId() const { return m_currentUserId(); }
+
+    // Loads the next page (subject to the guards).
+    QCoro::Task<> getOrderList();
+    // Starts again from page 1 (subject to the refresh guard).
+    QCoro::Task<> refreshPage();
+    // The grid scrolled: loads the next page when the last 10 pixels of a list that actually
+    // scrolls are reached.
+    QCoro::Task<> onScrolled(int offset, int maximumExtent);
+    static bool reachesEnd(int offset, int maximumExtent);
+
+    // The search box's text; only submitSearch() refreshes.
+    void setSearchText(const QString &text);
+    QCoro::Task<> submitSearch();
+    QCoro::Task<> chooseSortType(const QString &sortType);
+    QCoro::Task<> chooseSortField(const QString &sortField);
+    QCoro::Task<> chooseCleanupFilter(CleanupFilter filter);
+    // The page is shown for a status group. The first call, or one with a different list, resets
+    // sort, filter and search and refreshes; the same list again changes nothing.
+    QCoro::Task<> showStatusGroup(const QList<int> &statusCodes);
+
+    CleanupFilter cleanupFilter() const;
+    static CleanupFilter cleanupFilterFor(std::optional<bool> cleared, std::optional<bool> clearing);
+    static QString cleanupLabel(CleanupFilter filter);
+    static QString sortLabel(const QString &sortField, const QString &sortType);
+    QString sortLabel() const { return sortLabel(m_sortField, m_sortType); }
+
+    // The request the next load sends.
+    ManageOrderListQuery nextQuery() const;
+
+signals:
+    // The list was emptied (a refresh or a change of what is shown).
+    void ordersReset();
+    void ordersAppended(int first, int count);
+    // Sort, filter, search text or status group changed (labels follow).
+    void queryChanged();
+    // A load started or ended (the empty view shows a loading ring while one runs).
+    void idleChanged(bool idle);
+
+private:
+    void resetRows();
+    void setIdle(bool idle);
+    // What is shown no longer matches the chosen parameters: refresh now or, when the refresh
+    // guard forbids it, empty the list and refresh as soon as the guard allows.
+    QCoro::Task<> parametersChanged();
+
+    OrderListSource &m_source;
+    std::function<qint64()> m_currentUserId;
+    QList<ManageOrderData> m_orders;
+    int m_page = 1;
+    bool m_hasMore = true;
+    bool m_idle = true;
+    qint64 m_lastRequestAt = 0;
+    QString m_sortField = QStringLiteral("updatetime");
+    QString m_sortType = QStringLiteral("desc");
+    std::optional<bool> m_clearedFilter;
+    std::optional<bool> m_clearingFilter;
+    QString m_searchText;
+    QList<int> m_statusCodes;
+    bool m_statusShown = false;
+    // Replies of a superseded list (before the last refresh) are dropped on arrival.
+    quint64 m_generation = 0;
+    // The parameters the rows on screen were loaded with (page aside).
+    ManageOrderListQuery m_rowsQuery;
+    bool m_refreshOwed = false;
+    QTimer m_owedRefresh;
+};

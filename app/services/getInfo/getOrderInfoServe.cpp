@@ -1,0 +1,176 @@
+#include "services/getInfo/getOrderInfoServe.h"
+
+#include "models/order/jsonFields.h"
+#include "models/order/orderReplyModels.h"
+#include "services/getInfo/orderCallSupport.h"
+#include "services/httpsClient.h"
+#include "services/secure/decryptServe.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSimpleOrderInfo = u"mobileapp/order/orderlifecycle/get_simple_order_info"_s;
+const QString kSellerDiskAccess = u"mobileapp/order/order_info/get_seller_baidu_disk_access"_s;
+const QString kOrderAttr = u"/mobileapp/order/order_info/get_order_attr"_s;
+const QString kServiceLimit = u"/mobileapp/order/order_info/get_service_limit"_s;
+const QString kOnlyOrderPhase = u"mobileapp/order/orderlifecycle/get_only_order_phase"_s;
+const QString kRefinedPicList = u"/mobileapp/order/order_info/get_refined_pic_list"_s;
+
+bool isEmptyPayload(const QJsonValue &data) {
+    return data.isNull() || data.isUndefined() || (data.isString() && data.toString().isEmpty()) ||
+           (data.isArray() && data.toArray().isEmpty()) || (data.isObject() && data.toObject().isEmpty());
+}
+
+// The reply's envelope when the read counts only with code 0 and a payload.
+std::optional<ReplyEnvelope> successfulWithPayload(const std::optional<HttpReply> &reply) {
+    if (!reply)
+        return std::nullopt;
+    std::optional<ReplyEnvelope> envelope = ReplyEnvelope::fromJson(reply->body);
+    if (!envelope || !envelope->succeeded() || isEmptyPayload(envelope->data))
+        return std::nullopt;
+    return envelope;
+}
+
+// Reads that count whenever a reply with a body came: the token is stored, then the body must
+// decode as `Model`.
+template <typename Model>
+QCoro::Task<std::optional<Model>> acceptAnyReply(std::optional<HttpReply> reply, QString what) {
+    if (!reply)
+        co_return std::nullopt;
+    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::fromJson(reply->body);
+    if (!envelope) {
+        OrderCallSupport::logFailure(what, u"回复格式错误"_s);
+        co_return std::nullopt;
+    }
+    co_await OrderCallSupport::storeToken(envelope->token);
+    std::optional<Model> model = Model::fromJson(reply->body);
+    if (!model)
+        OrderCallSupport::logFailure(what, envelope->succeeded() ? u"数据缺少必需字段或字段类型错误"_s
+                                                                 : envelope->message);
+    co_return model;
+}
+
+QCoro::Task<std::optional<QList<RefinedPicListData>>> refinedPics(QVariantMap query) {
+    HttpsClient client;
+    const std::optional<HttpReply> reply = co_await client.get(kRefinedPicList, query);
+    const std::optional<ReplyEnvelope> envelope = successfulWithPayload(reply);
+    if (!envelope)
+        co_return std::nullopt;
+    co_await OrderCallSupport::storeToken(envelope->token);
+    std::optional<RefinedPicListModel> model = RefinedPicListModel::fromJson(reply->body);
+    if (!model) {
+        OrderCallSupport::logFailure(u"精修图列表解析失败"_s, u"数据缺少必需字段或字段类型错误"_s);
+        co_return std::nullopt;
+    }
+    QList<RefinedPicListData> pictures = std::move(model->data);
+    co_return pictures;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<SimpleOrderInfoData>> GetOrderInfoServe::simple(qint64 orderId) {
+    HttpsClient client;
+    const QVariantMap query{{u"order_id"_s, orderId}};
+    std::optional<HttpReply> reply = co_await client.get(kSimpleOrderInfo, query);
+    const QString what = u"获取订单信息失败"_s;
+    std::optional<SimpleOrderInfoModel> model =
+        co_await acceptAnyReply<SimpleOrderInfoModel>(std::move(reply), what);
+    if (!model)
+        co_return std::nullopt;
+    SimpleOrderInfoData order = std::move(model->data);
+    co_return order;
+}
+
+QCoro::Task<std::optional<QString>> GetOrderInfoServe::getSellerBaiduDiskAccess(qint64 orderId) {
+    HttpsClient client;
+    const QVariantMap query{{u"order_id"_s, orderId}};
+    const std::optional<HttpReply> reply = co_await client.get(kSellerDiskAccess, query);
+    if (!reply)
+        co_return std::nullopt;
+    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::fromJson(reply->body);
+    if (!envelope || !envelope->succeeded() || !envelope->data.isString()) {
+        OrderCallSupport::logFailure(u"获取网盘授权失败"_s, envelope ? envelope->message : u"回复格式错误"_s);
+        co_return std::nullopt;
+    }
+    co_await OrderCallSupport::storeToken(envelope->token);
+    QString error;
+    const std::optional<QString> plain = DecryptServe::decryptAES(envelope->data.toString(), &error);
+    if (!plain) {
+        OrderCallSupport::logFailure(u"网盘授权解密失败"_s, error);
+        co_return std::nullopt;
+    }
+    // The decrypted text holds the token itself: it never goes into a log line.
+    const QJsonValue token = QJsonDocument::fromJson(plain->toUtf8()).object().value(u"access_token"_s);
+    if (!token.isString() || token.toString().isEmpty()) {
+        OrderCallSupport::logFailure(u"网盘授权解析失败"_s, u"缺少 access_token"_s);
+        co_return std::nullopt;
+    }
+    co_return token.toString();
+}
+
+int GetOrderInfoServe::parseReworkLimit(const QString &text) {
+    bool ok = false;
+    const int limit = text.trimmed().toInt(&ok, 10);
+    return ok ? limit : 0;
+}
+
+QCoro::Task<std::optional<int>> GetOrderInfoServe::getReworkLimit(qint64 orderId) {
+    HttpsClient client;
+    const QVariantMap query{{u"order_id"_s, orderId}, {u"attr_id"_s, reworkLimitAttribute}};
+    const std::optional<HttpReply> reply = co_await client.get(kOrderAttr, query);
+    const std::optional<ReplyEnvelope> envelope = successfulWithPayload(reply);
+    if (!envelope)
+        co_return std::nullopt;
+    co_await OrderCallSupport::storeToken(envelope->token);
+    if (envelope->data.isString())
+        co_return parseReworkLimit(envelope->data.toString());
+    co_return int(JsonNumbers::integral(envelope->data).value_or(0));
+}
+
+QCoro::Task<std::optional<ServiceLimitData>> GetOrderInfoServe::getServiceLimit(qint64 orderId) {
+    HttpsClient client;
+    const QVariantMap query{{u"order_id"_s, orderId}};
+    std::optional<HttpReply> reply = co_await client.get(kServiceLimit, query);
+    const QString what = u"获取精修名额失败"_s;
+    std::optional<ServiceLimitModel> model =
+        co_await acceptAnyReply<ServiceLimitModel>(std::move(reply), what);
+    if (!model)
+        co_return std::nullopt;
+    ServiceLimitData limit = model->data;
+    co_return limit;
+}
+
+QCoro::Task<std::optional<OnlyOrderPhaseData>> GetOrderInfoServe::getOnlyOrderPhase(qint64 orderId) {
+    HttpsClient client;
+    const QVariantMap query{{u"order_id"_s, orderId}};
+    std::optional<HttpReply> reply = co_await client.get(kOnlyOrderPhase, query);
+    const QString what = u"获取订单阶段失败"_s;
+    std::optional<OnlyOrderPhaseModel> model =
+        co_await acceptAnyReply<OnlyOrderPhaseModel>(std::move(reply), what);
+    if (!model)
+        co_return std::nullopt;
+    OnlyOrderPhaseData phase = model->data;
+    co_return phase;
+}
+
+QCoro::Task<std::optional<QList<RefinedPicListData>>>
+GetOrderInfoServe::getDisplayedRefinedPics(qint64 orderId) {
+    return refinedPics({{u"order_id"_s, orderId}, {u"enable_display"_s, 1}});
+}
+
+QCoro::Task<std::optional<RefinedPicListData>> GetOrderInfoServe::getLifePhoto(qint64 orderId) {
+    const QVariantMap query{{u"order_id"_s, orderId},
+                            {u"page"_s, 1},
+                            {u"pageSize"_s, 1},
+                            {u"enable_display"_s, -1},
+                            {u"is_life_photo"_s, 1}};
+    std::optional<QList<RefinedPicListData>> pictures = co_await refinedPics(query);
+    if (!pictures || pictures->isEmpty())
+        co_return std::nullopt;
+    RefinedPicListData first = pictures->first();
+    co_return first;
+}

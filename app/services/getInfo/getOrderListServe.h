@@ -1,0 +1,12 @@
+#pragma once
+
+#include "services/getInfo/orderListSource.h"
+
+// The order list from the backend: GET "/mobileapp/order/order_info/get_order_list". A reply
+// counts when its code is 0; its token is stored when the page is not empty.
+class GetOrderListServe : public OrderListSource {
+public:
+    static constexpr const char16_t path[] = u"/mobileapp/order/order_info/get_order_list";
+
+    QCoro::Task<std::optional<QList<ManageOrderData>>> fetchOrderPage(ManageOrderListQuery query) override;
+};

@@ -1,0 +1,174 @@
+// The placeholder routes: their texts, and the counter pages sharing one counter.
+#include "myApp.h"
+#include "pages/navigationPage/interimNavigationServices.h"
+#include "pages/navigationPage/navigationEntries.h"
+#include "pages/navigationPage/navigationPage.h"
+#include "pages/navigationPage/navigationServices.h"
+#include "pages/placeholders/counterPage.h"
+#include "pages/placeholders/textPages.h"
+#include "provider/counter.h"
+#include "router/appRoutes.h"
+#include "router/router.h"
+#include "utils/typeRegistry.h"
+
+#include "testEnvironment.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+class QuietServices : public NavigationServices {
+public:
+    QCoro::Task<std::optional<ProfileSummary>> loadProfile(qint64) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QImage>> loadPicture(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> checkForUpdate(QWidget *) override { co_return; }
+    QCoro::Task<void> logout() override { co_return; }
+    QCoro::Task<void> loadCloudSpaceInfo() override { co_return; }
+    QCoro::Task<void> initBaiduDisk() override { co_return; }
+    QCoro::Task<void> initTransferList() override { co_return; }
+};
+
+QCoro::Task<bool> signedIn() {
+    co_return true;
+}
+
+struct App {
+    TypeRegistry shared;
+    std::unique_ptr<Router> router;
+
+    App() {
+        shared.put<NavigationServices>(std::make_unique<QuietServices>());
+        router = std::make_unique<Router>(createAppRoutes([] { return signedIn(); }));
+        installAppPages(*router, shared);
+        router->resize(1000, 600);
+        router->show();
+    }
+    ~App() { router.reset(); }
+
+    QWidget *openPage(const QString &path, bool push = false) {
+        const RouteLocation location{path, {}};
+        if (!QCoro::waitFor(push ? router->push(location) : router->open(location)))
+            return nullptr;
+        return router->currentPage();
+    }
+};
+
+QString shownText(QWidget *page) {
+    auto *label = page->findChild<QLabel *>();
+    return label ? label->text() : QString();
+}
+} // namespace
+
+class PlaceholdersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textPagesShowTheirLine_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("password") << u"/password"_s << u"我是一个order页面"_s;
+        QTest::newRow("settings") << u"/settings"_s << u"我是一个setting页面"_s;
+        QTest::newRow("subscribe") << u"/subscribe"_s << u"SubscribePage"_s;
+        QTest::newRow("recently played") << u"/recentlyPlayed"_s << u"RecentlyPlayedPage"_s;
+        QTest::newRow("my profile") << u"/myProfile"_s << u"MyProfilePage"_s;
+        QTest::newRow("recycle") << u"/recycle"_s << u"RecyclePage"_s;
+    }
+    void textPagesShowTheirLine() {
+        QFETCH(QString, path);
+        QFETCH(QString, text);
+        App app;
+        QWidget *page = app.openPage(path);
+        QVERIFY(qobject_cast<TextPage *>(page));
+        QCOMPARE(shownText(page), text);
+        QCOMPARE(page->findChild<QLabel *>()->alignment(), Qt::AlignCenter);
+        // Framed like every page but sign-in.
+        QVERIFY(qobject_cast<NavigationPage *>(app.router->frame()));
+        QVERIFY(app.router->frame()->isAncestorOf(page));
+    }
+
+    void counterPagesShareOneCounter() {
+        App app;
+        Counter &counter = app.shared.get<Counter>();
+        QCOMPARE(counter.count(), 1);
+
+        auto *photo = qobject_cast<PhotoPage *>(app.openPage(u"/photo"_s));
+        QVERIFY(photo);
+        QCOMPARE(photo->text(), u"PhotoPage--1"_s);
+        auto *text = photo->findChild<QLabel *>(u"counterText"_s);
+        QCOMPARE(text->font().pointSize(), 20);
+        QVERIFY(!photo->increaseButton()->text().isEmpty());
+        // Centred: the text's middle is the page's middle, the button right below it.
+        const QPoint middle = text->geometry().center();
+        QVERIFY(qAbs(middle.x() - photo->width() / 2) <= 1);
+        QVERIFY(photo->increaseButton()->y() > text->geometry().bottom());
+
+        QTest::mouseClick(photo->increaseButton(), Qt::LeftButton);
+        QCOMPARE(photo->text(), u"PhotoPage--2"_s);
+        QCOMPARE(counter.count(), 2);
+
+        // "/favorites" over "/photo": both show the one counter, whichever page increases it.
+        auto *favorites = qobject_cast<FavoritesPage *>(app.openPage(u"/favorites"_s, true));
+        QVERIFY(favorites);
+        QCOMPARE(favorites->text(), u"PhotoPage--2"_s);
+        QTest::mouseClick(favorites->increaseButton(), Qt::LeftButton);
+        QTest::mouseClick(favorites->increaseButton(), Qt::LeftButton);
+        QCOMPARE(favorites->text(), u"PhotoPage--4"_s);
+        QCOMPARE(photo->text(), u"PhotoPage--4"_s);
+        QVERIFY(app.router->back());
+        QCOMPARE(app.router->currentPage(), photo);
+
+        // A fresh page starts from the shared value, not from 1.
+        auto *again = qobject_cast<PhotoPage *>(app.openPage(u"/photo"_s));
+        QCOMPARE(again->text(), u"PhotoPage--4"_s);
+    }
+
+    void rootShowsThePagesInTheFrame() {
+        auto shared = std::make_unique<TypeRegistry>();
+        shared->put<NavigationServices>(std::make_unique<QuietServices>());
+        Counter &counter = shared->get<Counter>();
+        MyApp root(std::move(shared), [] { return signedIn(); });
+        QVERIFY(QCoro::waitFor(root.start()));
+        QCOMPARE(root.router().currentLocation().path, u"/manageOrder"_s);
+        QVERIFY(qobject_cast<NavigationPage *>(root.router().frame()));
+
+        QVERIFY(QCoro::waitFor(root.router().openNamed(u"favorites"_s)));
+        auto *page = qobject_cast<FavoritesPage *>(root.router().currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->text(), u"PhotoPage--1"_s);
+        counter.incCount();
+        QCOMPARE(page->text(), u"PhotoPage--2"_s);
+    }
+
+    void rootFallsBackToTheInterimServices() {
+        MyApp root(nullptr, [] { return signedIn(); });
+        QVERIFY(!root.shared().contains<NavigationServices>());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"获取用户信息失败"_s));
+        QVERIFY(QCoro::waitFor(root.start()));
+        QVERIFY(qobject_cast<NavigationPage *>(root.router().frame()));
+        QVERIFY(root.shared().contains<NavigationServices>());
+        NavigationServices &installed =
+            root.shared().getOr<NavigationServices>([] { return std::unique_ptr<NavigationServices>(); });
+        QVERIFY(dynamic_cast<InterimNavigationServices *>(&installed));
+    }
+
+    void onlySettingsIsInThePane() {
+        const QStringList placeholders{u"/photo"_s,          u"/password"_s,  u"/subscribe"_s,
+                                       u"/recentlyPlayed"_s, u"/favorites"_s, u"/myProfile"_s,
+                                       u"/recycle"_s};
+        NavigationEntries entries;
+        QStringList paths;
+        for (const NavigationEntry &entry : entries.entries())
+            paths << entry.target.path;
+        for (const QString &path : placeholders)
+            QVERIFY2(!paths.contains(path), qPrintable(path));
+        QCOMPARE(paths.count(u"/settings"_s), 1);
+        QCOMPARE(entries.entry(NavigationEntries::footerIndex).target.path, u"/settings"_s);
+    }
+};
+
+TW_TEST_WIDGETS_MAIN(PlaceholdersTest)
+#include "tst_placeholders.moc"

@@ -1,0 +1,385 @@
+#include "imagecache/imagePlaceholders.h"
+#include "imagecache/networkImageCache.h"
+
+#include "testEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A picture with four coloured quarters, so a crop or a squeeze can be told from the pixels.
+QImage quarters(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = size.width() / 2, h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, size.width() - w, h, Qt::green);
+    painter.fillRect(0, h, w, size.height() - h, Qt::blue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format = "PNG") {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Just enough HTTP/1.1 for GET: answers each path with the configured status and body, counts
+// requests, and can hang up without answering.
+class TinyHttpServer : public QObject {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        bool hangUp = false;
+    };
+
+    TinyHttpServer() {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    QUrl url(const QString &path) const {
+        return QUrl(u"http://127.0.0.1:"_s + QString::number(m_server.serverPort()) + path);
+    }
+    void answer(const QString &path, Answer answer) { m_answers.insert(path, answer); }
+    int hits(const QString &path) const { return m_hits.value(path); }
+    int totalHits() const {
+        int total = 0;
+        for (int n : m_hits)
+            total += n;
+        return total;
+    }
+
+private:
+    void serve(QTcpSocket *socket) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray &buffer = m_buffers[socket];
+            buffer += socket->readAll();
+            int end;
+            while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
+                const QByteArray head = buffer.left(end);
+                buffer.remove(0, end + 4);
+                const QString path = QString::fromLatin1(head.split(' ').value(1));
+                const QString plain = QUrl(path).path();
+                ++m_hits[plain];
+                const Answer answer = m_answers.value(plain, Answer{404, "missing"});
+                if (answer.hangUp) {
+                    socket->abort();
+                    return;
+                }
+                socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
+                              " X\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                              "\r\nContent-Type: image/png\r\n\r\n" + answer.body);
+            }
+        });
+    }
+
+    QTcpServer m_server;
+    QHash<QString, Answer> m_answers;
+    QHash<QString, int> m_hits;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files);
+}
+
+} // namespace
+
+class ImageCacheTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesAtDisplaySize_data() {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<QColor>("topLeft");
+
+        // A wide picture cropped into a 4:3 box loses its sides: the top-left pixel is still red.
+        QTest::newRow("wide crop") << QSize(800, 300) << QSize(200, 150) << int(ImageFit::Crop) << 1.0
+                                   << QSize(200, 150) << QColor(Qt::red);
+        QTest::newRow("exact aspect") << QSize(400, 300) << QSize(200, 150) << int(ImageFit::Crop) << 1.0
+                                      << QSize(200, 150) << QColor(Qt::red);
+        QTest::newRow("tall crop") << QSize(300, 900) << QSize(200, 150) << int(ImageFit::Crop) << 1.0
+                                   << QSize(200, 150) << QColor(Qt::red);
+        QTest::newRow("small source fills box") << QSize(40, 30) << QSize(200, 150) << int(ImageFit::Crop)
+                                                << 1.0 << QSize(200, 150) << QColor(Qt::red);
+        QTest::newRow("contain keeps aspect") << QSize(800, 400) << QSize(200, 150) << int(ImageFit::Contain)
+                                              << 1.0 << QSize(200, 100) << QColor(Qt::red);
+        QTest::newRow("hi-dpi doubles pixels") << QSize(800, 600) << QSize(200, 150) << int(ImageFit::Crop)
+                                               << 2.0 << QSize(400, 300) << QColor(Qt::red);
+        QTest::newRow("no box keeps own size")
+            << QSize(64, 48) << QSize() << int(ImageFit::Crop) << 1.0 << QSize(64, 48) << QColor(Qt::red);
+    }
+    void decodesAtDisplaySize() {
+        QFETCH(QSize, source);
+        QFETCH(QSize, box);
+        QFETCH(int, fit);
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, expected);
+        QFETCH(QColor, topLeft);
+        for (const char *format : {"PNG", "JPG"}) {
+            ImageRequest request{QUrl(u"http://x/a"_s), box, ImageFit(fit), false, ratio};
+            const QImage image = ImageDecoding::decode(encoded(quarters(source), format), request);
+            QCOMPARE(image.size(), expected);
+            QCOMPARE(image.devicePixelRatio(), ratio);
+            const QColor pixel = image.pixelColor(2, 2);
+            QVERIFY2(qAbs(pixel.red() - topLeft.red()) < 40 && qAbs(pixel.green() - topLeft.green()) < 40,
+                     qPrintable(pixel.name()));
+            // The crop is centred: the middle of the result is where the four quarters meet.
+            if (ImageFit(fit) == ImageFit::Crop && box.isValid()) {
+                const QColor right = image.pixelColor(image.width() - 3, 2);
+                QVERIFY2(right.green() > 200 && right.red() < 60, qPrintable(right.name()));
+            }
+        }
+    }
+
+    void circularAvatarsAreTransparentOutsideTheCircle() {
+        ImageRequest request{QUrl(u"http://x/a"_s), QSize(28, 28), ImageFit::Crop, true};
+        QCOMPARE(ImageDecoding::decode(encoded(quarters(QSize(400, 300))),
+                                       {QUrl(), QSize(14, 14), ImageFit::Crop, true})
+                     .size(),
+                 QSize(14, 14));
+        const QImage image = ImageDecoding::decode(encoded(quarters(QSize(90, 60))), request);
+        QCOMPARE(image.size(), QSize(28, 28));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(27, 27)), 0);
+        QCOMPARE(qAlpha(image.pixel(14, 14)), 255);
+    }
+
+    void bytesThatAreNoPictureDecodeToNothing() {
+        ImageRequest request{QUrl(u"http://x/a"_s), QSize(20, 20)};
+        QVERIFY(ImageDecoding::decode("<html>not found</html>", request).isNull());
+        QVERIFY(ImageDecoding::decode(QByteArray(), request).isNull());
+        // A truncated PNG is refused too, rather than shown half grey.
+        QVERIFY(ImageDecoding::decode(encoded(quarters(QSize(50, 50))).left(40), request).isNull());
+    }
+
+    void concurrentAskersShareOneDownload() {
+        TinyHttpServer server;
+        server.answer(u"/cover.png"_s, {200, encoded(quarters(QSize(400, 300)))});
+        QNetworkAccessManager transport;
+        QTemporaryDir disk;
+        NetworkImageCache cache(&transport, disk.path());
+        QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
+
+        const QUrl url = server.url(u"/cover.png"_s);
+        auto first = cache.load({url, QSize(200, 150)});
+        auto second = cache.load({url, QSize(200, 150)});
+        auto small = cache.load({url, QSize(14, 14), ImageFit::Crop, true});
+        const QImage a = QCoro::waitFor(first);
+        const QImage b = QCoro::waitFor(second);
+        const QImage c = QCoro::waitFor(small);
+        QCOMPARE(a.size(), QSize(200, 150));
+        QCOMPARE(b.size(), QSize(200, 150));
+        QCOMPARE(c.size(), QSize(14, 14));
+        QCOMPARE(server.hits(u"/cover.png"_s), 1);
+        QCOMPARE(cache.downloadsStarted(), 1);
+        QCOMPARE(ready.count(), 2); // one per decoded size
+
+        // Now it is in memory: the painting path answers at once.
+        QCOMPARE(cache.cached({url, QSize(200, 150)}).size(), QSize(200, 150));
+        QVERIFY(cache.cached({url, QSize(100, 75)}).isNull());
+    }
+
+    void diskCacheServesTheNextRunWithoutNetwork() {
+        TinyHttpServer server;
+        server.answer(u"/a/avatar.png"_s, {200, encoded(quarters(QSize(64, 64)))});
+        QTemporaryDir disk;
+        // A URL whose path tries to climb out of the folder still becomes a hashed file inside it.
+        const QUrl url = server.url(u"/a/avatar.png?x=../../etc/passwd&token=secret"_s);
+        {
+            QNetworkAccessManager transport;
+            NetworkImageCache cache(&transport, disk.path());
+            QVERIFY(!QCoro::waitFor(cache.load({url, QSize(32, 32)})).isNull());
+            QTRY_COMPARE(filesIn(disk.path()).size(), 1);
+        }
+        const QString name = filesIn(disk.path()).constFirst();
+        QVERIFY2(QRegularExpression(u"^[0-9a-f]{64}\\.img$"_s).match(name).hasMatch(), qPrintable(name));
+
+        QNetworkAccessManager transport;
+        NetworkImageCache again(&transport, disk.path());
+        const QImage image = QCoro::waitFor(again.load({url, QSize(16, 16)}));
+        QCOMPARE(image.size(), QSize(16, 16));
+        QCOMPARE(server.totalHits(), 1);
+        QCOMPARE(again.downloadsStarted(), 0);
+    }
+
+    void damagedDiskFileIsFetchedAgain() {
+        TinyHttpServer server;
+        server.answer(u"/p.png"_s, {200, encoded(quarters(QSize(64, 64)))});
+        QTemporaryDir disk;
+        QNetworkAccessManager transport;
+        const QUrl url = server.url(u"/p.png"_s);
+        {
+            NetworkImageCache cache(&transport, disk.path());
+            QVERIFY(!QCoro::waitFor(cache.load({url, QSize(32, 32)})).isNull());
+            QTRY_COMPARE(filesIn(disk.path()).size(), 1);
+        }
+        const QString path = disk.path() + u'/' + filesIn(disk.path()).constFirst();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("garbage");
+        file.close();
+
+        NetworkImageCache cache(&transport, disk.path());
+        QCOMPARE(QCoro::waitFor(cache.load({url, QSize(32, 32)})).size(), QSize(32, 32));
+        QCOMPARE(server.hits(u"/p.png"_s), 2);
+        QTRY_VERIFY(QFileInfo(path).size() > 100);
+    }
+
+    void memoryStaysWithinItsBound() {
+        TinyHttpServer server;
+        const QByteArray png = encoded(quarters(QSize(120, 120)));
+        ImageCacheLimits limits;
+        limits.memoryBytes = 100 * 100 * 4 * 5; // five 100×100 pictures
+        QNetworkAccessManager transport;
+        QTemporaryDir disk;
+        NetworkImageCache cache(&transport, disk.path(), limits);
+        QList<QUrl> urls;
+        for (int i = 0; i < 20; ++i) {
+            const QString path = u"/p%1.png"_s.arg(i);
+            server.answer(path, {200, png});
+            urls << server.url(path);
+            QVERIFY(!QCoro::waitFor(cache.load({urls.last(), QSize(100, 100)})).isNull());
+            QVERIFY(cache.memoryBytes() <= limits.memoryBytes);
+        }
+        QCOMPARE(cache.memoryCount(), 5);
+        QVERIFY(!cache.cached({urls.last(), QSize(100, 100)}).isNull());
+        QVERIFY(cache.cached({urls.first(), QSize(100, 100)}).isNull());
+        // An evicted picture comes back from disk, not from the network.
+        QVERIFY(!QCoro::waitFor(cache.load({urls.first(), QSize(100, 100)})).isNull());
+        QCOMPARE(server.hits(u"/p0.png"_s), 1);
+    }
+
+    void diskStaysWithinItsBound() {
+        TinyHttpServer server;
+        ImageCacheLimits limits;
+        QNetworkAccessManager transport;
+        QTemporaryDir disk;
+        const QByteArray bmp = encoded(quarters(QSize(100, 100)), "BMP"); // ~40 KB, incompressible size
+        limits.diskBytes = bmp.size() * 4;
+        NetworkImageCache cache(&transport, disk.path(), limits);
+        for (int i = 0; i < 12; ++i) {
+            const QString path = u"/b%1.bmp"_s.arg(i);
+            server.answer(path, {200, bmp});
+            QVERIFY(!QCoro::waitFor(cache.load({server.url(path), QSize(10, 10)})).isNull());
+            QTest::qWait(5);
+        }
+        auto folderBytes = [&] {
+            qint64 total = 0;
+            for (const QFileInfo &info : QDir(disk.path()).entryInfoList(QDir::Files))
+                total += info.size();
+            return total;
+        };
+        QTRY_VERIFY2(folderBytes() <= limits.diskBytes, qPrintable(QString::number(folderBytes())));
+        QVERIFY(folderBytes() > 0);
+    }
+
+    void failuresYieldNoPictureAndAreNotRetriedAtOnce_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::newRow("not found") << 404 << QByteArray("missing") << false << qint64(1 << 20);
+        QTest::newRow("server error") << 500 << encoded(quarters(QSize(20, 20))) << false << qint64(1 << 20);
+        QTest::newRow("not a picture") << 200 << QByteArray("<html>oops</html>") << false << qint64(1 << 20);
+        QTest::newRow("connection dropped") << 200 << QByteArray() << true << qint64(1 << 20);
+        QTest::newRow("too big") << 200 << encoded(quarters(QSize(300, 300)), "BMP") << false << qint64(4096);
+    }
+    void failuresYieldNoPictureAndAreNotRetriedAtOnce() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, hangUp);
+        QFETCH(qint64, maxBytes);
+        TinyHttpServer server;
+        server.answer(u"/bad"_s, {status, body, hangUp});
+        ImageCacheLimits limits;
+        limits.maxDownloadBytes = maxBytes;
+        QNetworkAccessManager transport;
+        QTemporaryDir disk;
+        NetworkImageCache cache(&transport, disk.path(), limits);
+        QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+        const QUrl url = server.url(u"/bad"_s);
+
+        QVERIFY(QCoro::waitFor(cache.load({url, QSize(20, 20)})).isNull());
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(cache.hasFailed(url));
+        QVERIFY(filesIn(disk.path()).isEmpty());
+        const int hits = server.hits(u"/bad"_s);
+        QVERIFY(cache.imageOrRequest({url, QSize(20, 20)}).isNull());
+        QVERIFY(QCoro::waitFor(cache.load({url, QSize(20, 20)})).isNull());
+        QCOMPARE(server.hits(u"/bad"_s), hits);
+    }
+
+    void failedUrlIsRetriedAfterItsWait() {
+        TinyHttpServer server;
+        server.answer(u"/later.png"_s, {503, "busy"});
+        ImageCacheLimits limits;
+        limits.failureRetryMs = 50;
+        QNetworkAccessManager transport;
+        QTemporaryDir disk;
+        NetworkImageCache cache(&transport, disk.path(), limits);
+        const QUrl url = server.url(u"/later.png"_s);
+        QVERIFY(QCoro::waitFor(cache.load({url, QSize(20, 20)})).isNull());
+        server.answer(u"/later.png"_s, {200, encoded(quarters(QSize(40, 40)))});
+        QTest::qWait(80);
+        QVERIFY(!cache.hasFailed(url));
+        QCOMPARE(QCoro::waitFor(cache.load({url, QSize(20, 20)})).size(), QSize(20, 20));
+    }
+
+    void imageOrRequestLoadsInTheBackgroundAndTellsTheView() {
+        TinyHttpServer server;
+        server.answer(u"/v.png"_s, {200, encoded(quarters(QSize(60, 60)))});
+        QNetworkAccessManager transport;
+        QTemporaryDir disk;
+        NetworkImageCache cache(&transport, disk.path());
+        QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
+        const ImageRequest request{server.url(u"/v.png"_s), QSize(30, 30)};
+        for (int paint = 0; paint < 5; ++paint)
+            QVERIFY(cache.imageOrRequest(request).isNull());
+        QTRY_COMPARE(ready.count(), 1);
+        QCOMPARE(ready.constFirst().constFirst().toUrl(), request.url);
+        QCOMPARE(cache.imageOrRequest(request).size(), QSize(30, 30));
+        QCOMPARE(server.hits(u"/v.png"_s), 1);
+    }
+
+    void placeholdersHaveTheAskedSize() {
+        for (PlaceholderKind kind :
+             {PlaceholderKind::Picture, PlaceholderKind::Avatar, PlaceholderKind::Broken}) {
+            const QImage image = ImagePlaceholders::placeholder(kind, QSize(200, 150), 2.0);
+            QCOMPARE(image.size(), QSize(400, 300));
+            QCOMPARE(image.devicePixelRatio(), 2.0);
+        }
+        // The avatar placeholder is round: its corner is transparent.
+        QCOMPARE(qAlpha(ImagePlaceholders::placeholder(PlaceholderKind::Avatar, QSize(14, 14)).pixel(0, 0)),
+                 0);
+    }
+};
+
+TW_TEST_GUILESS_MAIN(ImageCacheTest)
+#include "tst_imagecache.moc"
