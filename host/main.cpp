@@ -1,4 +1,4 @@
-#include "fontWarmUp.h"
+#include "engineWarmUp.h"
 #include "hostapi/moduleEntry.h"
 #include "mainWindow.h"
 #include "moduleLoader.h"
@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     // The program ends when its window closes, even while the window is hidden in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
-    const host::FontWarmUp fontWarmUp;
+    const host::EngineWarmUp warmUp;
 
     const QString dataDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(u"data"_s);
 

@@ -11,6 +11,7 @@
 #include "services/constantData/tokenService.h"
 #include "services/init/initDeviceInfo.h"
 #include "services/init/initSystemTray.h"
+#include "services/storage/objectStore.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
 #include "utils/windowShape.h"
@@ -108,12 +109,15 @@ private slots:
     void cleanupTestCase() {
         Storage::instance().close();
         // The vault key of the store start-up opened may sit in the desktop keyring.
-        StorageTestSupport::forgetKeyringEntry(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite"_s);
+        const QString store =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite"_s;
+        if (QFile::exists(store))
+            StorageTestSupport::forgetKeyringEntry(store);
     }
 
     void cleanup() {
         Storage::instance().close();
+        ObjectStore::instance().close();
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() ||
                     std::none_of(QApplication::topLevelWidgets().cbegin(),
                                  QApplication::topLevelWidgets().cend(),
@@ -225,18 +229,40 @@ private slots:
         QCOMPARE(frame->minimumSize(), QSize(1000, 600));
     }
 
-    void storageThatCannotOpenStopsStartUpWithAMessage() {
+    void storesThatCannotOpenStopStartUpWithAMessage_data() {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("preferences folder is a file")
+            << u"preferences"_s << u"无法打开本地数据，客户端无法启动。"_s;
+        QTest::newRow("picture cache is not a database")
+            << u"objects"_s << u"无法打开本地图片缓存，客户端无法启动。"_s;
+    }
+    void storesThatCannotOpenStopStartUpWithAMessage() {
+        QFETCH(QString, broken);
+        QFETCH(QString, message);
         Storage::instance().close();
-        // Something that is not a folder where the client keeps its data.
-        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QVERIFY(!dataFolder.isEmpty());
-        const QString keptAside = dataFolder + u".kept"_s;
-        QDir().rename(dataFolder, keptAside);
-        QDir().mkpath(QFileInfo(dataFolder).absolutePath());
+        ObjectStore::instance().close();
+        // Something that is not the client's where the client keeps its data; it must survive.
+        const QByteArray userData("user data, not ours to delete");
+        QString blockerPath;
+        QString keptAside;
+        if (broken == u"preferences"_s) {
+            blockerPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            keptAside = blockerPath + u".kept"_s;
+            QDir().rename(blockerPath, keptAside);
+            QDir().mkpath(QFileInfo(blockerPath).absolutePath());
+        } else {
+            forgetSession();
+            const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QDir().mkpath(documents);
+            blockerPath = QDir(documents).filePath(QString::fromLatin1(ObjectStore::fileName));
+            keptAside = blockerPath + u".kept"_s;
+            QFile::rename(blockerPath, keptAside);
+        }
         {
-            QFile blocker(dataFolder);
+            QFile blocker(blockerPath);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
-            blocker.write("user data, not ours to delete");
+            blocker.write(userData);
         }
 
         HostUnderTest host;
@@ -248,7 +274,7 @@ private slots:
         });
         QTRY_VERIFY(visibleMessageBox());
         QMessageBox *box = visibleMessageBox();
-        QCOMPARE(box->text(), u"无法打开本地数据，客户端无法启动。"_s);
+        QCOMPARE(box->text(), message);
         QVERIFY(box->informativeText().contains(u"磁盘空间"_s));
         QCOMPARE(box->windowTitle(), u"Tarnwick"_s);
         QVERIFY(!finished); // waits for the user
@@ -258,12 +284,15 @@ private slots:
         QTRY_VERIFY(finished);
         QVERIFY(!result);
 
-        QFile blocker(dataFolder);
+        QFile blocker(blockerPath);
         QVERIFY(blocker.open(QIODevice::ReadOnly));
-        QCOMPARE(blocker.readAll(), QByteArray("user data, not ours to delete"));
+        QCOMPARE(blocker.readAll(), userData);
         blocker.close();
         QVERIFY(blocker.remove());
-        QDir().rename(keptAside, dataFolder);
+        if (broken == u"preferences"_s)
+            QDir().rename(keptAside, blockerPath);
+        else
+            QFile::rename(keptAside, blockerPath);
     }
 
     void deviceIdentityIsReadAndKeyedToTheClient() {

@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
-#include <QWindow>
+#include <QtGui/qwindowdefs.h>
 
 #include <functional>
 

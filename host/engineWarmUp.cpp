@@ -1,22 +1,23 @@
-#include "fontWarmUp.h"
+#include "engineWarmUp.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QSslSocket>
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace host {
 
-FontWarmUp::FontWarmUp()
+EngineWarmUp::EngineWarmUp()
     : m_worker([] {
         QFontDatabase::families();
-        // Latin and Chinese text, so the fallback font for the client's labels is loaded too.
         QFontMetrics(QFont()).horizontalAdvance(u"Tarnwick 订单"_s);
+        QSslSocket::supportsSsl();
     }) {}
 
-FontWarmUp::~FontWarmUp() {
+EngineWarmUp::~EngineWarmUp() {
     if (m_worker.joinable())
         m_worker.join();
 }
