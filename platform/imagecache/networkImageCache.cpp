@@ -269,19 +269,25 @@ QCoro::Task<> NetworkImageCache::writeToDisk(QUrl url, QByteArray bytes) {
 }
 
 QCoro::Task<> NetworkImageCache::trimDisk() {
-    if (m_trimming)
+    // A file written while a scan runs may not be in that scan: the running trim scans again.
+    if (m_trimming) {
+        m_trimAgain = true;
         co_return;
+    }
     m_trimming = true;
     QPointer<NetworkImageCache> self(this);
     const QString folder = m_disk.folder();
     // Trim below the limit so that the next few pictures do not trigger another scan at once.
     const qint64 target = m_limits.diskBytes * 3 / 4;
     const qint64 limit = m_limits.diskBytes;
-    QFuture<qint64> trimJob = QtConcurrent::run(&DiskImageStore::trim, folder, limit, target);
-    const qint64 left = co_await trimJob;
-    if (!self)
-        co_return;
-    m_diskBytesEstimate = left;
+    do {
+        m_trimAgain = false;
+        QFuture<qint64> trimJob = QtConcurrent::run(&DiskImageStore::trim, folder, limit, target);
+        const qint64 left = co_await trimJob;
+        if (!self)
+            co_return;
+        m_diskBytesEstimate = left;
+    } while (m_trimAgain);
     m_trimming = false;
 }
 

@@ -91,5 +91,6 @@ private:
     mutable QHash<QUrl, qint64> m_failedAt;
     qint64 m_diskBytesEstimate = -1; // unknown until the first trim has scanned the folder
     bool m_trimming = false;
+    bool m_trimAgain = false;
     int m_downloadsStarted = 0;
 };
