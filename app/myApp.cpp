@@ -2,9 +2,12 @@
 
 #include "controls/dialogs/customSnackbar.h"
 #include "controls/theme.h"
+#include "pages/orderPages/manageOrderPage.h"
 #include "router/sessionNavigator.h"
+#include "services/route/simpleRouteService.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +31,13 @@ MyApp::MyApp(std::unique_ptr<TypeRegistry> shared, SessionCheck isUserLoggedIn, 
     // "点击查看" on the transfer notices opens the transfer list wherever it was shown.
     connect(&customSnackbar::events(), &SnackbarEvents::transferListRequested, m_router,
             [router = m_router] { router->openNamed(u"transferList"_s); });
+    // Services name routes; only the root knows the router.
+    SimpleRouteService::setNavigator(
+        [router = QPointer<Router>(m_router)](const QString &name, const SimpleRouteService::Query &query) {
+            if (router)
+                router->pushNamed(name, query);
+        });
+    installOrderNotices();
     // Sign-in and sign-out reach the router and the window through it.
     m_sessionNavigator = std::make_unique<SessionNavigator>(*m_router);
     SessionNavigation::install(m_sessionNavigator.get());

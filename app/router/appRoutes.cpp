@@ -1,11 +1,14 @@
 #include "router/appRoutes.h"
 
-#include "pages/navigationPage/interimNavigationServices.h"
+#include "pages/login/loginBackendImpl.h"
+#include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
+#include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholderPage.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
 #include "provider/counter.h"
+#include "router/routeParams.h"
 #include "router/router.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -76,6 +79,10 @@ template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
 
 void installAppPages(Router &router, TypeRegistry &shared) {
     RouteTable &table = router.table();
+    table.setBuilder(u"/login"_s, [](const RouteLocation &) { return createSignInPage(); });
+    table.setBuilder(u"/manageOrder"_s, [](const RouteLocation &location) -> QWidget * {
+        return new ManageOrderPage(RouteParams::status(location));
+    });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
     table.setBuilder(u"/password"_s, textPage<PasswordPage>());
@@ -87,7 +94,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
 
     router.setFrameBuilder([&router, &shared]() -> RouteFrame * {
         NavigationServices &services =
-            shared.getOr<NavigationServices>([] { return std::make_unique<InterimNavigationServices>(); });
+            shared.getOr<NavigationServices>([] { return std::make_unique<AppNavigationServices>(); });
         return new NavigationPage(router, services, HostHandles::current().frame);
     });
 }

@@ -18,6 +18,6 @@ class Router;
 class TypeRegistry;
 
 // Gives `router` the navigation frame and the pages that exist so far. The frame calls the
-// shared NavigationServices of `shared` (InterimNavigationServices unless start-up put others
+// shared NavigationServices of `shared` (AppNavigationServices unless start-up put others
 // there first) and moves the host's window; `shared` must outlive `router`.
 void installAppPages(Router &router, TypeRegistry &shared);

@@ -1,9 +1,10 @@
 // The navigation frame: pane entries and their targets, the highlight, groups, the window bar,
 // the profile footer with its menu, and sign-out.
+#include "controls/dialogs/overlayDialog.h"
 #include "controls/dialogs/toast.h"
 #include "controls/theme.h"
 #include "hostapi/windowFrame.h"
-#include "pages/navigationPage/interimNavigationServices.h"
+#include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationEntries.h"
 #include "pages/navigationPage/navigationPage.h"
 #include "pages/navigationPage/navigationPane.h"
@@ -687,14 +688,13 @@ private slots:
         QCOMPARE(app.router->currentLocation().path, u"/login"_s);
     }
 
-    void interimServicesSignOutForReal() {
+    void appServicesSignOutForReal() {
         QCoro::waitFor(TokenService::setData(u"session-token"_s));
         QCoro::waitFor(ConstantUserId::setData(77));
         QVERIFY(QCoro::waitFor(TokenService::isUserLoggedIn()));
 
-        Harness app(std::make_unique<InterimNavigationServices>());
-        // Without a profile service the footer keeps the person icon and no name.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"获取用户信息失败"_s));
+        Harness app(std::make_unique<AppNavigationServices>());
+        // Without a reachable backend the footer keeps the person icon and no name.
         QVERIFY(app.open(u"/login"_s));
         QCOMPARE(app.router->currentLocation().path, u"/manageOrder"_s); // signed in
         QVERIFY(app.open(u"/calendar"_s));
@@ -703,13 +703,13 @@ private slots:
         QVERIFY(!app.frame()->profile());
         QCOMPARE(app.frame()->pane()->footer()->name(), QString());
 
-        // The update check says it cannot run instead of pretending to.
+        // A version check that cannot reach the backend looks like one that finds no update.
         QTest::mouseClick(app.frame()->pane()->footer()->menuButton(), Qt::LeftButton);
         auto *menu = app.frame()->findChild<QMenu *>(u"profileMenu"_s);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
-        QTRY_COMPARE(Toast::activeToasts(app.router.get()).size(), 1);
-        QCOMPARE(Toast::activeToasts(app.router.get()).first()->text(),
-                 InterimNavigationServices::updateUnavailableText());
+        QTest::qWait(300);
+        QVERIFY(Toast::activeToasts(app.router.get()).isEmpty());
+        QVERIFY(!app.router->window()->findChild<OverlayDialog *>());
 
         QVERIFY(QCoro::waitFor(signOut(*app.installed, app.router.get(), &app.window)));
         QCOMPARE(app.router->currentLocation().path, u"/login"_s);

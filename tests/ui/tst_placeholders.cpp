@@ -1,6 +1,6 @@
 // The placeholder routes: their texts, and the counter pages sharing one counter.
 #include "myApp.h"
-#include "pages/navigationPage/interimNavigationServices.h"
+#include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationEntries.h"
 #include "pages/navigationPage/navigationPage.h"
 #include "pages/navigationPage/navigationServices.h"
@@ -143,16 +143,15 @@ private slots:
         QCOMPARE(page->text(), u"PhotoPage--2"_s);
     }
 
-    void rootFallsBackToTheInterimServices() {
+    void rootFallsBackToTheAppServices() {
         MyApp root(nullptr, [] { return signedIn(); });
         QVERIFY(!root.shared().contains<NavigationServices>());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"获取用户信息失败"_s));
         QVERIFY(QCoro::waitFor(root.start()));
         QVERIFY(qobject_cast<NavigationPage *>(root.router().frame()));
         QVERIFY(root.shared().contains<NavigationServices>());
         NavigationServices &installed =
             root.shared().getOr<NavigationServices>([] { return std::unique_ptr<NavigationServices>(); });
-        QVERIFY(dynamic_cast<InterimNavigationServices *>(&installed));
+        QVERIFY(dynamic_cast<AppNavigationServices *>(&installed));
     }
 
     void onlySettingsIsInThePane() {

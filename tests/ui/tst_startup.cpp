@@ -5,6 +5,8 @@
 #include "main.h"
 #include "mainWindow.h"
 #include "myApp.h"
+#include "pages/login/loginPage.h"
+#include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholderPage.h"
 #include "pluginRegistration.h"
 #include "provider/counter.h"
@@ -14,6 +16,7 @@
 #include "services/storage/objectStore.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 #include "utils/windowShape.h"
 
 #include "storageTestSupport.h"
@@ -59,7 +62,11 @@ public:
     ~ShownPages() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Show) {
-            if (auto *page = qobject_cast<PlaceholderPage *>(watched))
+            if (qobject_cast<LoginPage *>(watched))
+                sections << u"登录"_s;
+            else if (qobject_cast<ManageOrderPage *>(watched))
+                sections << u"订单"_s;
+            else if (auto *page = qobject_cast<PlaceholderPage *>(watched))
                 sections << page->section();
         }
         return false;
@@ -368,4 +375,3 @@ int main(int argc, char **argv) {
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_startup.moc"
-#include "utils/taskUtils.h"

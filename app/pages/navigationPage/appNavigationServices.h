@@ -2,11 +2,11 @@
 
 #include "pages/navigationPage/navigationServices.h"
 
-// The navigation frame's services for as long as the profile, version and cloud-disk services
-// are not connected to it: the profile and the avatar answer "not loaded" (the footer shows the
-// person icon), the update check says it cannot run, and the start-up hooks do nothing. Sign-out
-// is complete: it clears the session token and the user id.
-class InterimNavigationServices : public NavigationServices {
+// The navigation frame's services in the running client: the profile through GetUserInfoServe,
+// the avatar through the shared network-image cache, the update check through VersionServe and
+// sign-out through Logout. Cloud space, cloud disk and the stored transfer queue arrive with
+// their own sections; until then those three start-up hooks have nothing to start.
+class AppNavigationServices : public NavigationServices {
 public:
     QCoro::Task<std::optional<ProfileSummary>> loadProfile(qint64 userId) override;
     QCoro::Task<std::optional<QImage>> loadPicture(QString url) override;
@@ -15,6 +15,4 @@ public:
     QCoro::Task<void> loadCloudSpaceInfo() override;
     QCoro::Task<void> initBaiduDisk() override;
     QCoro::Task<void> initTransferList() override;
-
-    static QString updateUnavailableText();
 };

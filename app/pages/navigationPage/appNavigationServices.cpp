@@ -1,0 +1,47 @@
+#include "pages/navigationPage/appNavigationServices.h"
+
+#include "controls/versionUpdateDialogs.h"
+#include "imagecache/networkImageCache.h"
+#include "provider/networkImages.h"
+#include "services/getInfo/getUserInfoServe.h"
+#include "services/pass/logout.h"
+#include "services/versionControl/versionServe.h"
+
+#include <memory>
+
+QCoro::Task<std::optional<ProfileSummary>> AppNavigationServices::loadProfile(qint64 userId) {
+    const std::optional<MyUserInfoData> profile = co_await GetUserInfoServe::call(userId);
+    if (!profile)
+        co_return std::nullopt;
+    co_return ProfileSummary{profile->name, profile->avatarUrl};
+}
+
+QCoro::Task<std::optional<QImage>> AppNavigationServices::loadPicture(QString url) {
+    ImageRequest request;
+    request.url = QUrl(url);
+    QImage image = co_await NetworkImages::shared().load(request);
+    if (image.isNull())
+        co_return std::nullopt;
+    co_return image;
+}
+
+QCoro::Task<void> AppNavigationServices::checkForUpdate(QWidget *context) {
+    VersionServe::startUpdate(std::make_shared<DialogVersionUpdateUi>(context));
+    co_return;
+}
+
+QCoro::Task<void> AppNavigationServices::logout() {
+    co_await Logout::call();
+}
+
+QCoro::Task<void> AppNavigationServices::loadCloudSpaceInfo() {
+    co_return;
+}
+
+QCoro::Task<void> AppNavigationServices::initBaiduDisk() {
+    co_return;
+}
+
+QCoro::Task<void> AppNavigationServices::initTransferList() {
+    co_return;
+}
