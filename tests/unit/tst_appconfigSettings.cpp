@@ -30,15 +30,12 @@ private slots:
         QTest::addColumn<QString>("environment");
         QTest::addColumn<QString>("expected");
         const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(u"tarnwick.ini"_s);
-        QTest::newRow("argument") << QStringList{u"quorvane"_s, u"--settings"_s, u"/a.ini"_s} << u"/env.ini"_s
+        QTest::newRow("argument") << QStringList{u"--settings"_s, u"/a.ini"_s} << u"/env.ini"_s
                                   << u"/a.ini"_s;
-        QTest::newRow("argument with =")
-            << QStringList{u"quorvane"_s, u"--settings=/b.ini"_s} << QString() << u"/b.ini"_s;
-        QTest::newRow("environment") << QStringList{u"quorvane"_s, u"--other"_s} << u"/env.ini"_s
-                                     << u"/env.ini"_s;
-        QTest::newRow("argument without a value")
-            << QStringList{u"quorvane"_s, u"--settings"_s} << QString() << beside;
-        QTest::newRow("beside the program") << QStringList{u"quorvane"_s} << QString() << beside;
+        QTest::newRow("argument with =") << QStringList{u"--settings=/b.ini"_s} << QString() << u"/b.ini"_s;
+        QTest::newRow("environment") << QStringList{u"--other"_s} << u"/env.ini"_s << u"/env.ini"_s;
+        QTest::newRow("argument without a value") << QStringList{u"--settings"_s} << QString() << beside;
+        QTest::newRow("beside the program") << QStringList{} << QString() << beside;
     }
     void findsTheFileByArgumentThenEnvironmentThenBesideTheProgram() {
         QFETCH(QStringList, arguments);
@@ -65,7 +62,7 @@ private slots:
                   "[chat]\nserviceUrl=wss://chat.example/ws\n"
                   "defaultAvatars=a1, a2, a3, a4, a5, a6\n"
                   "[installer]\npublisherKeyFile=/keys/publisher.pem\n");
-        QVERIFY(DeploymentSettings::loadFromArguments({u"quorvane"_s, u"--settings"_s, path}));
+        QVERIFY(DeploymentSettings::loadFromArguments({u"--settings"_s, path}));
         QCOMPARE(DeploymentSettings::sourcePath(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(DeploymentSettings::backendBaseUrl().toString(), u"https://api.example.com:8443/v2/"_s);
         QCOMPARE(DeploymentSettings::initialSigningSalt(), u"salt-0"_s);

@@ -87,7 +87,7 @@ QString resolvePath(const QString &path, const QString &iniPath) {
 } // namespace
 
 QString DeploymentSettings::selectPath(const QStringList &arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == u"--settings"_s && i + 1 < arguments.size())
             return arguments[i + 1];
@@ -97,8 +97,8 @@ QString DeploymentSettings::selectPath(const QStringList &arguments) {
     const QString fromEnvironment = qEnvironmentVariable("TARNWICK_SETTINGS");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                            : QFileInfo(arguments.value(0)).absolutePath();
+    const QString programDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(programDir).filePath(u"tarnwick.ini"_s);
 }
 

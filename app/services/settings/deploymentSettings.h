@@ -63,5 +63,6 @@ public:
     static QString installerPublisherKeyFile();
 
     // The settings path the arguments/environment/location rules select (the file may not exist).
+    // `arguments` are the module's entry arguments: the command line without the program name.
     static QString selectPath(const QStringList &arguments);
 };
