@@ -10,15 +10,13 @@
 
 #include "sandboxProcess.h"
 #include "testEnvironment.h"
+#include "testPublisher.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,19 +49,7 @@ public:
 };
 
 QByteArray strangerKeyPem() {
-    EVP_PKEY *key = nullptr;
-    EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(context);
-    EVP_PKEY_keygen(context, &key);
-    EVP_PKEY_CTX_free(context);
-    BIO *bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PUBKEY(bio, key);
-    char *data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    QByteArray pem(data, size);
-    BIO_free(bio);
-    EVP_PKEY_free(key);
-    return pem;
+    return TestPublisher().publicPem();
 }
 
 } // namespace
