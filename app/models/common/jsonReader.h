@@ -22,7 +22,8 @@
 // T is qint64 (an integral number within ±2^53), int (also within the 32-bit range), double (a finite
 // number), QString or bool. A number given as text is refused unless the field opts in with a
 // `Number` rule. Nested records and lists of records are read by `record`, `optionalRecord` and
-// `list` with the element's own read function.
+// `list` with the element's own read function. Failures name members and kinds, never values, so
+// they are safe to log even for records that carry credentials.
 class JsonReader {
 public:
     // How a numeric member may arrive. Out-of-range or fractional integers fail under every rule.
