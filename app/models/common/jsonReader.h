@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
-#include <utility>
 
 // The one strict reader every record decodes through. A record's `read(JsonReader &)` reads its
 // members top to bottom; the first member that fails is remembered with its full path
@@ -138,15 +137,6 @@ private:
     QString memberPath(const QString &key) const;
     QString elementPath(const QString &key, qsizetype index) const;
 
-    template <typename Result> std::optional<Result> finish(Result &&result, QString *error) const {
-        if (!ok()) {
-            if (error)
-                *error = this->error();
-            return std::nullopt;
-        }
-        return std::optional<Result>(std::move(result));
-    }
-
     QJsonObject m_object;
     // Where this reader sits below the document, kept as links so that a path is only spelt out
     // for a failure.
@@ -173,7 +163,11 @@ auto JsonReader::decode(const QJsonObject &object, Read &&read, QString *error)
     -> std::optional<std::invoke_result_t<Read &, JsonReader &>> {
     JsonReader reader(object);
     auto result = std::invoke(read, reader);
-    return reader.finish(std::move(result), error);
+    if (reader.ok())
+        return result;
+    if (error)
+        *error = reader.error();
+    return std::nullopt;
 }
 
 template <typename Read>
