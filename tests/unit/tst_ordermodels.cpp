@@ -1,6 +1,7 @@
 #include "models/order/manageOrderData.h"
 #include "models/order/manageOrderListQuery.h"
 #include "models/order/orderPhaseData.h"
+#include "models/order/orderReplyModels.h"
 #include "models/order/orderStatusGroups.h"
 #include "models/order/refinedPicListData.h"
 #include "models/order/simpleOrderInfoData.h"
@@ -184,6 +185,59 @@ private slots:
         QCOMPARE(order->refund, expected);
     }
 
+    void orderListReply_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QJsonValue>("value"); // undefined: the member is removed
+        QTest::addColumn<QString>("error");    // empty: decodes
+
+        QJsonObject mistypedRow = orderRow();
+        mistypedRow.insert(u"id"_s, u"1001"_s);
+        QJsonObject incompleteVote = orderRow();
+        incompleteVote.insert(u"vote_info"_s, QJsonObject{{u"id"_s, 3}});
+
+        QTest::newRow("success") << u"code"_s << QJsonValue(0) << QString();
+        QTest::newRow("refusal") << u"code"_s << QJsonValue(40001) << QString();
+        QTest::newRow("exdata of any kind") << u"exdata"_s << QJsonValue(u"x"_s) << QString();
+        QTest::newRow("code as text") << u"code"_s << QJsonValue(u"0"_s) << u"字段 code 应为32位整数"_s;
+        QTest::newRow("code beyond 32 bits")
+            << u"code"_s << QJsonValue(qint64(1) << 31) << u"字段 code 应为32位整数"_s;
+        QTest::newRow("time fractional") << u"time"_s << QJsonValue(1.5) << u"字段 time 应为整数"_s;
+        QTest::newRow("message null")
+            << u"message"_s << QJsonValue(QJsonValue::Null) << u"字段 message 不能为 null"_s;
+        QTest::newRow("token missing")
+            << u"token"_s << QJsonValue(QJsonValue::Undefined) << u"缺少字段 token"_s;
+        QTest::newRow("data not a list") << u"data"_s << QJsonValue(orderRow()) << u"字段 data 应为数组"_s;
+        QTest::newRow("second row mistyped")
+            << u"data"_s << QJsonValue(QJsonArray{orderRow(), mistypedRow}) << u"字段 data[1].id 应为整数"_s;
+        QTest::newRow("vote of the second row incomplete")
+            << u"data"_s << QJsonValue(QJsonArray{orderRow(), incompleteVote})
+            << u"缺少字段 data[1].vote_info.refund"_s;
+    }
+    void orderListReply() {
+        QFETCH(QString, member);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, error);
+        QJsonObject reply{{u"code"_s, 0},
+                          {u"data"_s, QJsonArray{orderRow()}},
+                          {u"exdata"_s, QJsonValue::Null},
+                          {u"message"_s, u""_s},
+                          {u"time"_s, 1717250000},
+                          {u"token"_s, u"t-1"_s}};
+        if (value.isUndefined())
+            reply.remove(member);
+        else
+            reply.insert(member, value);
+        QString reported;
+        const std::optional<ManageOrderListModel> model = ManageOrderListModel::fromJson(reply, &reported);
+        QCOMPARE(reported, error);
+        QCOMPARE(model.has_value(), error.isEmpty());
+        if (model) {
+            QCOMPARE(model->data.size(), 1);
+            QCOMPARE(model->data.first(), *ManageOrderData::fromJson(orderRow()));
+            QCOMPARE(model->toJson().value(u"exdata"_s), QJsonValue(QJsonValue::Null));
+        }
+    }
+
     void simpleOrderInfoDecodes() {
         const auto order = SimpleOrderInfoData::fromJson(simpleOrder());
         QVERIFY(order);
@@ -277,6 +331,7 @@ private slots:
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << true << 0;
         QTest::newRow("one") << QJsonValue(1) << true << 1;
         QTest::newRow("text") << QJsonValue(u"1"_s) << false << 0;
+        QTest::newRow("beyond 32 bits") << QJsonValue(qint64(1) << 32) << false << 0;
     }
     void refinedPicture() {
         QFETCH(QJsonValue, isMultiChosen);

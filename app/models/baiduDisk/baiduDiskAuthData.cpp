@@ -1,15 +1,8 @@
 #include "models/baiduDisk/baiduDiskAuthData.h"
 
-using namespace Qt::StringLiterals;
+#include "models/common/jsonReader.h"
 
-namespace {
-std::optional<qint64> integerMember(const QJsonObject &object, const QString &name) {
-    const QJsonValue value = object.value(name);
-    if (!value.isDouble() || value.toInteger(0) != value.toInteger(1))
-        return std::nullopt;
-    return value.toInteger();
-}
-} // namespace
+using namespace Qt::StringLiterals;
 
 QJsonObject BaiduDiskAuthData::toJson() const {
     return QJsonObject{
@@ -19,18 +12,16 @@ QJsonObject BaiduDiskAuthData::toJson() const {
     };
 }
 
-std::optional<BaiduDiskAuthData> BaiduDiskAuthData::fromJson(const QJsonValue &json) {
-    if (!json.isObject())
-        return std::nullopt;
-    const QJsonObject object = json.toObject();
-    const QJsonValue accessToken = object.value(u"access_token"_s);
-    const QJsonValue refreshToken = object.value(u"refresh_token"_s);
-    const std::optional<qint64> expireTime = integerMember(object, u"expire_time"_s);
-    const QJsonValue expireStatus = object.value(u"expire_status"_s);
-    const QJsonValue expireMsg = object.value(u"expire_msg"_s);
-    if (!accessToken.isString() || !refreshToken.isString() || !expireTime || !expireStatus.isBool() ||
-        !expireMsg.isString())
-        return std::nullopt;
-    return BaiduDiskAuthData{accessToken.toString(), refreshToken.toString(), *expireTime,
-                             expireStatus.toBool(), expireMsg.toString()};
+std::optional<BaiduDiskAuthData> BaiduDiskAuthData::fromJson(const QJsonValue &json, QString *error) {
+    return JsonReader::decode(json, &BaiduDiskAuthData::read, error);
+}
+
+BaiduDiskAuthData BaiduDiskAuthData::read(JsonReader &reader) {
+    BaiduDiskAuthData data;
+    data.accessToken = reader.required<QString>(u"access_token"_s);
+    data.refreshToken = reader.required<QString>(u"refresh_token"_s);
+    data.expireTime = reader.required<qint64>(u"expire_time"_s);
+    data.expireStatus = reader.required<bool>(u"expire_status"_s);
+    data.expireMsg = reader.required<QString>(u"expire_msg"_s);
+    return data;
 }

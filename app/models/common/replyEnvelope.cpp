@@ -1,31 +1,20 @@
 #include "models/common/replyEnvelope.h"
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-std::optional<qint64> integer(const QJsonValue &value, qint64 low, qint64 high) {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || number < double(low) ||
-        number > double(high))
-        return std::nullopt;
-    return qint64(number);
+std::optional<ReplyEnvelope> ReplyEnvelope::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &ReplyEnvelope::read, error);
 }
-} // namespace
 
-std::optional<ReplyEnvelope> ReplyEnvelope::fromJson(const QJsonObject &json) {
-    const std::optional<qint64> code =
-        integer(json.value(u"code"_s), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    const std::optional<qint64> time = integer(json.value(u"time"_s), -(1LL << 53), 1LL << 53);
-    const QJsonValue message = json.value(u"message"_s);
-    const QJsonValue token = json.value(u"token"_s);
-    if (!code || !time || !message.isString() || !token.isString())
-        return std::nullopt;
-    return ReplyEnvelope{int(*code), json.value(u"data"_s), json.value(u"exdata"_s), message.toString(),
-                         *time,      token.toString()};
+ReplyEnvelope ReplyEnvelope::read(JsonReader &reader) {
+    ReplyEnvelope envelope;
+    envelope.code = reader.required<int>(u"code"_s);
+    envelope.data = reader.value(u"data"_s);
+    envelope.exdata = reader.value(u"exdata"_s);
+    envelope.message = reader.required<QString>(u"message"_s);
+    envelope.time = reader.required<qint64>(u"time"_s);
+    envelope.token = reader.required<QString>(u"token"_s);
+    return envelope;
 }
 
 QJsonObject ReplyEnvelope::toJson() const {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/common/jsonReader.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The reply envelope every backend endpoint uses: "code" (0 = success), "data", "exdata",
 // "message", "time", "token". fromJson fails when a member has the wrong JSON type ("code" and
@@ -20,7 +23,9 @@ struct ReplyEnvelope {
 
     bool succeeded() const { return code == 0; }
 
-    static std::optional<ReplyEnvelope> fromJson(const QJsonObject &json);
+    // `error` receives the first member that failed, for the caller's log line.
+    static std::optional<ReplyEnvelope> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static ReplyEnvelope read(JsonReader &reader);
     // Writes "exdata" as null, as the typed reply records do.
     QJsonObject toJson() const;
 };
@@ -46,5 +51,14 @@ template <typename Data> struct ReplyModel {
             return std::nullopt;
         return ReplyModel{envelope->code,    std::move(*data), envelope->exdata,
                           envelope->message, envelope->time,   envelope->token};
+    }
+
+    // The envelope with "data" read by `readData(reader, u"data")` through the same reader, so that a
+    // failure inside the payload is named by its path ("data[3].id").
+    template <typename ReadData> static ReplyModel read(JsonReader &reader, ReadData readData) {
+        const ReplyEnvelope envelope = ReplyEnvelope::read(reader);
+        Data data = readData(reader, QStringLiteral("data"));
+        return ReplyModel{envelope.code,    std::move(data), envelope.exdata,
+                          envelope.message, envelope.time,   envelope.token};
     }
 };

@@ -1,6 +1,6 @@
 #include "models/order/manageOrderData.h"
 
-#include "models/order/jsonFields.h"
+#include "models/common/jsonReader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,16 +11,17 @@ QString decimalText(double value) {
 }
 } // namespace
 
-std::optional<VoteInfo> VoteInfo::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<VoteInfo> VoteInfo::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &VoteInfo::read, error);
+}
+
+VoteInfo VoteInfo::read(JsonReader &reader) {
     VoteInfo vote;
-    vote.id = f.integer(u"id"_s);
-    vote.refund = f.text(u"refund"_s);
-    vote.supportBuyerCount = f.int32(u"support_buyer_count"_s);
-    vote.totalVoteCount = f.int32(u"total_vote_count"_s);
-    vote.updatetime = f.integer(u"updatetime"_s);
-    if (!f.ok())
-        return std::nullopt;
+    vote.id = reader.required<qint64>(u"id"_s);
+    vote.refund = reader.required<QString>(u"refund"_s);
+    vote.supportBuyerCount = reader.required<int>(u"support_buyer_count"_s);
+    vote.totalVoteCount = reader.required<int>(u"total_vote_count"_s);
+    vote.updatetime = reader.required<qint64>(u"updatetime"_s);
     return vote;
 }
 
@@ -32,46 +33,45 @@ QJsonObject VoteInfo::toJson() const {
             {u"updatetime"_s, updatetime}};
 }
 
-std::optional<ManageOrderData> ManageOrderData::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<ManageOrderData> ManageOrderData::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &ManageOrderData::read, error);
+}
+
+ManageOrderData ManageOrderData::read(JsonReader &reader) {
+    // The amounts arrive as text; one that holds no number reads as 0.
+    constexpr auto amount = JsonReader::Number::TextElseZero;
     ManageOrderData o;
-    o.beginTime = f.integer(u"begin_time"_s);
-    o.buyerAvatarUrl = f.text(u"buyer_avatar_url"_s);
-    o.buyerId = f.integer(u"buyer_id"_s);
-    o.buyerName = f.text(u"buyer_name"_s);
-    o.buyerPhaseGuide = f.text(u"buyer_phase_guide"_s);
-    o.buyerPhaseSort = f.int32(u"buyer_phase_sort"_s);
-    o.commentContent = f.text(u"comment_content"_s);
-    o.coverUrl = f.text(u"cover_url"_s);
-    o.endTime = f.integer(u"end_time"_s);
-    o.goodsId = f.integer(u"goods_id"_s);
-    o.goodsTitle = f.text(u"goods_title"_s);
-    o.goodsTypeId = f.int32(u"goods_type_id"_s);
-    o.goodsTypePid = f.int32(u"goods_type_pid"_s);
-    o.typeName = f.text(u"type_name"_s);
-    o.id = f.integer(u"id"_s);
-    o.locationName = f.text(u"location_name"_s);
-    o.sellerAvatarUrl = f.text(u"seller_avatar_url"_s);
-    o.sellerId = f.integer(u"seller_id"_s);
-    o.sellerName = f.text(u"seller_name"_s);
-    o.sellerPhaseGuide = f.text(u"seller_phase_guide"_s);
-    o.sellerPhaseSort = f.int32(u"seller_phase_sort"_s);
-    o.theme = f.text(u"theme"_s);
-    o.totalPrice = f.decimalText(u"total_price"_s);
-    o.tximGroupId = f.text(u"txim_group_id"_s);
-    o.cancelAskerId = f.integer(u"cancel_asker_id"_s);
-    o.status = f.int32(u"status"_s);
-    o.refund = f.decimalText(u"refund"_s);
-    if (const auto vote = f.optionalObject(u"vote_info"_s)) {
-        o.voteInfo = VoteInfo::fromJson(*vote);
-        if (!o.voteInfo)
-            f.fail(u"vote_info"_s);
-    }
-    o.isClearing = f.boolean(u"is_clearing"_s);
-    o.timeAfterClose = f.integer(u"time_after_close"_s);
-    o.updatetime = f.integer(u"updatetime"_s);
-    if (!f.ok())
-        return std::nullopt;
+    o.beginTime = reader.required<qint64>(u"begin_time"_s);
+    o.buyerAvatarUrl = reader.required<QString>(u"buyer_avatar_url"_s);
+    o.buyerId = reader.required<qint64>(u"buyer_id"_s);
+    o.buyerName = reader.required<QString>(u"buyer_name"_s);
+    o.buyerPhaseGuide = reader.required<QString>(u"buyer_phase_guide"_s);
+    o.buyerPhaseSort = reader.required<int>(u"buyer_phase_sort"_s);
+    o.commentContent = reader.required<QString>(u"comment_content"_s);
+    o.coverUrl = reader.required<QString>(u"cover_url"_s);
+    o.endTime = reader.required<qint64>(u"end_time"_s);
+    o.goodsId = reader.required<qint64>(u"goods_id"_s);
+    o.goodsTitle = reader.required<QString>(u"goods_title"_s);
+    o.goodsTypeId = reader.required<int>(u"goods_type_id"_s);
+    o.goodsTypePid = reader.required<int>(u"goods_type_pid"_s);
+    o.typeName = reader.required<QString>(u"type_name"_s);
+    o.id = reader.required<qint64>(u"id"_s);
+    o.locationName = reader.required<QString>(u"location_name"_s);
+    o.sellerAvatarUrl = reader.required<QString>(u"seller_avatar_url"_s);
+    o.sellerId = reader.required<qint64>(u"seller_id"_s);
+    o.sellerName = reader.required<QString>(u"seller_name"_s);
+    o.sellerPhaseGuide = reader.required<QString>(u"seller_phase_guide"_s);
+    o.sellerPhaseSort = reader.required<int>(u"seller_phase_sort"_s);
+    o.theme = reader.required<QString>(u"theme"_s);
+    o.totalPrice = reader.required<double>(u"total_price"_s, amount);
+    o.tximGroupId = reader.required<QString>(u"txim_group_id"_s);
+    o.cancelAskerId = reader.required<qint64>(u"cancel_asker_id"_s);
+    o.status = reader.required<int>(u"status"_s);
+    o.refund = reader.required<double>(u"refund"_s, amount);
+    o.voteInfo = reader.optionalRecord(u"vote_info"_s, &VoteInfo::read);
+    o.isClearing = reader.required<bool>(u"is_clearing"_s);
+    o.timeAfterClose = reader.required<qint64>(u"time_after_close"_s);
+    o.updatetime = reader.required<qint64>(u"updatetime"_s);
     return o;
 }
 

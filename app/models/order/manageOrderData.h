@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class JsonReader;
+
 // The refund vote of an order.
 struct VoteInfo {
     qint64 id = 0;
@@ -13,7 +15,9 @@ struct VoteInfo {
     int totalVoteCount = 0;
     qint64 updatetime = 0;
 
-    static std::optional<VoteInfo> fromJson(const QJsonObject &json);
+    // `error` receives the first member that failed, for the caller's log line.
+    static std::optional<VoteInfo> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static VoteInfo read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const VoteInfo &) const = default;
 };
@@ -54,7 +58,8 @@ struct ManageOrderData {
 
     static constexpr int photoShootGoodsType = 1;
 
-    static std::optional<ManageOrderData> fromJson(const QJsonObject &json);
+    static std::optional<ManageOrderData> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static ManageOrderData read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const ManageOrderData &) const = default;
 

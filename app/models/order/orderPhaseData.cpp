@@ -1,6 +1,6 @@
 #include "models/order/orderPhaseData.h"
 
-#include "models/order/jsonFields.h"
+#include "models/common/jsonReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,15 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<OnlyOrderPhaseData> OnlyOrderPhaseData::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<OnlyOrderPhaseData> OnlyOrderPhaseData::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &OnlyOrderPhaseData::read, error);
+}
+
+OnlyOrderPhaseData OnlyOrderPhaseData::read(JsonReader &reader) {
     OnlyOrderPhaseData phase;
-    phase.buyerPhaseSort = f.int32(u"buyer_phase_sort"_s);
-    phase.sellerPhaseSort = f.int32(u"seller_phase_sort"_s);
-    phase.status = f.int32(u"status"_s);
-    if (!f.ok())
-        return std::nullopt;
+    phase.buyerPhaseSort = reader.required<int>(u"buyer_phase_sort"_s);
+    phase.sellerPhaseSort = reader.required<int>(u"seller_phase_sort"_s);
+    phase.status = reader.required<int>(u"status"_s);
     return phase;
 }
 
@@ -25,15 +26,16 @@ QJsonObject OnlyOrderPhaseData::toJson() const {
             {u"status"_s, status}};
 }
 
-std::optional<ServiceLimitData> ServiceLimitData::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<ServiceLimitData> ServiceLimitData::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &ServiceLimitData::read, error);
+}
+
+ServiceLimitData ServiceLimitData::read(JsonReader &reader) {
     ServiceLimitData limit;
-    limit.addServiceNum = f.text(u"add_service_num"_s);
-    limit.addServicePrice = f.text(u"add_service_price"_s);
-    limit.addServiceUnit = f.text(u"add_service_unit"_s);
-    limit.originalLimit = f.int32(u"original_limit"_s);
-    if (!f.ok())
-        return std::nullopt;
+    limit.addServiceNum = reader.required<QString>(u"add_service_num"_s);
+    limit.addServicePrice = reader.required<QString>(u"add_service_price"_s);
+    limit.addServiceUnit = reader.required<QString>(u"add_service_unit"_s);
+    limit.originalLimit = reader.required<int>(u"original_limit"_s);
     return limit;
 }
 
@@ -45,7 +47,9 @@ QJsonObject ServiceLimitData::toJson() const {
 }
 
 int ServiceLimitData::retouchQuota() const {
-    const double extra = std::ceil(JsonNumbers::parseDecimalText(addServiceNum));
+    const double bought =
+        JsonReader::as<double>(QJsonValue(addServiceNum), JsonReader::Number::TextElseZero).value_or(0.0);
+    const double extra = std::ceil(bought);
     // Keeps an absurd text from overflowing the sum.
     const double quota = double(originalLimit) + std::clamp(extra, -1e9, 1e9);
     return int(

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class JsonReader;
+
 // The phase numbers the client acts on (the same number is written to both sides). Other
 // numbers are the backend's business.
 namespace OrderPhase {
@@ -20,7 +22,8 @@ struct OnlyOrderPhaseData {
     int sellerPhaseSort = 0;
     int status = 0;
 
-    static std::optional<OnlyOrderPhaseData> fromJson(const QJsonObject &json);
+    static std::optional<OnlyOrderPhaseData> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static OnlyOrderPhaseData read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const OnlyOrderPhaseData &) const = default;
 };
@@ -32,7 +35,8 @@ struct ServiceLimitData {
     QString addServiceUnit;
     int originalLimit = 0;
 
-    static std::optional<ServiceLimitData> fromJson(const QJsonObject &json);
+    static std::optional<ServiceLimitData> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static ServiceLimitData read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const ServiceLimitData &) const = default;
 

@@ -6,25 +6,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename Record> std::optional<Record> decodeObject(const QJsonValue &value) {
-    if (!value.isObject())
-        return std::nullopt;
-    return Record::fromJson(value.toObject());
+template <typename Record> Record readObject(JsonReader &reader, const QString &key) {
+    return reader.record(key, &Record::read);
 }
 
-template <typename Record> std::optional<QList<Record>> decodeList(const QJsonValue &value) {
-    if (!value.isArray())
-        return std::nullopt;
-    QList<Record> records;
-    const QJsonArray array = value.toArray();
-    records.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        std::optional<Record> record = decodeObject<Record>(item);
-        if (!record)
-            return std::nullopt;
-        records.append(std::move(*record));
-    }
-    return records;
+template <typename Record> QList<Record> readList(JsonReader &reader, const QString &key) {
+    return reader.list(key, &Record::read);
 }
 
 template <typename Record> QJsonArray encodeList(const QList<Record> &records) {
@@ -39,48 +26,49 @@ template <typename Model> QJsonObject envelope(const Model &model, const QJsonVa
             {u"message"_s, model.message}, {u"time"_s, model.time}, {u"token"_s, model.token}};
 }
 
-template <typename Model, typename Data>
-std::optional<Model> decodeModel(const QJsonObject &json, std::optional<Data> (*decode)(const QJsonValue &)) {
-    std::optional<ReplyModel<Data>> base = ReplyModel<Data>::fromJson(json, decode);
-    if (!base)
-        return std::nullopt;
-    Model model;
-    static_cast<ReplyModel<Data> &>(model) = std::move(*base);
-    return model;
+template <typename Model, typename ReadData>
+std::optional<Model> decodeModel(const QJsonObject &json, ReadData readData, QString *error) {
+    using Reply = ReplyModel<decltype(Model::data)>;
+    const auto read = [&readData](JsonReader &reader) {
+        Model model;
+        static_cast<Reply &>(model) = Reply::read(reader, readData);
+        return model;
+    };
+    return JsonReader::decode(json, read, error);
 }
 
 } // namespace
 
-std::optional<ManageOrderListModel> ManageOrderListModel::fromJson(const QJsonObject &json) {
-    return decodeModel<ManageOrderListModel>(json, &decodeList<ManageOrderData>);
+std::optional<ManageOrderListModel> ManageOrderListModel::fromJson(const QJsonObject &json, QString *error) {
+    return decodeModel<ManageOrderListModel>(json, &readList<ManageOrderData>, error);
 }
 QJsonObject ManageOrderListModel::toJson() const {
     return envelope(*this, encodeList(data));
 }
 
-std::optional<SimpleOrderInfoModel> SimpleOrderInfoModel::fromJson(const QJsonObject &json) {
-    return decodeModel<SimpleOrderInfoModel>(json, &decodeObject<SimpleOrderInfoData>);
+std::optional<SimpleOrderInfoModel> SimpleOrderInfoModel::fromJson(const QJsonObject &json, QString *error) {
+    return decodeModel<SimpleOrderInfoModel>(json, &readObject<SimpleOrderInfoData>, error);
 }
 QJsonObject SimpleOrderInfoModel::toJson() const {
     return envelope(*this, data.toJson());
 }
 
-std::optional<OnlyOrderPhaseModel> OnlyOrderPhaseModel::fromJson(const QJsonObject &json) {
-    return decodeModel<OnlyOrderPhaseModel>(json, &decodeObject<OnlyOrderPhaseData>);
+std::optional<OnlyOrderPhaseModel> OnlyOrderPhaseModel::fromJson(const QJsonObject &json, QString *error) {
+    return decodeModel<OnlyOrderPhaseModel>(json, &readObject<OnlyOrderPhaseData>, error);
 }
 QJsonObject OnlyOrderPhaseModel::toJson() const {
     return envelope(*this, data.toJson());
 }
 
-std::optional<ServiceLimitModel> ServiceLimitModel::fromJson(const QJsonObject &json) {
-    return decodeModel<ServiceLimitModel>(json, &decodeObject<ServiceLimitData>);
+std::optional<ServiceLimitModel> ServiceLimitModel::fromJson(const QJsonObject &json, QString *error) {
+    return decodeModel<ServiceLimitModel>(json, &readObject<ServiceLimitData>, error);
 }
 QJsonObject ServiceLimitModel::toJson() const {
     return envelope(*this, data.toJson());
 }
 
-std::optional<RefinedPicListModel> RefinedPicListModel::fromJson(const QJsonObject &json) {
-    return decodeModel<RefinedPicListModel>(json, &decodeList<RefinedPicListData>);
+std::optional<RefinedPicListModel> RefinedPicListModel::fromJson(const QJsonObject &json, QString *error) {
+    return decodeModel<RefinedPicListModel>(json, &readList<RefinedPicListData>, error);
 }
 QJsonObject RefinedPicListModel::toJson() const {
     return envelope(*this, encodeList(data));

@@ -1,25 +1,26 @@
 #include "models/order/refinedPicListData.h"
 
-#include "models/order/jsonFields.h"
+#include "models/common/jsonReader.h"
 
 using namespace Qt::StringLiterals;
 
-std::optional<RefinedPicListData> RefinedPicListData::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<RefinedPicListData> RefinedPicListData::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &RefinedPicListData::read, error);
+}
+
+RefinedPicListData RefinedPicListData::read(JsonReader &reader) {
     RefinedPicListData pic;
-    pic.id = f.integer(u"id"_s);
-    pic.name = f.text(u"name"_s);
-    pic.size = f.integer(u"size"_s);
-    pic.createtime = f.integer(u"createtime"_s);
-    pic.updatetime = f.integer(u"updatetime"_s);
-    pic.url = f.text(u"url"_s);
-    pic.compressedImgUrl = f.text(u"compressed_img_url"_s);
-    pic.contrastImgUrl = f.text(u"contrast_img_url"_s);
-    pic.isMultiChosen->set(int(f.optionalInteger(u"is_multi_chosen"_s).value_or(0)));
-    pic.enableDisplay = f.boolean(u"enable_display"_s);
-    pic.isLifePhoto = f.boolean(u"is_life_photo"_s);
-    if (!f.ok())
-        return std::nullopt;
+    pic.id = reader.required<qint64>(u"id"_s);
+    pic.name = reader.required<QString>(u"name"_s);
+    pic.size = reader.required<qint64>(u"size"_s);
+    pic.createtime = reader.required<qint64>(u"createtime"_s);
+    pic.updatetime = reader.required<qint64>(u"updatetime"_s);
+    pic.url = reader.required<QString>(u"url"_s);
+    pic.compressedImgUrl = reader.required<QString>(u"compressed_img_url"_s);
+    pic.contrastImgUrl = reader.required<QString>(u"contrast_img_url"_s);
+    pic.isMultiChosen->set(reader.optional<int>(u"is_multi_chosen"_s).value_or(0));
+    pic.enableDisplay = reader.required<bool>(u"enable_display"_s);
+    pic.isLifePhoto = reader.required<bool>(u"is_life_photo"_s);
     return pic;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class JsonReader;
+
 // A retouched picture of an order as the backend lists it. `isMultiChosen` is observable: the
 // workspace flips it and the views showing the picture follow. Copies of a record share it, as
 // they stand for the same picture.
@@ -24,6 +26,7 @@ struct RefinedPicListData {
     bool enableDisplay = false;
     bool isLifePhoto = false;
 
-    static std::optional<RefinedPicListData> fromJson(const QJsonObject &json);
+    static std::optional<RefinedPicListData> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static RefinedPicListData read(JsonReader &reader);
     QJsonObject toJson() const;
 };

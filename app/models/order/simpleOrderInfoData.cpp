@@ -1,18 +1,19 @@
 #include "models/order/simpleOrderInfoData.h"
 
-#include "models/order/jsonFields.h"
+#include "models/common/jsonReader.h"
 
 using namespace Qt::StringLiterals;
 
-std::optional<BuyerPhaseInfo> BuyerPhaseInfo::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<BuyerPhaseInfo> BuyerPhaseInfo::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &BuyerPhaseInfo::read, error);
+}
+
+BuyerPhaseInfo BuyerPhaseInfo::read(JsonReader &reader) {
     BuyerPhaseInfo info;
-    info.buyerAction = f.text(u"buyer_action"_s);
-    info.buyerGuide = f.text(u"buyer_guide"_s);
-    info.buyerPhaseSort = f.int32(u"buyer_phase_sort"_s);
-    info.buyerRoute = f.text(u"buyer_route"_s);
-    if (!f.ok())
-        return std::nullopt;
+    info.buyerAction = reader.required<QString>(u"buyer_action"_s);
+    info.buyerGuide = reader.required<QString>(u"buyer_guide"_s);
+    info.buyerPhaseSort = reader.required<int>(u"buyer_phase_sort"_s);
+    info.buyerRoute = reader.required<QString>(u"buyer_route"_s);
     return info;
 }
 
@@ -23,15 +24,16 @@ QJsonObject BuyerPhaseInfo::toJson() const {
             {u"buyer_route"_s, buyerRoute}};
 }
 
-std::optional<SellerPhaseInfo> SellerPhaseInfo::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<SellerPhaseInfo> SellerPhaseInfo::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &SellerPhaseInfo::read, error);
+}
+
+SellerPhaseInfo SellerPhaseInfo::read(JsonReader &reader) {
     SellerPhaseInfo info;
-    info.sellerAction = f.text(u"seller_action"_s);
-    info.sellerGuide = f.text(u"seller_guide"_s);
-    info.sellerPhaseSort = f.int32(u"seller_phase_sort"_s);
-    info.sellerRoute = f.text(u"seller_route"_s);
-    if (!f.ok())
-        return std::nullopt;
+    info.sellerAction = reader.required<QString>(u"seller_action"_s);
+    info.sellerGuide = reader.required<QString>(u"seller_guide"_s);
+    info.sellerPhaseSort = reader.required<int>(u"seller_phase_sort"_s);
+    info.sellerRoute = reader.required<QString>(u"seller_route"_s);
     return info;
 }
 
@@ -42,54 +44,48 @@ QJsonObject SellerPhaseInfo::toJson() const {
             {u"seller_route"_s, sellerRoute}};
 }
 
-std::optional<SimpleOrderInfoData> SimpleOrderInfoData::fromJson(const QJsonObject &json) {
-    JsonFields f(json);
+std::optional<SimpleOrderInfoData> SimpleOrderInfoData::fromJson(const QJsonObject &json, QString *error) {
+    return JsonReader::decode(json, &SimpleOrderInfoData::read, error);
+}
+
+SimpleOrderInfoData SimpleOrderInfoData::read(JsonReader &reader) {
     SimpleOrderInfoData o;
-    o.beginTime = f.integer(u"begin_time"_s);
-    o.buyerId = f.integer(u"buyer_id"_s);
-    if (auto buyer = BuyerPhaseInfo::fromJson(f.object(u"buyer_phase_info"_s)))
-        o.buyerPhaseInfo = *buyer;
-    else
-        f.fail(u"buyer_phase_info"_s);
-    o.endTime = f.integer(u"end_time"_s);
-    o.goodsId = f.integer(u"goods_id"_s);
-    o.coverUrl = f.text(u"cover_url"_s);
-    o.goodsTypeId = f.int32(u"goods_type_id"_s);
-    o.goodsTypePid = f.int32(u"goods_type_pid"_s);
-    o.locationId = f.integer(u"location_id"_s);
-    o.locationName = f.text(u"location_name"_s);
-    o.numBuyer = f.int32(u"num_buyer"_s);
-    o.sellerId = f.integer(u"seller_id"_s);
-    if (auto seller = SellerPhaseInfo::fromJson(f.object(u"seller_phase_info"_s)))
-        o.sellerPhaseInfo = *seller;
-    else
-        f.fail(u"seller_phase_info"_s);
-    o.totalPrice = f.text(u"total_price"_s);
-    o.refund = f.text(u"refund"_s);
-    o.basePrice = f.text(u"base_price"_s);
-    o.addExpensePeople = f.text(u"add_expense_people"_s);
-    o.addExpenseTrans = f.text(u"add_expense_trans"_s);
-    o.addExpenseService = f.text(u"add_expense_service"_s);
-    o.addExpenseAssistant = f.text(u"add_expense_assistant"_s);
-    o.discount = f.text(u"discount"_s);
-    o.typeName = f.text(u"type_name"_s);
-    o.goodsTitle = f.text(u"goods_title"_s);
-    o.theme = f.text(u"theme"_s);
-    o.locationAddress = f.text(u"location_address"_s);
-    o.locationCity = f.text(u"location_city"_s);
-    o.waittingRequireId = f.integer(u"waitting_require_id"_s);
-    o.storeChoice = f.text(u"store_choice"_s);
-    o.status = f.int32(u"status"_s);
-    o.cancelAskerId = f.integer(u"cancel_asker_id"_s);
-    o.buyerName = f.text(u"buyer_name"_s);
-    o.sellerName = f.text(u"seller_name"_s);
-    o.buyerAvatarUrl = f.text(u"buyer_avatar_url"_s);
-    o.sellerAvatarUrl = f.text(u"seller_avatar_url"_s);
-    o.tximGroupId = f.text(u"txim_group_id"_s);
-    if (const auto open = f.optionalInteger(u"is_public_open"_s))
-        o.isPublicOpen = int(*open);
-    if (!f.ok())
-        return std::nullopt;
+    o.beginTime = reader.required<qint64>(u"begin_time"_s);
+    o.buyerId = reader.required<qint64>(u"buyer_id"_s);
+    o.buyerPhaseInfo = reader.record(u"buyer_phase_info"_s, &BuyerPhaseInfo::read);
+    o.endTime = reader.required<qint64>(u"end_time"_s);
+    o.goodsId = reader.required<qint64>(u"goods_id"_s);
+    o.coverUrl = reader.required<QString>(u"cover_url"_s);
+    o.goodsTypeId = reader.required<int>(u"goods_type_id"_s);
+    o.goodsTypePid = reader.required<int>(u"goods_type_pid"_s);
+    o.locationId = reader.required<qint64>(u"location_id"_s);
+    o.locationName = reader.required<QString>(u"location_name"_s);
+    o.numBuyer = reader.required<int>(u"num_buyer"_s);
+    o.sellerId = reader.required<qint64>(u"seller_id"_s);
+    o.sellerPhaseInfo = reader.record(u"seller_phase_info"_s, &SellerPhaseInfo::read);
+    o.totalPrice = reader.required<QString>(u"total_price"_s);
+    o.refund = reader.required<QString>(u"refund"_s);
+    o.basePrice = reader.required<QString>(u"base_price"_s);
+    o.addExpensePeople = reader.required<QString>(u"add_expense_people"_s);
+    o.addExpenseTrans = reader.required<QString>(u"add_expense_trans"_s);
+    o.addExpenseService = reader.required<QString>(u"add_expense_service"_s);
+    o.addExpenseAssistant = reader.required<QString>(u"add_expense_assistant"_s);
+    o.discount = reader.required<QString>(u"discount"_s);
+    o.typeName = reader.required<QString>(u"type_name"_s);
+    o.goodsTitle = reader.required<QString>(u"goods_title"_s);
+    o.theme = reader.required<QString>(u"theme"_s);
+    o.locationAddress = reader.required<QString>(u"location_address"_s);
+    o.locationCity = reader.required<QString>(u"location_city"_s);
+    o.waittingRequireId = reader.required<qint64>(u"waitting_require_id"_s);
+    o.storeChoice = reader.required<QString>(u"store_choice"_s);
+    o.status = reader.required<int>(u"status"_s);
+    o.cancelAskerId = reader.required<qint64>(u"cancel_asker_id"_s);
+    o.buyerName = reader.required<QString>(u"buyer_name"_s);
+    o.sellerName = reader.required<QString>(u"seller_name"_s);
+    o.buyerAvatarUrl = reader.required<QString>(u"buyer_avatar_url"_s);
+    o.sellerAvatarUrl = reader.required<QString>(u"seller_avatar_url"_s);
+    o.tximGroupId = reader.required<QString>(u"txim_group_id"_s);
+    o.isPublicOpen = reader.optional<int>(u"is_public_open"_s);
     return o;
 }
 

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class JsonReader;
+
 // Where the order stands for the buyer.
 struct BuyerPhaseInfo {
     QString buyerAction;
@@ -12,7 +14,8 @@ struct BuyerPhaseInfo {
     int buyerPhaseSort = 0;
     QString buyerRoute;
 
-    static std::optional<BuyerPhaseInfo> fromJson(const QJsonObject &json);
+    static std::optional<BuyerPhaseInfo> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static BuyerPhaseInfo read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const BuyerPhaseInfo &) const = default;
 };
@@ -24,7 +27,8 @@ struct SellerPhaseInfo {
     int sellerPhaseSort = 0;
     QString sellerRoute;
 
-    static std::optional<SellerPhaseInfo> fromJson(const QJsonObject &json);
+    static std::optional<SellerPhaseInfo> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static SellerPhaseInfo read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const SellerPhaseInfo &) const = default;
 };
@@ -68,7 +72,8 @@ struct SimpleOrderInfoData {
     QString tximGroupId;
     std::optional<int> isPublicOpen;
 
-    static std::optional<SimpleOrderInfoData> fromJson(const QJsonObject &json);
+    static std::optional<SimpleOrderInfoData> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static SimpleOrderInfoData read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const SimpleOrderInfoData &) const = default;
 };

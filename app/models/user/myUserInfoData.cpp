@@ -1,28 +1,20 @@
 #include "models/user/myUserInfoData.h"
 
-#include "models/user/jsonReader.h"
+#include "models/common/jsonReader.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-template <typename T> std::optional<T> finish(const JsonReader &reader, T value, QString *error) {
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return value;
-}
-} // namespace
-
 std::optional<Chapters> Chapters::fromJson(const QJsonObject &json, QString *error) {
-    JsonReader reader(json);
+    return JsonReader::decode(json, &Chapters::read, error);
+}
+
+Chapters Chapters::read(JsonReader &reader) {
     Chapters chapter;
-    chapter.id = reader.integer(u"id"_s);
-    chapter.title = reader.text(u"title"_s);
-    return finish(reader, chapter, error);
+    chapter.id = reader.required<qint64>(u"id"_s);
+    chapter.title = reader.required<QString>(u"title"_s);
+    return chapter;
 }
 
 QJsonObject Chapters::toJson() const {
@@ -30,15 +22,18 @@ QJsonObject Chapters::toJson() const {
 }
 
 std::optional<NotificationSettings> NotificationSettings::fromJson(const QJsonObject &json, QString *error) {
-    JsonReader reader(json);
+    return JsonReader::decode(json, &NotificationSettings::read, error);
+}
+
+NotificationSettings NotificationSettings::read(JsonReader &reader) {
     NotificationSettings settings;
-    settings.chatNotification = reader.boolean(u"chat_notification"_s);
-    settings.commentNotification = reader.boolean(u"comment_notification"_s);
-    settings.fansNotification = reader.boolean(u"fans_notification"_s);
-    settings.favoritesNotification = reader.boolean(u"favorites_notification"_s);
-    settings.likesNotification = reader.boolean(u"likes_notification"_s);
-    settings.notificationSettingsId = reader.integer(u"notification_settings_id"_s);
-    return finish(reader, settings, error);
+    settings.chatNotification = reader.required<bool>(u"chat_notification"_s);
+    settings.commentNotification = reader.required<bool>(u"comment_notification"_s);
+    settings.fansNotification = reader.required<bool>(u"fans_notification"_s);
+    settings.favoritesNotification = reader.required<bool>(u"favorites_notification"_s);
+    settings.likesNotification = reader.required<bool>(u"likes_notification"_s);
+    settings.notificationSettingsId = reader.required<qint64>(u"notification_settings_id"_s);
+    return settings;
 }
 
 QJsonObject NotificationSettings::toJson() const {
@@ -50,75 +45,64 @@ QJsonObject NotificationSettings::toJson() const {
 }
 
 std::optional<MyUserInfoData> MyUserInfoData::fromJson(const QJsonObject &json, QString *error) {
-    JsonReader reader(json);
+    return JsonReader::decode(json, &MyUserInfoData::read, error);
+}
+
+MyUserInfoData MyUserInfoData::read(JsonReader &reader) {
     MyUserInfoData info;
-    info.accumBuy = reader.integer(u"accum_buy"_s);
-    info.accumSell = reader.integer(u"accum_sell"_s);
-    info.avatarUrl = reader.text(u"avatar_url"_s);
-    info.watermarkUrl = reader.text(u"watermark_url"_s);
-    info.birthday = reader.integer(u"birthday"_s);
-    for (const QJsonValue &item : reader.array(u"chapters"_s)) {
-        QString chapterError;
-        const auto chapter =
-            item.isObject() ? Chapters::fromJson(item.toObject(), &chapterError) : std::nullopt;
-        if (!chapter) {
-            reader.fail(u"字段 chapters 缺失或类型错误 " + chapterError);
-            break;
-        }
-        info.chapters.append(*chapter);
-    }
-    info.createtime = reader.integer(u"createtime"_s);
-    info.education = reader.text(u"education"_s);
-    info.email = reader.text(u"email"_s);
-    info.gender = reader.integer(u"gender"_s);
-    info.intro = reader.text(u"intro"_s);
-    info.location = reader.text(u"location"_s);
-    info.name = reader.text(u"name"_s);
-    info.numContents = reader.integer(u"num_contents"_s);
-    info.numFans = reader.integer(u"num_fans"_s);
-    info.numFollows = reader.integer(u"num_follows"_s);
-    info.numReceivedComments = reader.integer(u"num_received_comments"_s);
-    info.numReceivedFavorites = reader.integer(u"num_received_favorites"_s);
-    info.numReceivedForwards = reader.integer(u"num_received_forwards"_s);
-    info.numReceivedLikes = reader.integer(u"num_received_likes"_s);
-    info.numUnreadComments = reader.integer(u"num_unread_comments"_s);
-    info.numUnreadFavorites = reader.integer(u"num_unread_favorites"_s);
-    info.numUnreadFans = reader.integer(u"num_unread_fans"_s);
-    info.numUnreadLikes = reader.integer(u"num_unread_likes"_s);
-    info.phone = reader.text(u"phone"_s);
-    info.status = reader.integer(u"status"_s);
-    info.work = reader.text(u"work"_s);
-    info.allowRecommend = reader.boolean(u"allow_recommend"_s);
-    info.identityVerification = reader.boolean(u"identity_verification"_s);
-    {
-        QString settingsError;
-        const auto settings =
-            NotificationSettings::fromJson(reader.object(u"notification_settings"_s), &settingsError);
-        if (settings)
-            info.notificationSettings = *settings;
-        else
-            reader.fail(u"字段 notification_settings 缺失或类型错误 " + settingsError);
-    }
-    info.style = reader.text(u"style"_s);
-    info.equipmentInfo = reader.textOr(u"equipment_info"_s);
-    info.equipmentValue = reader.textOr(u"equipment_value"_s);
-    info.mbti = reader.textOr(u"mbti"_s);
-    info.isJury = reader.booleanOr(u"is_jury"_s, false);
-    info.juryType = reader.integerOr(u"jury_type"_s, 0);
-    info.accumPhxBuy = reader.integerOr(u"accum_phx_buy"_s, 0);
-    info.accumModelBuy = reader.integerOr(u"accum_model_buy"_s, 0);
-    info.accumActivityBuy = reader.integerOr(u"accum_activity_buy"_s, 0);
-    info.recentPhxJudge = reader.lenientReal(u"recent_phx_judge"_s);
-    info.recentModelJudge = reader.lenientReal(u"recent_model_judge"_s);
-    info.recentActivityJudge = reader.lenientReal(u"recent_activity_judge"_s);
-    info.isOverdue = reader.booleanOr(u"is_overdue"_s, false);
-    info.lastOverdueTime = reader.integerOr(u"last_overdue_time"_s, 0);
-    info.cloudSpaceQuota = reader.integerOr(u"cloud_space_quota"_s, 0);
-    info.allowModelArchive = reader.booleanOr(u"allow_model_archive"_s, false);
-    info.isRealnameVerified = reader.booleanOr(u"is_realname_verified"_s, false);
-    info.backgroundImgUrl = reader.textOr(u"background_img_url"_s);
-    info.trueBirthday = reader.integer(u"true_birthday"_s);
-    return finish(reader, info, error);
+    info.accumBuy = reader.required<qint64>(u"accum_buy"_s);
+    info.accumSell = reader.required<qint64>(u"accum_sell"_s);
+    info.avatarUrl = reader.required<QString>(u"avatar_url"_s);
+    info.watermarkUrl = reader.required<QString>(u"watermark_url"_s);
+    info.birthday = reader.required<qint64>(u"birthday"_s);
+    info.chapters = reader.list(u"chapters"_s, &Chapters::read);
+    info.createtime = reader.required<qint64>(u"createtime"_s);
+    info.education = reader.required<QString>(u"education"_s);
+    info.email = reader.required<QString>(u"email"_s);
+    info.gender = reader.required<qint64>(u"gender"_s);
+    info.intro = reader.required<QString>(u"intro"_s);
+    info.location = reader.required<QString>(u"location"_s);
+    info.name = reader.required<QString>(u"name"_s);
+    info.numContents = reader.required<qint64>(u"num_contents"_s);
+    info.numFans = reader.required<qint64>(u"num_fans"_s);
+    info.numFollows = reader.required<qint64>(u"num_follows"_s);
+    info.numReceivedComments = reader.required<qint64>(u"num_received_comments"_s);
+    info.numReceivedFavorites = reader.required<qint64>(u"num_received_favorites"_s);
+    info.numReceivedForwards = reader.required<qint64>(u"num_received_forwards"_s);
+    info.numReceivedLikes = reader.required<qint64>(u"num_received_likes"_s);
+    info.numUnreadComments = reader.required<qint64>(u"num_unread_comments"_s);
+    info.numUnreadFavorites = reader.required<qint64>(u"num_unread_favorites"_s);
+    info.numUnreadFans = reader.required<qint64>(u"num_unread_fans"_s);
+    info.numUnreadLikes = reader.required<qint64>(u"num_unread_likes"_s);
+    info.phone = reader.required<QString>(u"phone"_s);
+    info.status = reader.required<qint64>(u"status"_s);
+    info.work = reader.required<QString>(u"work"_s);
+    info.allowRecommend = reader.required<bool>(u"allow_recommend"_s);
+    info.identityVerification = reader.required<bool>(u"identity_verification"_s);
+    info.notificationSettings = reader.record(u"notification_settings"_s, &NotificationSettings::read);
+    info.style = reader.required<QString>(u"style"_s);
+    info.equipmentInfo = reader.optional<QString>(u"equipment_info"_s).value_or(QString());
+    info.equipmentValue = reader.optional<QString>(u"equipment_value"_s).value_or(QString());
+    info.mbti = reader.optional<QString>(u"mbti"_s).value_or(QString());
+    info.isJury = reader.optional<bool>(u"is_jury"_s).value_or(false);
+    info.juryType = reader.optional<qint64>(u"jury_type"_s).value_or(0);
+    info.accumPhxBuy = reader.optional<qint64>(u"accum_phx_buy"_s).value_or(0);
+    info.accumModelBuy = reader.optional<qint64>(u"accum_model_buy"_s).value_or(0);
+    info.accumActivityBuy = reader.optional<qint64>(u"accum_activity_buy"_s).value_or(0);
+    // The judges are read from their text form: a number, or a string holding one; anything else
+    // reads as 0.
+    constexpr auto fromText = JsonReader::Number::AnyElseZero;
+    info.recentPhxJudge = reader.optional<double>(u"recent_phx_judge"_s, fromText).value_or(0.0);
+    info.recentModelJudge = reader.optional<double>(u"recent_model_judge"_s, fromText).value_or(0.0);
+    info.recentActivityJudge = reader.optional<double>(u"recent_activity_judge"_s, fromText).value_or(0.0);
+    info.isOverdue = reader.optional<bool>(u"is_overdue"_s).value_or(false);
+    info.lastOverdueTime = reader.optional<qint64>(u"last_overdue_time"_s).value_or(0);
+    info.cloudSpaceQuota = reader.optional<qint64>(u"cloud_space_quota"_s).value_or(0);
+    info.allowModelArchive = reader.optional<bool>(u"allow_model_archive"_s).value_or(false);
+    info.isRealnameVerified = reader.optional<bool>(u"is_realname_verified"_s).value_or(false);
+    info.backgroundImgUrl = reader.optional<QString>(u"background_img_url"_s).value_or(QString());
+    info.trueBirthday = reader.required<qint64>(u"true_birthday"_s);
+    return info;
 }
 
 QJsonObject MyUserInfoData::toJson() const {
@@ -179,22 +163,21 @@ QJsonObject MyUserInfoData::toJson() const {
 }
 
 std::optional<MyUserInfoModel> MyUserInfoModel::fromJson(const QJsonObject &json, QString *error) {
-    JsonReader reader(json);
+    return JsonReader::decode(json, &MyUserInfoModel::read, error);
+}
+
+MyUserInfoModel MyUserInfoModel::read(JsonReader &reader) {
     MyUserInfoModel model;
-    model.code = reader.integer(u"code"_s);
-    QString dataError;
-    const auto data = MyUserInfoData::fromJson(reader.object(u"data"_s), &dataError);
-    if (data)
-        model.data = *data;
-    else
-        reader.fail(u"字段 data 缺失或类型错误 " + dataError);
-    const QJsonValue exdata = json.value(u"exdata"_s);
+    model.code = reader.required<qint64>(u"code"_s);
+    model.data = reader.record(u"data"_s, &MyUserInfoData::read);
+    // The profile endpoint never sends a second payload; one that does has changed its contract.
+    const QJsonValue exdata = reader.value(u"exdata"_s);
     if (!exdata.isNull() && !exdata.isUndefined())
-        reader.fail(u"字段 exdata 缺失或类型错误"_s);
-    model.message = reader.textOr(u"message"_s);
-    model.time = reader.integerOr(u"time"_s, 0);
-    model.token = reader.textOr(u"token"_s);
-    return finish(reader, model, error);
+        reader.fail(u"exdata"_s, u"应为 null"_s);
+    model.message = reader.optional<QString>(u"message"_s).value_or(QString());
+    model.time = reader.optional<qint64>(u"time"_s).value_or(0);
+    model.token = reader.optional<QString>(u"token"_s).value_or(QString());
+    return model;
 }
 
 QJsonObject MyUserInfoModel::toJson() const {

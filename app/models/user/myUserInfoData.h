@@ -13,6 +13,7 @@ struct Chapters {
     QString title;
 
     static std::optional<Chapters> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static Chapters read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const Chapters &) const = default;
 };
@@ -26,6 +27,7 @@ struct NotificationSettings {
     qint64 notificationSettingsId = 0;
 
     static std::optional<NotificationSettings> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static NotificationSettings read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const NotificationSettings &) const = default;
 };
@@ -85,6 +87,7 @@ struct MyUserInfoData {
 
     // `error` receives the first member that failed, for the caller's log line.
     static std::optional<MyUserInfoData> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static MyUserInfoData read(JsonReader &reader);
     QJsonObject toJson() const;
     bool operator==(const MyUserInfoData &) const = default;
 };
@@ -99,5 +102,6 @@ struct MyUserInfoModel {
     QString token;
 
     static std::optional<MyUserInfoModel> fromJson(const QJsonObject &json, QString *error = nullptr);
+    static MyUserInfoModel read(JsonReader &reader);
     QJsonObject toJson() const;
 };

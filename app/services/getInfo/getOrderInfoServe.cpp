@@ -1,6 +1,6 @@
 #include "services/getInfo/getOrderInfoServe.h"
 
-#include "models/order/jsonFields.h"
+#include "models/common/jsonReader.h"
 #include "models/order/orderReplyModels.h"
 #include "services/getInfo/orderCallSupport.h"
 #include "services/httpsClient.h"
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<int>> GetOrderInfoServe::getReworkLimit(qint64 orderId
     co_await OrderCallSupport::storeToken(envelope->token);
     if (envelope->data.isString())
         co_return parseReworkLimit(envelope->data.toString());
-    co_return int(JsonNumbers::integral(envelope->data).value_or(0));
+    co_return int(JsonReader::as<qint64>(envelope->data).value_or(0));
 }
 
 QCoro::Task<std::optional<ServiceLimitData>> GetOrderInfoServe::getServiceLimit(qint64 orderId) {

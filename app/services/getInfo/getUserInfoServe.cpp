@@ -1,6 +1,6 @@
 #include "services/getInfo/getUserInfoServe.h"
 
-#include "models/user/jsonReader.h"
+#include "models/common/jsonReader.h"
 #include "services/constantData/tokenService.h"
 #include "services/getInfo/plainDownload.h"
 #include "services/getInfo/sellerWatermark.h"
@@ -40,7 +40,7 @@ QCoro::Task<std::optional<MyUserInfoData>> GetUserInfoServe::call(qint64 userId)
     HttpsClient client;
     const QVariantMap query{{u"user_id"_s, userId}};
     const std::optional<HttpReply> reply = co_await client.get(profilePath, query);
-    if (!reply || !JsonReader::toInteger(reply->body.value(u"code"_s)).has_value() ||
+    if (!reply || !JsonReader::as<qint64>(reply->body.value(u"code"_s)).has_value() ||
         reply->body.value(u"code"_s).toInteger() != 0)
         co_return std::nullopt;
     // Renews the session; the profile does not wait for the store to finish.
