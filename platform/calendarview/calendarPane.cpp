@@ -1,0 +1,240 @@
+#include "calendarview/calendarPane.h"
+
+#include "calendarview/calendarDataSource.h"
+#include "calendarview/calendarImageSource.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr qreal boxPaddingX = 5;
+constexpr qreal boxGap = 1; // keeps neighbouring boxes apart
+
+QFont titleFont(const QFont &base) {
+    QFont font = base;
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+QPointF CalendarPane::scrollTarget(const QDateTime &) const { return {}; }
+
+void CalendarPane::paintTop(QPainter &, const QRectF &, const CalendarPaintContext &) const {}
+
+void CalendarPane::paintLeft(QPainter &, const QRectF &, const CalendarPaintContext &) const {}
+
+CalendarTapDetails CalendarPane::hitTop(QPointF) const { return {}; }
+
+CalendarTapDetails CalendarPane::hitLeft(QPointF) const { return {}; }
+
+void CalendarPane::startLayout(const CalendarPaneInput &input) {
+    m_data = input.data;
+    m_range = input.range;
+    m_displayDate = input.displayDate;
+    m_viewport = input.viewport;
+    m_style = *input.style;
+    m_font = input.font;
+    m_boxes.clear();
+    m_more.clear();
+}
+
+const AppointmentBox *CalendarPane::boxAt(QPointF position) const {
+    // Later boxes are painted over earlier ones, so the last hit is the one the user sees.
+    for (auto it = m_boxes.crbegin(); it != m_boxes.crend(); ++it)
+        if (it->rect.contains(position))
+            return &*it;
+    return nullptr;
+}
+
+const MoreBox *CalendarPane::moreAt(QPointF position) const {
+    for (const MoreBox &more : m_more)
+        if (more.rect.contains(position))
+            return &more;
+    return nullptr;
+}
+
+CalendarTapDetails CalendarPane::appointmentTap(const AppointmentBox &box, const QDateTime &at) const {
+    CalendarTapDetails details;
+    details.element = CalendarElement::Appointment;
+    details.appointments = {m_data->appointments()[box.appointment]};
+    details.date = at;
+    if (box.resourceId)
+        if (const CalendarResource *resource = m_data->resource(*box.resourceId))
+            details.resource = *resource;
+    return details;
+}
+
+CalendarTapDetails CalendarPane::dayTap(CalendarElement element, const QDateTime &at,
+                                        std::optional<qint64> resourceId) const {
+    CalendarTapDetails details;
+    details.element = element;
+    details.date = at;
+    for (int index : m_data->appointmentsOn(at.date())) {
+        const CalendarAppointment &appointment = m_data->appointments()[index];
+        if (!resourceId || appointment.resourceIds.contains(*resourceId))
+            details.appointments.append(appointment);
+    }
+    if (resourceId)
+        if (const CalendarResource *resource = m_data->resource(*resourceId))
+            details.resource = *resource;
+    return details;
+}
+
+void CalendarPane::fitTexts(AppointmentBox &box, bool twoLines, bool timeInTitle) const {
+    const qreal width = box.rect.width() - 2 * boxPaddingX - boxGap;
+    if (width < 8 || box.rect.height() < 10)
+        return;
+    const CalendarAppointment &appointment = m_data->appointments()[box.appointment];
+    const QString times = CalendarPaneHelpers::timeRange(m_data->localStart(box.appointment),
+                                                         m_data->localEnd(box.appointment), m_style.timeSlotFormat);
+    const QFontMetricsF bold(titleFont(m_font));
+    const QString title = timeInTitle ? m_data->localStart(box.appointment).toString(m_style.timeSlotFormat) +
+                                            QLatin1Char(' ') + appointment.subject
+                                      : appointment.subject;
+    box.title = bold.elidedText(title, Qt::ElideRight, width);
+    const QFontMetricsF plain(m_font);
+    if (twoLines && box.rect.height() >= bold.height() + plain.height() + 4)
+        box.detail = plain.elidedText(times, Qt::ElideRight, width);
+}
+
+void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+    // Fills first, then all titles, then all details: three font and pen changes per frame
+    // instead of three per box.
+    QList<const AppointmentBox *> shown;
+    shown.reserve(m_boxes.size());
+    for (const AppointmentBox &box : m_boxes)
+        if (box.rect.intersects(visible))
+            shown.append(&box);
+    painter.setPen(Qt::NoPen);
+    QColor lastFill;
+    for (const AppointmentBox *box : shown) {
+        const QColor fill =
+            CalendarPaneHelpers::appointmentColor(m_data->appointments()[box->appointment], *context.style);
+        if (fill != lastFill) {
+            painter.setBrush(fill);
+            lastFill = fill;
+        }
+        const QRectF rect = box->rect.adjusted(boxGap, boxGap, -boxGap, -boxGap);
+        if (rect.width() >= 8 && rect.height() >= 8)
+            painter.drawRoundedRect(rect, 4, 4);
+        else
+            painter.drawRect(rect);
+    }
+    const QFont bold = titleFont(context.font);
+    const QFontMetricsF boldMetrics(bold);
+    painter.setFont(bold);
+    for (const AppointmentBox *box : shown) {
+        if (box->title.isEmpty())
+            continue;
+        const QColor fill =
+            CalendarPaneHelpers::appointmentColor(m_data->appointments()[box->appointment], *context.style);
+        painter.setPen(CalendarPaneHelpers::textColorOn(fill));
+        const QRectF inner = box->rect.adjusted(boxPaddingX, 2, -boxPaddingX, -2);
+        if (box->detail.isEmpty() && box->rect.height() < 2 * boldMetrics.height())
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, box->title);
+        else
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box->title);
+    }
+    painter.setFont(context.font);
+    for (const AppointmentBox *box : shown) {
+        if (box->detail.isEmpty())
+            continue;
+        const QColor fill =
+            CalendarPaneHelpers::appointmentColor(m_data->appointments()[box->appointment], *context.style);
+        QColor detailColor = CalendarPaneHelpers::textColorOn(fill);
+        detailColor.setAlphaF(0.75f);
+        painter.setPen(detailColor);
+        const QRectF inner = box->rect.adjusted(boxPaddingX, 2 + boldMetrics.height() + 1, -boxPaddingX, -2);
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box->detail);
+    }
+    for (const MoreBox &more : m_more)
+        if (more.rect.intersects(visible))
+            CalendarPaneHelpers::paintMoreBox(painter, more, context);
+}
+
+namespace CalendarPaneHelpers {
+
+QList<Lane> assignLanes(const QList<QPair<qreal, qreal>> &intervals) {
+    QList<Lane> lanes(intervals.size());
+    QList<qreal> laneEnds; // where each lane of the current group is free again
+    qsizetype groupStart = 0;
+    qreal groupEnd = 0;
+    const auto closeGroup = [&](qsizetype until) {
+        for (qsizetype i = groupStart; i < until; ++i)
+            lanes[i].groupLanes = int(laneEnds.size());
+    };
+    for (qsizetype i = 0; i < intervals.size(); ++i) {
+        const auto [begin, end] = intervals[i];
+        if (i > 0 && begin >= groupEnd) {
+            closeGroup(i);
+            laneEnds.clear();
+            groupStart = i;
+        }
+        qsizetype lane = 0;
+        while (lane < laneEnds.size() && laneEnds[lane] > begin)
+            ++lane;
+        if (lane == laneEnds.size())
+            laneEnds.append(end);
+        else
+            laneEnds[lane] = end;
+        lanes[i].lane = int(lane);
+        groupEnd = i == groupStart ? end : std::max(groupEnd, end);
+    }
+    closeGroup(intervals.size());
+    return lanes;
+}
+
+QColor appointmentColor(const CalendarAppointment &appointment, const CalendarStyle &style) {
+    return appointment.color.isValid() ? appointment.color : style.accent;
+}
+
+QColor textColorOn(const QColor &background) {
+    // Relative luminance by the usual weights; above the middle a dark text reads better.
+    const qreal luminance = 0.299 * background.redF() + 0.587 * background.greenF() + 0.114 * background.blueF();
+    return luminance > 0.6 ? QColor(0x1C, 0x1C, 0x1E) : QColor(Qt::white);
+}
+
+QString timeRange(const QDateTime &start, const QDateTime &end, const QString &timeFormat) {
+    if (start.date() == end.date() || end == start.date().addDays(1).startOfDay())
+        return start.toString(timeFormat) + QStringLiteral(" - ") + end.toString(timeFormat);
+    const QString dayFormat = QStringLiteral("MM-dd ");
+    return start.toString(dayFormat + timeFormat) + QStringLiteral(" - ") + end.toString(dayFormat + timeFormat);
+}
+
+void paintMoreBox(QPainter &painter, const MoreBox &more, const CalendarPaintContext &context) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(context.style->moreBackground);
+    painter.drawRoundedRect(more.rect.adjusted(1, 1, -1, -1), 4, 4);
+    painter.setPen(context.style->secondaryTextColor);
+    painter.setFont(context.font);
+    painter.drawText(more.rect, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("+%1").arg(more.hiddenCount));
+}
+
+void paintAvatar(QPainter &painter, const QRectF &circle, const CalendarResource &resource,
+                 const CalendarPaintContext &context) {
+    const QImage picture =
+        context.images && !resource.avatarUrl.isEmpty()
+            ? context.images->circularImage(resource.avatarUrl, circle.size().toSize(), context.devicePixelRatio)
+            : QImage();
+    if (!picture.isNull()) {
+        painter.drawImage(circle, picture);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(resource.color.isValid() ? resource.color : context.style->accent);
+    painter.drawEllipse(circle);
+    QFont initialFont = context.font;
+    initialFont.setPixelSize(qMax(8, int(circle.height() * 0.42)));
+    initialFont.setWeight(QFont::DemiBold);
+    painter.setFont(initialFont);
+    painter.setPen(textColorOn(painter.brush().color()));
+    const QString name = resource.displayName.trimmed();
+    // The first character as the user sees it, whole even when it is a surrogate pair.
+    const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(name.at(0).isHighSurrogate() ? 2 : 1);
+    painter.drawText(circle, Qt::AlignCenter, initial.toUpper());
+}
+
+} // namespace CalendarPaneHelpers

@@ -1,0 +1,127 @@
+#include "calendarview/schedulePane.h"
+
+#include "calendarview/calendarDataSource.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+constexpr qreal dateColumnWidth = 84;
+constexpr qreal groupGap = 12;
+constexpr qreal rowGap = 6;
+constexpr qreal sideMargin = 16;
+constexpr qreal colourBarWidth = 4;
+
+} // namespace
+
+void SchedulePane::layout(const CalendarPaneInput &input) {
+    startLayout(input);
+    m_groups.clear();
+    const qreal rowHeight = m_style.scheduleRowHeight;
+    const qreal rowLeft = sideMargin + dateColumnWidth;
+    const qreal rowWidth = std::max(40.0, m_viewport.width() - rowLeft - sideMargin);
+    qreal y = groupGap;
+    for (QDate day = m_range.first; day <= m_range.last; day = day.addDays(1)) {
+        const QList<int> appointments = m_data->appointmentsOn(day);
+        if (appointments.isEmpty())
+            continue;
+        const qreal groupTop = y;
+        for (int index : appointments) {
+            AppointmentBox box;
+            box.appointment = index;
+            box.day = day;
+            box.rect = QRectF(rowLeft, y, rowWidth, rowHeight);
+            m_boxes.append(box);
+            y += rowHeight + rowGap;
+        }
+        m_groups.append({day, QRectF(sideMargin, groupTop, rowLeft + rowWidth - sideMargin, y - rowGap - groupTop)});
+        y += groupGap - rowGap;
+    }
+    // Rows are drawn by this view itself (subject, times, place), not as coloured boxes.
+    const QFontMetricsF metrics(m_font);
+    QFont bold = m_font;
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetricsF boldMetrics(bold);
+    for (AppointmentBox &box : m_boxes) {
+        const CalendarAppointment &appointment = m_data->appointments()[box.appointment];
+        const qreal textWidth = box.rect.width() - 2 * sideMargin - colourBarWidth;
+        box.title = boldMetrics.elidedText(appointment.subject, Qt::ElideRight, textWidth);
+        QString detail = CalendarPaneHelpers::timeRange(m_data->localStart(box.appointment),
+                                                        m_data->localEnd(box.appointment), m_style.timeSlotFormat);
+        if (!appointment.location.isEmpty())
+            detail += QStringLiteral("  ·  ") + appointment.location;
+        box.detail = metrics.elidedText(detail, Qt::ElideRight, textWidth);
+    }
+    m_contentSize = QSizeF(m_viewport.width(), std::max(y, m_viewport.height()));
+}
+
+QPointF SchedulePane::scrollTarget(const QDateTime &display) const {
+    for (const DayGroup &group : m_groups)
+        if (group.day >= display.date())
+            return {0, group.rect.top() - groupGap};
+    return {};
+}
+
+void SchedulePane::paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+    const CalendarStyle &style = *context.style;
+    if (m_groups.isEmpty()) {
+        painter.setFont(context.font);
+        painter.setPen(style.secondaryTextColor);
+        painter.drawText(QRectF(QPointF(0, 0), m_viewport), Qt::AlignCenter, QStringLiteral("本月暂无日程"));
+        return;
+    }
+    QFont numberFont = context.font;
+    numberFont.setPixelSize(26);
+    numberFont.setWeight(QFont::DemiBold);
+    QFont bold = context.font;
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(context.font);
+    for (const DayGroup &group : m_groups) {
+        if (!group.rect.intersects(visible))
+            continue;
+        const bool isToday = group.day == context.today;
+        const bool isSelected = context.selected.isValid() && context.selected.date() == group.day;
+        const QRectF dateBlock(group.rect.left(), group.rect.top(), dateColumnWidth - 12, 64);
+        if (isToday || isSelected) {
+            painter.setPen(isSelected ? QPen(style.accent, 1.5) : Qt::NoPen);
+            painter.setBrush(isToday ? style.todayTint : Qt::transparent);
+            painter.drawRoundedRect(dateBlock, 8, 8);
+        }
+        painter.setFont(numberFont);
+        painter.setPen(isToday ? style.accent : style.textColor);
+        painter.drawText(dateBlock.adjusted(0, 4, 0, -24), Qt::AlignCenter, QString::number(group.day.day()));
+        painter.setFont(context.font);
+        painter.setPen(isToday ? style.accent : style.secondaryTextColor);
+        painter.drawText(dateBlock.adjusted(0, 40, 0, -4), Qt::AlignCenter, CalendarDates::weekdayName(group.day.dayOfWeek()));
+    }
+    for (const AppointmentBox &box : m_boxes) {
+        if (!box.rect.intersects(visible))
+            continue;
+        const QColor colour = CalendarPaneHelpers::appointmentColor(m_data->appointments()[box.appointment], style);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(style.moreBackground);
+        painter.drawRoundedRect(box.rect, 8, 8);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(box.rect.left() + 8, box.rect.top() + 8, colourBarWidth, box.rect.height() - 16), 2, 2);
+        const qreal textLeft = box.rect.left() + 8 + colourBarWidth + 10;
+        const qreal half = box.rect.height() / 2;
+        painter.setFont(bold);
+        painter.setPen(style.textColor);
+        painter.drawText(QRectF(textLeft, box.rect.top() + 4, box.rect.right() - textLeft - 8, half - 2),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, box.title);
+        painter.setFont(context.font);
+        painter.setPen(style.secondaryTextColor);
+        painter.drawText(QRectF(textLeft, box.rect.top() + half + 2, box.rect.right() - textLeft - 8, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box.detail);
+    }
+}
+
+CalendarTapDetails SchedulePane::hitBody(QPointF position) const {
+    if (const AppointmentBox *box = boxAt(position))
+        return appointmentTap(*box, box->day.startOfDay());
+    for (const DayGroup &group : m_groups)
+        if (group.rect.contains(position) && position.x() < group.rect.left() + dateColumnWidth)
+            return dayTap(CalendarElement::CalendarCell, group.day.startOfDay());
+    return {};
+}
