@@ -52,21 +52,41 @@ void CalendarDataSource::reindexAppointments() {
     m_spans.clear();
     m_spans.reserve(m_appointments.size());
     for (int i = 0; i < m_appointments.size(); ++i) {
-        const QDateTime start = m_appointments[i].start.toLocalTime();
-        const QDateTime givenEnd = m_appointments[i].end.toLocalTime();
-        const QDateTime end = givenEnd.isValid() && givenEnd > start ? givenEnd : start;
-        m_spans.append({start, end, start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
-        if (!start.isValid())
+        const LocalSpan span = localSpan(m_appointments[i]);
+        m_spans.append(span);
+        if (!span.start.isValid())
             continue;
-        const QDate first = start.date();
-        const QDate last = end > start ? end.addMSecs(-1).date() : first;
-        if (first.daysTo(last) > longSpanDays) {
+        if (span.firstDay.daysTo(span.lastDay) > longSpanDays) {
             m_longSpans.append(i);
             continue;
         }
-        for (QDate day = first; day <= last; day = day.addDays(1))
+        for (QDate day = span.firstDay; day <= span.lastDay; day = day.addDays(1))
             m_byDay[day].append(i);
     }
+}
+
+CalendarDataSource::LocalSpan CalendarDataSource::localSpan(const CalendarAppointment &appointment) {
+    const auto local = [](const QDateTime &moment) {
+        return moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
+    };
+    const auto key = [](const QDateTime &moment) {
+        return moment.date().toJulianDay() * 86'400'000 + moment.time().msecsSinceStartOfDay();
+    };
+    LocalSpan span;
+    span.start = local(appointment.start);
+    if (!span.start.isValid())
+        return span;
+    const QDateTime end = local(appointment.end);
+    span.startKey = key(span.start);
+    span.endKey = end.isValid() ? key(end) : span.startKey;
+    span.end = span.endKey > span.startKey ? end : span.start;
+    span.endKey = std::max(span.endKey, span.startKey);
+    span.firstDay = span.start.date();
+    // An end at midnight closes the day before; it does not touch the next one.
+    span.lastDay = span.endKey == span.startKey ? span.firstDay
+                   : span.end.time() == QTime(0, 0) ? span.end.date().addDays(-1)
+                                                      : span.end.date();
+    return span;
 }
 
 void CalendarDataSource::reindexResources() {
@@ -82,9 +102,7 @@ QList<int> CalendarDataSource::appointmentsBetween(QDate first, QDate last) cons
     for (auto it = m_byDay.lowerBound(first); it != m_byDay.cend() && it.key() <= last; ++it)
         found.append(it.value());
     for (int index : m_longSpans) {
-        const QDate spanFirst = localStart(index).date();
-        const QDate spanLast = localEnd(index).addMSecs(-1).date();
-        if (spanFirst <= last && spanLast >= first)
+        if (firstDay(index) <= last && lastDay(index) >= first)
             found.append(index);
     }
     std::sort(found.begin(), found.end());
@@ -92,10 +110,10 @@ QList<int> CalendarDataSource::appointmentsBetween(QDate first, QDate last) cons
     std::sort(found.begin(), found.end(), [this](int a, int b) {
         const LocalSpan &spanA = m_spans[a];
         const LocalSpan &spanB = m_spans[b];
-        if (spanA.startMs != spanB.startMs)
-            return spanA.startMs < spanB.startMs;
-        if (spanA.endMs != spanB.endMs)
-            return spanA.endMs > spanB.endMs;
+        if (spanA.startKey != spanB.startKey)
+            return spanA.startKey < spanB.startKey;
+        if (spanA.endKey != spanB.endKey)
+            return spanA.endKey > spanB.endKey;
         return a < b;
     });
     return found;

@@ -32,15 +32,19 @@ public:
     QList<int> appointmentsBetween(QDate first, QDate last) const;
     QList<int> appointmentsOn(QDate day) const { return appointmentsBetween(day, day); }
 
-    // Local start and (never earlier) local end of appointments()[index], converted once per
-    // change: the views ask for them on every layout.
+    // Local start and (never earlier) local end of appointments()[index], and the first and
+    // last local day it touches; worked out once per change, as every layout asks for them.
     const QDateTime &localStart(int index) const { return m_spans[index].start; }
     const QDateTime &localEnd(int index) const { return m_spans[index].end; }
+    QDate firstDay(int index) const { return m_spans[index].firstDay; }
+    QDate lastDay(int index) const { return m_spans[index].lastDay; }
 
 signals:
     void changed();
 
 private:
+    struct LocalSpan;
+    static LocalSpan localSpan(const CalendarAppointment &appointment);
     void reindexAppointments();
     void reindexResources();
 
@@ -50,8 +54,11 @@ private:
     struct LocalSpan {
         QDateTime start;
         QDateTime end;
-        qint64 startMs = 0; // for ordering without converting again
-        qint64 endMs = 0;
+        QDate firstDay;
+        QDate lastDay;
+        // Wall-clock order keys: comparing local date-times would convert them on every call.
+        qint64 startKey = 0;
+        qint64 endKey = 0;
     };
     QList<LocalSpan> m_spans;
     QMap<QDate, QList<int>> m_byDay;

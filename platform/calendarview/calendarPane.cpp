@@ -83,26 +83,46 @@ CalendarTapDetails CalendarPane::dayTap(CalendarElement element, const QDateTime
     return details;
 }
 
-void CalendarPane::fitTexts(AppointmentBox &box, bool twoLines, bool timeInTitle) const {
+const QString &CalendarPane::timeText(const QTime &time) const {
+    const int second = time.msecsSinceStartOfDay() / 1000;
+    auto found = m_timeTexts.find(second);
+    if (found == m_timeTexts.end())
+        found = m_timeTexts.insert(second, time.toString(m_style.timeSlotFormat));
+    return *found;
+}
+
+QString CalendarPane::timeRangeText(int appointment) const {
+    const QDateTime &start = m_data->localStart(appointment);
+    const QDateTime &end = m_data->localEnd(appointment);
+    if (m_data->firstDay(appointment) == m_data->lastDay(appointment))
+        return timeText(start.time()) + QStringLiteral(" - ") + timeText(end.time());
+    return start.date().toString(QStringLiteral("MM-dd ")) + timeText(start.time()) + QStringLiteral(" - ") +
+           end.date().toString(QStringLiteral("MM-dd ")) + timeText(end.time());
+}
+
+void CalendarPane::fitTexts(const AppointmentBox &box) const {
     const qreal width = box.rect.width() - 2 * boxPaddingX - boxGap;
     if (width < 8 || box.rect.height() < 10)
         return;
     const CalendarAppointment &appointment = m_data->appointments()[box.appointment];
-    const QString times = CalendarPaneHelpers::timeRange(m_data->localStart(box.appointment),
-                                                         m_data->localEnd(box.appointment), m_style.timeSlotFormat);
     const QFontMetricsF bold(titleFont(m_font));
-    const QString title = timeInTitle ? m_data->localStart(box.appointment).toString(m_style.timeSlotFormat) +
-                                            QLatin1Char(' ') + appointment.subject
-                                      : appointment.subject;
-    box.title = bold.elidedText(title, Qt::ElideRight, width);
+    const bool startsHere = m_data->firstDay(box.appointment) == box.day;
+    const QString title = m_timeInTitle && startsHere
+                              ? timeText(m_data->localStart(box.appointment).time()) + QLatin1Char(' ') +
+                                    appointment.subject
+                              : appointment.subject;
+    box.title = QStaticText(CalendarPaneHelpers::fitted(bold, title, width));
+    box.title.setTextFormat(Qt::PlainText);
     const QFontMetricsF plain(m_font);
-    if (twoLines && box.rect.height() >= bold.height() + plain.height() + 4)
-        box.detail = plain.elidedText(times, Qt::ElideRight, width);
+    if (m_twoLineBoxes && box.rect.height() >= bold.height() + plain.height() + 4) {
+        box.detail = QStaticText(CalendarPaneHelpers::fitted(plain, timeRangeText(box.appointment), width));
+        box.detail.setTextFormat(Qt::PlainText);
+    }
 }
 
 void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
-    // Fills first, then all titles, then all details: three font and pen changes per frame
-    // instead of three per box.
+    // Fills first, then all titles, then all details: three font changes per frame instead of
+    // three per box.
     QList<const AppointmentBox *> shown;
     shown.reserve(m_boxes.size());
     for (const AppointmentBox &box : m_boxes)
@@ -127,28 +147,29 @@ void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible, const Ca
     const QFontMetricsF boldMetrics(bold);
     painter.setFont(bold);
     for (const AppointmentBox *box : shown) {
-        if (box->title.isEmpty())
+        ensureTexts(*box);
+        if (box->title.text().isEmpty())
             continue;
         const QColor fill =
             CalendarPaneHelpers::appointmentColor(m_data->appointments()[box->appointment], *context.style);
         painter.setPen(CalendarPaneHelpers::textColorOn(fill));
-        const QRectF inner = box->rect.adjusted(boxPaddingX, 2, -boxPaddingX, -2);
-        if (box->detail.isEmpty() && box->rect.height() < 2 * boldMetrics.height())
-            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, box->title);
-        else
-            painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box->title);
+        // One-line boxes centre their text; taller ones start at the top.
+        const qreal top = box->detail.text().isEmpty() && box->rect.height() < 2 * boldMetrics.height()
+                              ? box->rect.center().y() - boldMetrics.height() / 2
+                              : box->rect.top() + 3;
+        painter.drawStaticText(QPointF(box->rect.left() + boxPaddingX, top), box->title);
     }
     painter.setFont(context.font);
     for (const AppointmentBox *box : shown) {
-        if (box->detail.isEmpty())
+        if (box->detail.text().isEmpty())
             continue;
         const QColor fill =
             CalendarPaneHelpers::appointmentColor(m_data->appointments()[box->appointment], *context.style);
         QColor detailColor = CalendarPaneHelpers::textColorOn(fill);
         detailColor.setAlphaF(0.75f);
         painter.setPen(detailColor);
-        const QRectF inner = box->rect.adjusted(boxPaddingX, 2 + boldMetrics.height() + 1, -boxPaddingX, -2);
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box->detail);
+        painter.drawStaticText(QPointF(box->rect.left() + boxPaddingX, box->rect.top() + 4 + boldMetrics.height()),
+                               box->detail);
     }
     for (const MoreBox &more : m_more)
         if (more.rect.intersects(visible))
@@ -185,6 +206,15 @@ QList<Lane> assignLanes(const QList<QPair<qreal, qreal>> &intervals) {
     }
     closeGroup(intervals.size());
     return lanes;
+}
+
+qreal minutesFrom(QDate origin, const QDateTime &moment) {
+    return origin.daysTo(moment.date()) * 24.0 * 60 + moment.time().msecsSinceStartOfDay() / 60000.0;
+}
+
+QString fitted(const QFontMetricsF &metrics, const QString &text, qreal width) {
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+    return elided == QStringLiteral("…") ? QString() : elided;
 }
 
 QColor appointmentColor(const CalendarAppointment &appointment, const CalendarStyle &style) {

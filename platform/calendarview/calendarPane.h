@@ -5,15 +5,18 @@
 #include "calendarview/calendarTypes.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QStringList>
 
 #include <optional>
 
 class CalendarDataSource;
 class CalendarImageSource;
+class QFontMetricsF;
 class QPainter;
 
 // What a layout is computed from; a change of any of it means a new layout.
@@ -45,8 +48,10 @@ struct AppointmentBox {
     QDate day;
     int row = -1;  // timeline views: the resource row
     std::optional<qint64> resourceId;
-    QString title; // fitted to the box
-    QString detail; // second line where there is room, else empty
+    // Fitted to the box when it is first painted: most boxes of a layout are never in sight.
+    mutable bool textsFitted = false;
+    mutable QStaticText title;
+    mutable QStaticText detail; // a second line where there is room, else empty
 };
 
 // The "+N" mark of a day (and, in timelines, a row) whose appointments do not all fit.
@@ -102,8 +107,17 @@ protected:
     // A day or slot tap carrying the day's appointments (of one resource when given).
     CalendarTapDetails dayTap(CalendarElement element, const QDateTime &at,
                               std::optional<qint64> resourceId = std::nullopt) const;
-    // Fits the box's title (and, when `twoLines` and there is room, the time range) to it.
-    void fitTexts(AppointmentBox &box, bool twoLines, bool timeInTitle) const;
+    // Gives a box its texts: the subject (after the start time where m_timeInTitle and it
+    // starts that day) and, where m_twoLineBoxes and there is room, the time range.
+    virtual void fitTexts(const AppointmentBox &box) const;
+    void ensureTexts(const AppointmentBox &box) const {
+        if (!box.textsFitted)
+            fitTexts(box);
+        box.textsFitted = true;
+    }
+    // "9:00 - 10:30" in the style's time format, from a cache: formatting is slow.
+    QString timeRangeText(int appointment) const;
+    const QString &timeText(const QTime &time) const;
 
     void paintBoxes(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const;
 
@@ -116,6 +130,11 @@ protected:
     QSizeF m_contentSize;
     QList<AppointmentBox> m_boxes;
     QList<MoreBox> m_more;
+    bool m_twoLineBoxes = false;
+    bool m_timeInTitle = false;
+
+private:
+    mutable QHash<int, QString> m_timeTexts;
 };
 
 namespace CalendarPaneHelpers {
@@ -129,11 +148,17 @@ struct Lane {
 };
 QList<Lane> assignLanes(const QList<QPair<qreal, qreal>> &intervals);
 
+// Wall-clock minutes from the start of `origin` to `moment` (local): what the grids are laid
+// out by, without a time-zone conversion per call.
+qreal minutesFrom(QDate origin, const QDateTime &moment);
+
 QColor appointmentColor(const CalendarAppointment &appointment, const CalendarStyle &style);
 // Dark text on light colours, white on dark ones.
 QColor textColorOn(const QColor &background);
 // "9:00 - 10:30"; dates are added for a span that leaves its day.
 QString timeRange(const QDateTime &start, const QDateTime &end, const QString &timeFormat);
+// An elided text, or nothing where only the ellipsis would be left.
+QString fitted(const QFontMetricsF &metrics, const QString &text, qreal width);
 void paintMoreBox(QPainter &painter, const MoreBox &more, const CalendarPaintContext &context);
 // A resource's avatar, or a circle in its colour with the first letter of its name.
 void paintAvatar(QPainter &painter, const QRectF &circle, const CalendarResource &resource,

@@ -26,16 +26,15 @@ int MonthPane::dayIndexAt(QPointF position) const {
 
 void MonthPane::layout(const CalendarPaneInput &input) {
     startLayout(input);
+    m_timeInTitle = true;
     m_contentSize = m_viewport;
     const qreal chipHeight = m_style.monthAppointmentHeight;
     const int dayCount = int(m_range.dayCount());
 
     QList<QList<int>> perDay(dayCount);
     for (int index : m_data->appointmentsBetween(m_range.first, m_range.last)) {
-        const QDateTime start = m_data->localStart(index);
-        const QDate lastDay = m_data->localEnd(index) > start ? m_data->localEnd(index).addMSecs(-1).date() : start.date();
-        for (QDate day = std::max(start.date(), m_range.first); day <= std::min(lastDay, m_range.last);
-             day = day.addDays(1))
+        const QDate lastDay = std::min(m_data->lastDay(index), m_range.last);
+        for (QDate day = std::max(m_data->firstDay(index), m_range.first); day <= lastDay; day = day.addDays(1))
             perDay[m_range.first.daysTo(day)].append(index);
     }
 
@@ -55,7 +54,6 @@ void MonthPane::layout(const CalendarPaneInput &input) {
             box.day = day;
             box.rect = QRectF(cell.left() + chipInset, listTop + i * (chipHeight + chipGap),
                               cell.width() - 2 * chipInset, chipHeight);
-            fitTexts(box, false, true);
             m_boxes.append(box);
         }
         if (!overflow)

@@ -38,22 +38,22 @@ void SchedulePane::layout(const CalendarPaneInput &input) {
         m_groups.append({day, QRectF(sideMargin, groupTop, rowLeft + rowWidth - sideMargin, y - rowGap - groupTop)});
         y += groupGap - rowGap;
     }
-    // Rows are drawn by this view itself (subject, times, place), not as coloured boxes.
-    const QFontMetricsF metrics(m_font);
+    m_contentSize = QSizeF(m_viewport.width(), std::max(y, m_viewport.height()));
+}
+
+void SchedulePane::fitTexts(const AppointmentBox &box) const {
+    // Rows are drawn by this view itself: the subject over the times and the place.
+    const CalendarAppointment &appointment = m_data->appointments()[box.appointment];
+    const qreal textWidth = box.rect.width() - 2 * sideMargin - colourBarWidth;
     QFont bold = m_font;
     bold.setWeight(QFont::DemiBold);
-    const QFontMetricsF boldMetrics(bold);
-    for (AppointmentBox &box : m_boxes) {
-        const CalendarAppointment &appointment = m_data->appointments()[box.appointment];
-        const qreal textWidth = box.rect.width() - 2 * sideMargin - colourBarWidth;
-        box.title = boldMetrics.elidedText(appointment.subject, Qt::ElideRight, textWidth);
-        QString detail = CalendarPaneHelpers::timeRange(m_data->localStart(box.appointment),
-                                                        m_data->localEnd(box.appointment), m_style.timeSlotFormat);
-        if (!appointment.location.isEmpty())
-            detail += QStringLiteral("  ·  ") + appointment.location;
-        box.detail = metrics.elidedText(detail, Qt::ElideRight, textWidth);
-    }
-    m_contentSize = QSizeF(m_viewport.width(), std::max(y, m_viewport.height()));
+    box.title = QStaticText(CalendarPaneHelpers::fitted(QFontMetricsF(bold), appointment.subject, textWidth));
+    QString detail = timeRangeText(box.appointment);
+    if (!appointment.location.isEmpty())
+        detail += QStringLiteral("  ·  ") + appointment.location;
+    box.detail = QStaticText(CalendarPaneHelpers::fitted(QFontMetricsF(m_font), detail, textWidth));
+    box.title.setTextFormat(Qt::PlainText);
+    box.detail.setTextFormat(Qt::PlainText);
 }
 
 QPointF SchedulePane::scrollTarget(const QDateTime &display) const {
@@ -76,7 +76,7 @@ void SchedulePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     numberFont.setWeight(QFont::DemiBold);
     QFont bold = context.font;
     bold.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(context.font);
+    const QFontMetricsF boldMetrics(bold);
     for (const DayGroup &group : m_groups) {
         if (!group.rect.intersects(visible))
             continue;
@@ -98,6 +98,7 @@ void SchedulePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     for (const AppointmentBox &box : m_boxes) {
         if (!box.rect.intersects(visible))
             continue;
+        ensureTexts(box);
         const QColor colour = CalendarPaneHelpers::appointmentColor(m_data->appointments()[box.appointment], style);
         painter.setPen(Qt::NoPen);
         painter.setBrush(style.moreBackground);
@@ -108,12 +109,10 @@ void SchedulePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
         const qreal half = box.rect.height() / 2;
         painter.setFont(bold);
         painter.setPen(style.textColor);
-        painter.drawText(QRectF(textLeft, box.rect.top() + 4, box.rect.right() - textLeft - 8, half - 2),
-                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, box.title);
+        painter.drawStaticText(QPointF(textLeft, box.rect.top() + half - 1 - boldMetrics.height()), box.title);
         painter.setFont(context.font);
         painter.setPen(style.secondaryTextColor);
-        painter.drawText(QRectF(textLeft, box.rect.top() + half + 2, box.rect.right() - textLeft - 8, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box.detail);
+        painter.drawStaticText(QPointF(textLeft, box.rect.top() + half + 2), box.detail);
     }
 }
 

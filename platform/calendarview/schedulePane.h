@@ -17,6 +17,9 @@ public:
 
     CalendarTapDetails hitBody(QPointF position) const override;
 
+protected:
+    void fitTexts(const AppointmentBox &box) const override;
+
 private:
     struct DayGroup {
         QDate day;

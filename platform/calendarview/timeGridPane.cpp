@@ -10,14 +10,13 @@ namespace {
 
 constexpr qreal minimumBoxHeight = 18;
 
-qreal minutesInto(const QDate &day, const QDateTime &moment) {
-    return day.startOfDay().secsTo(moment) / 60.0;
-}
+using CalendarPaneHelpers::minutesFrom;
 
 } // namespace
 
 void TimeGridPane::layout(const CalendarPaneInput &input) {
     startLayout(input);
+    m_twoLineBoxes = true;
     m_slotLabels = CalendarDates::timeSlotLabels(m_style.timeIntervalMinutes, m_style.timeSlotFormat);
     m_contentSize = QSizeF(m_viewport.width(), m_slotLabels.size() * slotHeight());
     const qreal dayMinutes = 24 * 60;
@@ -31,13 +30,12 @@ void TimeGridPane::layout(const CalendarPaneInput &input) {
     };
     QList<QList<Piece>> days(dayCount());
     for (int index : m_data->appointmentsBetween(m_range.first, m_range.last)) {
-        const QDateTime start = m_data->localStart(index);
-        const QDateTime end = m_data->localEnd(index);
-        for (QDate day = std::max(start.date(), m_range.first); day <= m_range.last; day = day.addDays(1)) {
-            const qreal from = std::max(0.0, minutesInto(day, start));
-            const qreal to = std::min(dayMinutes, minutesInto(day, end));
-            if (from >= dayMinutes || (to <= from && day != start.date()))
-                break;
+        const QDateTime &start = m_data->localStart(index);
+        const QDateTime &end = m_data->localEnd(index);
+        const QDate lastDay = std::min(m_data->lastDay(index), m_range.last);
+        for (QDate day = std::max(m_data->firstDay(index), m_range.first); day <= lastDay; day = day.addDays(1)) {
+            const qreal from = std::max(0.0, minutesFrom(day, start));
+            const qreal to = std::min(dayMinutes, minutesFrom(day, end));
             const qreal top = yForMinutes(from);
             const qreal bottom = std::max(yForMinutes(to), top + minimumBoxHeight);
             days[m_range.first.daysTo(day)].append({index, top, std::min(bottom, m_contentSize.height())});
@@ -61,7 +59,6 @@ void TimeGridPane::layout(const CalendarPaneInput &input) {
             box.day = m_range.first.addDays(dayIndex);
             box.rect = QRectF(dayIndex * column + lanes[i].lane * laneWidth, pieces[i].top, laneWidth,
                               pieces[i].bottom - pieces[i].top);
-            fitTexts(box, true, false);
             m_boxes.append(box);
         }
     }
@@ -88,7 +85,7 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     if (context.selected.isValid()) {
         const qint64 dayIndex = m_range.first.daysTo(context.selected.date());
         if (dayIndex >= 0 && dayIndex < dayCount()) {
-            const qreal minutes = minutesInto(context.selected.date(), context.selected);
+            const qreal minutes = minutesFrom(context.selected.date(), context.selected);
             const int slot = int(minutes / style.timeIntervalMinutes);
             painter.setPen(QPen(style.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
@@ -114,7 +111,7 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     // The present moment over everything else on today's column.
     const qint64 todayIndex = m_range.first.daysTo(context.today);
     if (todayIndex >= 0 && todayIndex < dayCount() && context.now.date() == context.today) {
-        const qreal y = yForMinutes(minutesInto(context.today, context.now));
+        const qreal y = yForMinutes(minutesFrom(context.today, context.now));
         const qreal left = todayIndex * column;
         painter.setPen(QPen(style.currentTimeColor, 2));
         painter.drawLine(QPointF(left, y), QPointF(left + column, y));

@@ -19,9 +19,7 @@ constexpr qreal dateRowHeight = 26;
 } // namespace
 
 qreal TimelinePane::xFor(const QDateTime &moment) const {
-    const qint64 days = m_range.first.daysTo(moment.date());
-    const qreal minutes = days * 24 * 60 + moment.date().startOfDay().secsTo(moment) / 60.0;
-    return minutes / slotMinutes() * m_slotWidth;
+    return CalendarPaneHelpers::minutesFrom(m_range.first, moment) / slotMinutes() * m_slotWidth;
 }
 
 QDateTime TimelinePane::slotAt(qreal x) const {
@@ -63,11 +61,10 @@ void TimelinePane::layout(const CalendarPaneInput &input) {
         qreal right;
     };
     QList<QList<Piece>> rows(rowCount);
-    const QDateTime rangeStart = m_range.first.startOfDay();
-    const QDateTime rangeEnd = m_range.last.addDays(1).startOfDay();
     for (int index : m_data->appointmentsBetween(m_range.first, m_range.last)) {
-        const qreal left = xFor(std::max(m_data->localStart(index), rangeStart));
-        const qreal right = std::max(xFor(std::min(m_data->localEnd(index), rangeEnd)), left + minimumBoxWidth);
+        const qreal left = std::max(0.0, xFor(m_data->localStart(index)));
+        const qreal right =
+            std::max(std::min(m_contentSize.width(), xFor(m_data->localEnd(index))), left + minimumBoxWidth);
         if (m_rows.isEmpty()) {
             rows[0].append({index, left, right});
             continue;
@@ -99,7 +96,7 @@ void TimelinePane::layout(const CalendarPaneInput &input) {
         const qreal rowTop = row * m_rowHeight + rowPadding;
         std::map<QDate, MoreBox> hiddenByDay;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
-            const QDate day = std::max(m_data->localStart(pieces[i].appointment).date(), m_range.first);
+            const QDate day = std::max(m_data->firstDay(pieces[i].appointment), m_range.first);
             if (lanes[i].lane >= shownLanes) {
                 MoreBox &more = hiddenByDay[day];
                 if (more.hiddenCount++ == 0) {
@@ -119,7 +116,6 @@ void TimelinePane::layout(const CalendarPaneInput &input) {
             box.resourceId = rowResource(row);
             box.rect = QRectF(pieces[i].left, rowTop + lanes[i].lane * (laneHeight + laneGap),
                               pieces[i].right - pieces[i].left, laneHeight);
-            fitTexts(box, false, false);
             m_boxes.append(box);
         }
         for (const auto &entry : hiddenByDay)
