@@ -58,7 +58,9 @@ QColor appointmentColour(int category) {
     }
 }
 
-QColor resourceColour(int category) { return category == 0 ? QColor::fromRgba(0xFFFFBF00) : appointmentColour(category); }
+QColor resourceColour(int category) {
+    return category == 0 ? QColor::fromRgba(0xFFFFBF00) : appointmentColour(category);
+}
 
 struct MonthData {
     QList<CalendarAppointment> appointments;
@@ -67,10 +69,14 @@ struct MonthData {
 
 MonthData generate(int appointmentCount, int resourceCount) {
     QRandomGenerator random(20261215);
-    const QStringList surnames{u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"赵"_s, u"黄"_s, u"周"_s, u"吴"_s};
-    const QStringList given{u"小明"_s, u"雨桐"_s, u"子涵"_s, u"浩然"_s, u"欣怡"_s, u"俊杰"_s, u"思远"_s, u"佳琪"_s};
-    const QStringList kinds{u"婚纱摄影"_s, u"写真拍摄"_s, u"亲子摄影"_s, u"自定义日程"_s, u"证件照"_s, u"商业拍摄"_s};
-    const QStringList places{u"上海市静安区南京西路 1266 号"_s, u"杭州市西湖区龙井路 18 号"_s, u"工作室"_s, u""_s};
+    const QStringList surnames{u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s,
+                               u"杨"_s, u"赵"_s, u"黄"_s, u"周"_s, u"吴"_s};
+    const QStringList given{u"小明"_s, u"雨桐"_s, u"子涵"_s, u"浩然"_s,
+                            u"欣怡"_s, u"俊杰"_s, u"思远"_s, u"佳琪"_s};
+    const QStringList kinds{u"婚纱摄影"_s,   u"写真拍摄"_s, u"亲子摄影"_s,
+                            u"自定义日程"_s, u"证件照"_s,   u"商业拍摄"_s};
+    const QStringList places{u"上海市静安区南京西路 1266 号"_s, u"杭州市西湖区龙井路 18 号"_s, u"工作室"_s,
+                             u""_s};
     MonthData data;
     for (int i = 0; i < resourceCount; ++i) {
         const int category = int(random.bounded(4));
@@ -120,8 +126,10 @@ public:
         painter.setBrush(shade);
         painter.drawEllipse(QRectF(QPointF(0, 0), size));
         painter.setBrush(QColor(255, 255, 255, 200));
-        painter.drawEllipse(QRectF(size.width() * 0.32, size.height() * 0.18, size.width() * 0.36, size.height() * 0.36));
-        painter.drawEllipse(QRectF(size.width() * 0.16, size.height() * 0.6, size.width() * 0.68, size.height() * 0.6));
+        painter.drawEllipse(
+            QRectF(size.width() * 0.32, size.height() * 0.18, size.width() * 0.36, size.height() * 0.36));
+        painter.drawEllipse(
+            QRectF(size.width() * 0.16, size.height() * 0.6, size.width() * 0.68, size.height() * 0.6));
         return picture;
     }
 };
@@ -185,8 +193,8 @@ int main(int argc, char **argv) {
     data.setData(month.appointments, month.resources);
     const double indexMs = timer.nsecsElapsed() / 1e6;
     const double firstWeekMs = renderMs(view, frame);
-    std::printf("%lld appointments, %lld resources, 1600x900, offscreen\n",
-                qint64(month.appointments.size()), qint64(month.resources.size()));
+    std::printf("%lld appointments, %lld resources, 1600x900, offscreen\n", qint64(month.appointments.size()),
+                qint64(month.resources.size()));
     std::printf("data handed over (day index): %.2f ms; first week frame after it: %.2f ms\n\n", indexMs,
                 firstWeekMs);
 
@@ -197,7 +205,8 @@ int main(int argc, char **argv) {
         for (const NamedView &named : views) {
             controller.setView(named.kind);
             view.render(&frame);
-            const QString file = folder.filePath(QString::fromLatin1(named.name).replace(u' ', u'-') + u".png"_s);
+            const QString file =
+                folder.filePath(QString::fromLatin1(named.name).replace(u' ', u'-') + u".png"_s);
             frame.save(file);
             std::printf("saved %s\n", qPrintable(file));
         }
@@ -231,8 +240,10 @@ int main(int argc, char **argv) {
         const QList<double> &switched = switchTimes[int(named.kind)];
         worstSwitch = std::max(worstSwitch, percentile(switched, 1.0));
         worstP95 = std::max(worstP95, percentile(paints, 0.95));
-        std::printf("%-15s | %-48s | %-48s\n", named.name, qPrintable(figures(paints)), qPrintable(figures(switched)));
+        std::printf("%-15s | %-48s | %-48s\n", named.name, qPrintable(figures(paints)),
+                    qPrintable(figures(switched)));
     }
-    std::printf("\nworst paint p95 %.2f ms (goal 16 ms), worst switch %.2f ms (goal 50 ms)\n", worstP95, worstSwitch);
+    std::printf("\nworst paint p95 %.2f ms (goal 16 ms), worst switch %.2f ms (goal 50 ms)\n", worstP95,
+                worstSwitch);
     return 0;
 }

@@ -27,12 +27,17 @@ void CalendarController::setView(CalendarViewKind view) {
     emit viewChanged(m_view);
 }
 
-void CalendarController::forward() { move(1); }
+void CalendarController::forward() {
+    move(1);
+}
 
-void CalendarController::backward() { move(-1); }
+void CalendarController::backward() {
+    move(-1);
+}
 
 void CalendarController::move(int direction) {
-    setDisplayDate(QDateTime(CalendarDates::step(m_view, m_displayDate.date(), direction), m_displayDate.time()));
+    setDisplayDate(
+        QDateTime(CalendarDates::step(m_view, m_displayDate.date(), direction), m_displayDate.time()));
 }
 
 void CalendarController::today() {
@@ -41,6 +46,10 @@ void CalendarController::today() {
     setSelectedDate(present);
 }
 
-void CalendarController::setNowFunction(NowFunction now) { m_now = std::move(now); }
+void CalendarController::setNowFunction(NowFunction now) {
+    m_now = std::move(now);
+}
 
-QDateTime CalendarController::now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
+QDateTime CalendarController::now() const {
+    return m_now ? m_now() : QDateTime::currentDateTime();
+}

@@ -10,7 +10,8 @@ constexpr qint64 longSpanDays = 62;
 
 } // namespace
 
-CalendarDataSource::CalendarDataSource(QObject *parent) : QObject(parent) {}
+CalendarDataSource::CalendarDataSource(QObject *parent)
+    : QObject(parent) {}
 
 CalendarDataSource::CalendarDataSource(QList<CalendarAppointment> appointments,
                                        QList<CalendarResource> resources, QObject *parent)
@@ -83,9 +84,9 @@ CalendarDataSource::LocalSpan CalendarDataSource::localSpan(const CalendarAppoin
     span.endKey = std::max(span.endKey, span.startKey);
     span.firstDay = span.start.date();
     // An end at midnight closes the day before; it does not touch the next one.
-    span.lastDay = span.endKey == span.startKey ? span.firstDay
+    span.lastDay = span.endKey == span.startKey     ? span.firstDay
                    : span.end.time() == QTime(0, 0) ? span.end.date().addDays(-1)
-                                                      : span.end.date();
+                                                    : span.end.date();
     return span;
 }
 

@@ -20,15 +20,21 @@ QFont titleFont(const QFont &base) {
 
 } // namespace
 
-QPointF CalendarPane::scrollTarget(const QDateTime &) const { return {}; }
+QPointF CalendarPane::scrollTarget(const QDateTime &) const {
+    return {};
+}
 
 void CalendarPane::paintTop(QPainter &, const QRectF &, const CalendarPaintContext &) const {}
 
 void CalendarPane::paintLeft(QPainter &, const QRectF &, const CalendarPaintContext &) const {}
 
-CalendarTapDetails CalendarPane::hitTop(QPointF) const { return {}; }
+CalendarTapDetails CalendarPane::hitTop(QPointF) const {
+    return {};
+}
 
-CalendarTapDetails CalendarPane::hitLeft(QPointF) const { return {}; }
+CalendarTapDetails CalendarPane::hitLeft(QPointF) const {
+    return {};
+}
 
 void CalendarPane::startLayout(const CalendarPaneInput &input) {
     m_data = input.data;
@@ -107,10 +113,9 @@ void CalendarPane::fitTexts(const AppointmentBox &box) const {
     const CalendarAppointment &appointment = m_data->appointments()[box.appointment];
     const QFontMetricsF bold(titleFont(m_font));
     const bool startsHere = m_data->firstDay(box.appointment) == box.day;
-    const QString title = m_timeInTitle && startsHere
-                              ? timeText(m_data->localStart(box.appointment).time()) + QLatin1Char(' ') +
-                                    appointment.subject
-                              : appointment.subject;
+    const QString title = m_timeInTitle && startsHere ? timeText(m_data->localStart(box.appointment).time()) +
+                                                            QLatin1Char(' ') + appointment.subject
+                                                      : appointment.subject;
     box.title = QStaticText(CalendarPaneHelpers::fitted(bold, title, width));
     box.title.setTextFormat(Qt::PlainText);
     const QFontMetricsF plain(m_font);
@@ -120,7 +125,8 @@ void CalendarPane::fitTexts(const AppointmentBox &box) const {
     }
 }
 
-void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible,
+                              const CalendarPaintContext &context) const {
     // Fills first, then all titles, then all details: three font changes per frame instead of
     // three per box.
     QList<const AppointmentBox *> shown;
@@ -168,8 +174,8 @@ void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible, const Ca
         QColor detailColor = CalendarPaneHelpers::textColorOn(fill);
         detailColor.setAlphaF(0.75f);
         painter.setPen(detailColor);
-        painter.drawStaticText(QPointF(box->rect.left() + boxPaddingX, box->rect.top() + 4 + boldMetrics.height()),
-                               box->detail);
+        painter.drawStaticText(
+            QPointF(box->rect.left() + boxPaddingX, box->rect.top() + 4 + boldMetrics.height()), box->detail);
     }
     for (const MoreBox &more : m_more)
         if (more.rect.intersects(visible))
@@ -223,7 +229,8 @@ QColor appointmentColor(const CalendarAppointment &appointment, const CalendarSt
 
 QColor textColorOn(const QColor &background) {
     // Relative luminance by the usual weights; above the middle a dark text reads better.
-    const qreal luminance = 0.299 * background.redF() + 0.587 * background.greenF() + 0.114 * background.blueF();
+    const qreal luminance =
+        0.299 * background.redF() + 0.587 * background.greenF() + 0.114 * background.blueF();
     return luminance > 0.6 ? QColor(0x1C, 0x1C, 0x1E) : QColor(Qt::white);
 }
 
@@ -231,7 +238,8 @@ QString timeRange(const QDateTime &start, const QDateTime &end, const QString &t
     if (start.date() == end.date() || end == start.date().addDays(1).startOfDay())
         return start.toString(timeFormat) + QStringLiteral(" - ") + end.toString(timeFormat);
     const QString dayFormat = QStringLiteral("MM-dd ");
-    return start.toString(dayFormat + timeFormat) + QStringLiteral(" - ") + end.toString(dayFormat + timeFormat);
+    return start.toString(dayFormat + timeFormat) + QStringLiteral(" - ") +
+           end.toString(dayFormat + timeFormat);
 }
 
 void paintMoreBox(QPainter &painter, const MoreBox &more, const CalendarPaintContext &context) {
@@ -240,15 +248,16 @@ void paintMoreBox(QPainter &painter, const MoreBox &more, const CalendarPaintCon
     painter.drawRoundedRect(more.rect.adjusted(1, 1, -1, -1), 4, 4);
     painter.setPen(context.style->secondaryTextColor);
     painter.setFont(context.font);
-    painter.drawText(more.rect, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("+%1").arg(more.hiddenCount));
+    painter.drawText(more.rect, Qt::AlignCenter | Qt::TextSingleLine,
+                     QStringLiteral("+%1").arg(more.hiddenCount));
 }
 
 void paintAvatar(QPainter &painter, const QRectF &circle, const CalendarResource &resource,
                  const CalendarPaintContext &context) {
-    const QImage picture =
-        context.images && !resource.avatarUrl.isEmpty()
-            ? context.images->circularImage(resource.avatarUrl, circle.size().toSize(), context.devicePixelRatio)
-            : QImage();
+    const QImage picture = context.images && !resource.avatarUrl.isEmpty()
+                               ? context.images->circularImage(resource.avatarUrl, circle.size().toSize(),
+                                                               context.devicePixelRatio)
+                               : QImage();
     if (!picture.isNull()) {
         painter.drawImage(circle, picture);
         return;
@@ -263,7 +272,8 @@ void paintAvatar(QPainter &painter, const QRectF &circle, const CalendarResource
     painter.setPen(textColorOn(painter.brush().color()));
     const QString name = resource.displayName.trimmed();
     // The first character as the user sees it, whole even when it is a surrogate pair.
-    const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(name.at(0).isHighSurrogate() ? 2 : 1);
+    const QString initial =
+        name.isEmpty() ? QStringLiteral("?") : name.left(name.at(0).isHighSurrogate() ? 2 : 1);
     painter.drawText(circle, Qt::AlignCenter, initial.toUpper());
 }
 

@@ -46,7 +46,7 @@ struct AppointmentBox {
     int appointment = -1; // index into the data source's appointments
     QRectF rect;
     QDate day;
-    int row = -1;  // timeline views: the resource row
+    int row = -1; // timeline views: the resource row
     std::optional<qint64> resourceId;
     // Fitted to the box when it is first painted: most boxes of a layout are never in sight.
     mutable bool textsFitted = false;
@@ -89,9 +89,12 @@ public:
     // Timeline views: the rows' resources in content y; empty elsewhere.
     virtual QList<QPair<qint64, QRectF>> resourceRows() const { return {}; }
 
-    virtual void paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const = 0;
-    virtual void paintTop(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const;
-    virtual void paintLeft(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const;
+    virtual void paintBody(QPainter &painter, const QRectF &visible,
+                           const CalendarPaintContext &context) const = 0;
+    virtual void paintTop(QPainter &painter, const QRectF &visible,
+                          const CalendarPaintContext &context) const;
+    virtual void paintLeft(QPainter &painter, const QRectF &visible,
+                           const CalendarPaintContext &context) const;
 
     virtual CalendarTapDetails hitBody(QPointF position) const = 0;
     virtual CalendarTapDetails hitTop(QPointF position) const;

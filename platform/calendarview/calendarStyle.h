@@ -36,11 +36,11 @@ struct CalendarStyle {
     QColor moreBackground{0xFF, 0xFF, 0xFF, 0x14};
 
     qreal headerHeight = 56;
-    qreal viewHeaderHeight = 56;   // day and week: weekday and day number
-    qreal monthHeaderHeight = 32;  // month: weekday names
+    qreal viewHeaderHeight = 56;     // day and week: weekday and day number
+    qreal monthHeaderHeight = 32;    // month: weekday names
     qreal timelineHeaderHeight = 52; // timeline: dates over time slots
     qreal timeRulerWidth = 60;
-    qreal timeSlotHeight = 56;     // day and week: one slot
+    qreal timeSlotHeight = 56; // day and week: one slot
     qreal monthAppointmentHeight = 20;
     qreal timelineResourceWidth = 112;
     qreal timelineRowHeight = 92;

@@ -143,7 +143,9 @@ void CalendarView::invalidateLayout() {
     update();
 }
 
-QFont CalendarView::baseFont() const { return m_style.font.value_or(font()); }
+QFont CalendarView::baseFont() const {
+    return m_style.font.value_or(font());
+}
 
 QFont CalendarView::headerFont() const {
     if (m_style.headerFont)
@@ -187,7 +189,8 @@ void CalendarView::ensureLayout() const {
     const QFontMetricsF metrics(headerFont());
     const qreal textRight = headerTextLeft + metrics.horizontalAdvance(headerText());
     const qreal arrowTop = m_headerRect.center().y() - arrowSize / 2;
-    m_backRect = m_style.showNavigationArrows ? QRectF(textRight + 12, arrowTop, arrowSize, arrowSize) : QRectF();
+    m_backRect =
+        m_style.showNavigationArrows ? QRectF(textRight + 12, arrowTop, arrowSize, arrowSize) : QRectF();
     m_forwardRect = m_style.showNavigationArrows ? m_backRect.translated(arrowSize + 4, 0) : QRectF();
 
     CalendarPaneInput input;
@@ -200,7 +203,8 @@ void CalendarView::ensureLayout() const {
     m_pane->layout(input);
 
     const QSizeF content = m_pane->contentSize();
-    const auto setUp = [](QScrollBar *bar, bool allowed, qreal contentLength, qreal viewLength, const QRectF &geometry) {
+    const auto setUp = [](QScrollBar *bar, bool allowed, qreal contentLength, qreal viewLength,
+                          const QRectF &geometry) {
         const int maximum = allowed ? std::max(0, int(std::ceil(contentLength - viewLength))) : 0;
         bar->setRange(0, maximum);
         bar->setPageStep(int(viewLength));
@@ -277,7 +281,8 @@ void CalendarView::paintHeader(QPainter &painter) const {
     painter.fillRect(m_headerRect, m_style.headerBackground);
     painter.setFont(headerFont());
     painter.setPen(m_style.headerTextColor);
-    painter.drawText(m_headerRect.adjusted(headerTextLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, headerText());
+    painter.drawText(m_headerRect.adjusted(headerTextLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     headerText());
     if (!m_style.showNavigationArrows)
         return;
     painter.setPen(QPen(m_style.headerTextColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -442,8 +447,8 @@ bool CalendarView::event(QEvent *event) {
         }
         const CalendarAppointment &appointment = details.appointments.first();
         QString text = appointment.subject + QLatin1Char('\n') +
-                       CalendarPaneHelpers::timeRange(appointment.start.toLocalTime(), appointment.end.toLocalTime(),
-                                                      m_style.timeSlotFormat);
+                       CalendarPaneHelpers::timeRange(appointment.start.toLocalTime(),
+                                                      appointment.end.toLocalTime(), m_style.timeSlotFormat);
         if (!appointment.location.isEmpty())
             text += QLatin1Char('\n') + appointment.location;
         QToolTip::showText(help->globalPos(), text, this);

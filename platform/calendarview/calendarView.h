@@ -105,7 +105,7 @@ private:
     mutable QRectF m_topRect;
     mutable QRectF m_leftRect;
     mutable QRectF m_bodyRect;
-    mutable QRectF m_backRect;    // the header's navigation arrows
+    mutable QRectF m_backRect; // the header's navigation arrows
     mutable QRectF m_forwardRect;
     mutable bool m_scrollPending = true; // scroll to the display date after the next layout
 

@@ -34,7 +34,8 @@ void MonthPane::layout(const CalendarPaneInput &input) {
     QList<QList<int>> perDay(dayCount);
     for (int index : m_data->appointmentsBetween(m_range.first, m_range.last)) {
         const QDate lastDay = std::min(m_data->lastDay(index), m_range.last);
-        for (QDate day = std::max(m_data->firstDay(index), m_range.first); day <= lastDay; day = day.addDays(1))
+        for (QDate day = std::max(m_data->firstDay(index), m_range.first); day <= lastDay;
+             day = day.addDays(1))
             perDay[m_range.first.daysTo(day)].append(index);
     }
 
@@ -69,7 +70,8 @@ void MonthPane::layout(const CalendarPaneInput &input) {
     }
 }
 
-void MonthPane::paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void MonthPane::paintBody(QPainter &painter, const QRectF &visible,
+                          const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     const int displayMonth = m_displayDate.month();
     QFont numberFont = context.font;
@@ -88,7 +90,7 @@ void MonthPane::paintBody(QPainter &painter, const QRectF &visible, const Calend
             painter.drawRoundedRect(number, number.height() / 2, number.height() / 2);
         }
         painter.setFont(numberFont);
-        painter.setPen(day == context.today      ? CalendarPaneHelpers::textColorOn(style.accent)
+        painter.setPen(day == context.today          ? CalendarPaneHelpers::textColorOn(style.accent)
                        : day.month() == displayMonth ? style.textColor
                                                      : style.dimTextColor);
         painter.drawText(number, Qt::AlignCenter, QString::number(day.day()));
@@ -112,7 +114,8 @@ void MonthPane::paintBody(QPainter &painter, const QRectF &visible, const Calend
     paintBoxes(painter, visible, context);
 }
 
-void MonthPane::paintTop(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void MonthPane::paintTop(QPainter &painter, const QRectF &visible,
+                         const CalendarPaintContext &context) const {
     const qreal width = m_contentSize.width() / 7;
     painter.setFont(context.font);
     painter.setPen(context.style->secondaryTextColor);
@@ -120,7 +123,8 @@ void MonthPane::paintTop(QPainter &painter, const QRectF &visible, const Calenda
         painter.drawText(QRectF(column * width, 0, width, visible.height()), Qt::AlignCenter,
                          CalendarDates::weekdayName(m_range.first.addDays(column).dayOfWeek()));
     painter.setPen(QPen(context.style->gridLineColor, 1));
-    painter.drawLine(QPointF(0, visible.bottom() - 0.5), QPointF(m_contentSize.width(), visible.bottom() - 0.5));
+    painter.drawLine(QPointF(0, visible.bottom() - 0.5),
+                     QPointF(m_contentSize.width(), visible.bottom() - 0.5));
 }
 
 CalendarTapDetails MonthPane::hitBody(QPointF position) const {

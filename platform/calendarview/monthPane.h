@@ -12,8 +12,10 @@ public:
 
     void layout(const CalendarPaneInput &input) override;
 
-    void paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
-    void paintTop(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
+    void paintBody(QPainter &painter, const QRectF &visible,
+                   const CalendarPaintContext &context) const override;
+    void paintTop(QPainter &painter, const QRectF &visible,
+                  const CalendarPaintContext &context) const override;
 
     CalendarTapDetails hitBody(QPointF position) const override;
     CalendarTapDetails hitTop(QPointF position) const override;

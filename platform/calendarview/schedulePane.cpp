@@ -35,7 +35,8 @@ void SchedulePane::layout(const CalendarPaneInput &input) {
             m_boxes.append(box);
             y += rowHeight + rowGap;
         }
-        m_groups.append({day, QRectF(sideMargin, groupTop, rowLeft + rowWidth - sideMargin, y - rowGap - groupTop)});
+        m_groups.append(
+            {day, QRectF(sideMargin, groupTop, rowLeft + rowWidth - sideMargin, y - rowGap - groupTop)});
         y += groupGap - rowGap;
     }
     m_contentSize = QSizeF(m_viewport.width(), std::max(y, m_viewport.height()));
@@ -63,7 +64,8 @@ QPointF SchedulePane::scrollTarget(const QDateTime &display) const {
     return {};
 }
 
-void SchedulePane::paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void SchedulePane::paintBody(QPainter &painter, const QRectF &visible,
+                             const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     if (m_groups.isEmpty()) {
         painter.setFont(context.font);
@@ -82,7 +84,10 @@ void SchedulePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
             continue;
         const bool isToday = group.day == context.today;
         const bool isSelected = context.selected.isValid() && context.selected.date() == group.day;
-        const QRectF dateBlock(group.rect.left(), group.rect.top(), dateColumnWidth - 12, 64);
+        // The date stays in sight while its day's rows scroll under it.
+        const qreal blockTop = std::clamp(visible.top() + 4, group.rect.top(),
+                                          std::max(group.rect.top(), group.rect.bottom() - 64));
+        const QRectF dateBlock(group.rect.left(), blockTop, dateColumnWidth - 12, 64);
         if (isToday || isSelected) {
             painter.setPen(isSelected ? QPen(style.accent, 1.5) : Qt::NoPen);
             painter.setBrush(isToday ? style.todayTint : Qt::transparent);
@@ -93,23 +98,27 @@ void SchedulePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
         painter.drawText(dateBlock.adjusted(0, 4, 0, -24), Qt::AlignCenter, QString::number(group.day.day()));
         painter.setFont(context.font);
         painter.setPen(isToday ? style.accent : style.secondaryTextColor);
-        painter.drawText(dateBlock.adjusted(0, 40, 0, -4), Qt::AlignCenter, CalendarDates::weekdayName(group.day.dayOfWeek()));
+        painter.drawText(dateBlock.adjusted(0, 40, 0, -4), Qt::AlignCenter,
+                         CalendarDates::weekdayName(group.day.dayOfWeek()));
     }
     for (const AppointmentBox &box : m_boxes) {
         if (!box.rect.intersects(visible))
             continue;
         ensureTexts(box);
-        const QColor colour = CalendarPaneHelpers::appointmentColor(m_data->appointments()[box.appointment], style);
+        const QColor colour =
+            CalendarPaneHelpers::appointmentColor(m_data->appointments()[box.appointment], style);
         painter.setPen(Qt::NoPen);
         painter.setBrush(style.moreBackground);
         painter.drawRoundedRect(box.rect, 8, 8);
         painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(box.rect.left() + 8, box.rect.top() + 8, colourBarWidth, box.rect.height() - 16), 2, 2);
+        painter.drawRoundedRect(
+            QRectF(box.rect.left() + 8, box.rect.top() + 8, colourBarWidth, box.rect.height() - 16), 2, 2);
         const qreal textLeft = box.rect.left() + 8 + colourBarWidth + 10;
         const qreal half = box.rect.height() / 2;
         painter.setFont(bold);
         painter.setPen(style.textColor);
-        painter.drawStaticText(QPointF(textLeft, box.rect.top() + half - 1 - boldMetrics.height()), box.title);
+        painter.drawStaticText(QPointF(textLeft, box.rect.top() + half - 1 - boldMetrics.height()),
+                               box.title);
         painter.setFont(context.font);
         painter.setPen(style.secondaryTextColor);
         painter.drawStaticText(QPointF(textLeft, box.rect.top() + half + 2), box.detail);

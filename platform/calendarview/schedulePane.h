@@ -13,7 +13,8 @@ public:
     void layout(const CalendarPaneInput &input) override;
     QPointF scrollTarget(const QDateTime &display) const override;
 
-    void paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
+    void paintBody(QPainter &painter, const QRectF &visible,
+                   const CalendarPaintContext &context) const override;
 
     CalendarTapDetails hitBody(QPointF position) const override;
 

@@ -33,7 +33,8 @@ void TimeGridPane::layout(const CalendarPaneInput &input) {
         const QDateTime &start = m_data->localStart(index);
         const QDateTime &end = m_data->localEnd(index);
         const QDate lastDay = std::min(m_data->lastDay(index), m_range.last);
-        for (QDate day = std::max(m_data->firstDay(index), m_range.first); day <= lastDay; day = day.addDays(1)) {
+        for (QDate day = std::max(m_data->firstDay(index), m_range.first); day <= lastDay;
+             day = day.addDays(1)) {
             const qreal from = std::max(0.0, minutesFrom(day, start));
             const qreal to = std::min(dayMinutes, minutesFrom(day, end));
             const qreal top = yForMinutes(from);
@@ -44,7 +45,8 @@ void TimeGridPane::layout(const CalendarPaneInput &input) {
 
     for (int dayIndex = 0; dayIndex < dayCount(); ++dayIndex) {
         QList<Piece> &pieces = days[dayIndex];
-        std::stable_sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.top < b.top; });
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const Piece &a, const Piece &b) { return a.top < b.top; });
         QList<QPair<qreal, qreal>> spans;
         spans.reserve(pieces.size());
         for (const Piece &piece : pieces)
@@ -71,16 +73,19 @@ QPointF TimeGridPane::scrollTarget(const QDateTime &display) const {
 QDateTime TimeGridPane::slotAt(QPointF position) const {
     const int dayIndex = std::clamp(int(position.x() / columnWidth()), 0, dayCount() - 1);
     const int slot = std::clamp(int(position.y() / slotHeight()), 0, int(m_slotLabels.size()) - 1);
-    return m_range.first.addDays(dayIndex).startOfDay().addSecs(qint64(slot) * m_style.timeIntervalMinutes * 60);
+    return m_range.first.addDays(dayIndex).startOfDay().addSecs(qint64(slot) * m_style.timeIntervalMinutes *
+                                                                60);
 }
 
-void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible,
+                             const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     const qreal column = columnWidth();
     for (int dayIndex = 0; dayIndex < dayCount(); ++dayIndex) {
         const QDate day = m_range.first.addDays(dayIndex);
         if (day == context.today)
-            painter.fillRect(QRectF(dayIndex * column, visible.top(), column, visible.height()), style.todayTint);
+            painter.fillRect(QRectF(dayIndex * column, visible.top(), column, visible.height()),
+                             style.todayTint);
     }
     if (context.selected.isValid()) {
         const qint64 dayIndex = m_range.first.daysTo(context.selected.date());
@@ -89,7 +94,8 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible, const Cal
             const int slot = int(minutes / style.timeIntervalMinutes);
             painter.setPen(QPen(style.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(dayIndex * column, slot * slotHeight(), column, slotHeight()).adjusted(1, 1, -1, -1));
+            painter.drawRect(
+                QRectF(dayIndex * column, slot * slotHeight(), column, slotHeight()).adjusted(1, 1, -1, -1));
         }
     }
     // Slot lines, with a fainter line halfway through each slot.
@@ -100,7 +106,8 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible, const Cal
         painter.setPen(QPen(style.gridLineColor, 1));
         painter.drawLine(QPointF(visible.left(), y), QPointF(visible.right(), y));
         painter.setPen(QPen(style.faintGridLineColor, 1));
-        painter.drawLine(QPointF(visible.left(), y + slotHeight() / 2), QPointF(visible.right(), y + slotHeight() / 2));
+        painter.drawLine(QPointF(visible.left(), y + slotHeight() / 2),
+                         QPointF(visible.right(), y + slotHeight() / 2));
     }
     painter.setPen(QPen(style.gridLineColor, 1));
     for (int dayIndex = 0; dayIndex <= dayCount(); ++dayIndex) {
@@ -121,7 +128,8 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     }
 }
 
-void TimeGridPane::paintTop(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void TimeGridPane::paintTop(QPainter &painter, const QRectF &visible,
+                            const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     const qreal column = columnWidth();
     QFont small = context.font;
@@ -147,10 +155,12 @@ void TimeGridPane::paintTop(QPainter &painter, const QRectF &visible, const Cale
         painter.drawText(number, Qt::AlignCenter, QString::number(day.day()));
     }
     painter.setPen(QPen(style.gridLineColor, 1));
-    painter.drawLine(QPointF(0, visible.bottom() - 0.5), QPointF(m_contentSize.width(), visible.bottom() - 0.5));
+    painter.drawLine(QPointF(0, visible.bottom() - 0.5),
+                     QPointF(m_contentSize.width(), visible.bottom() - 0.5));
 }
 
-void TimeGridPane::paintLeft(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void TimeGridPane::paintLeft(QPainter &painter, const QRectF &visible,
+                             const CalendarPaintContext &context) const {
     painter.setFont(context.font);
     painter.setPen(context.style->secondaryTextColor);
     const QFontMetricsF metrics(context.font);
@@ -160,12 +170,14 @@ void TimeGridPane::paintLeft(QPainter &painter, const QRectF &visible, const Cal
             continue;
         // Each label sits on its slot's line; the first one below it so that it is not cut off.
         const qreal textTop = slot == 0 ? y + 2 : y - metrics.height() / 2;
-        painter.drawText(QRectF(0, textTop, visible.width() - 8, metrics.height()), Qt::AlignRight | Qt::AlignVCenter,
-                         m_slotLabels[slot]);
+        painter.drawText(QRectF(0, textTop, visible.width() - 8, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, m_slotLabels[slot]);
     }
 }
 
 CalendarTapDetails TimeGridPane::hitBody(QPointF position) const {
+    if (position.y() >= m_contentSize.height())
+        return {}; // below midnight, in a window taller than a day
     if (const AppointmentBox *box = boxAt(position))
         return appointmentTap(*box, slotAt(position));
     return dayTap(CalendarElement::CalendarCell, slotAt(position));

@@ -14,9 +14,12 @@ public:
     QStringList timeSlotLabels() const override { return m_slotLabels; }
     QPointF scrollTarget(const QDateTime &display) const override;
 
-    void paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
-    void paintTop(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
-    void paintLeft(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
+    void paintBody(QPainter &painter, const QRectF &visible,
+                   const CalendarPaintContext &context) const override;
+    void paintTop(QPainter &painter, const QRectF &visible,
+                  const CalendarPaintContext &context) const override;
+    void paintLeft(QPainter &painter, const QRectF &visible,
+                   const CalendarPaintContext &context) const override;
 
     CalendarTapDetails hitBody(QPointF position) const override;
     CalendarTapDetails hitTop(QPointF position) const override;

@@ -25,7 +25,9 @@ qreal TimelinePane::xFor(const QDateTime &moment) const {
 QDateTime TimelinePane::slotAt(qreal x) const {
     const qint64 slotsPerDay = 24 * 60 / slotMinutes();
     const qint64 slot = std::clamp(qint64(x / m_slotWidth), qint64(0), m_range.dayCount() * slotsPerDay - 1);
-    return m_range.first.addDays(slot / slotsPerDay).startOfDay().addSecs((slot % slotsPerDay) * slotMinutes() * 60);
+    return m_range.first.addDays(slot / slotsPerDay)
+        .startOfDay()
+        .addSecs((slot % slotsPerDay) * slotMinutes() * 60);
 }
 
 int TimelinePane::rowAt(qreal y) const {
@@ -88,9 +90,13 @@ void TimelinePane::layout(const CalendarPaneInput &input) {
         for (const Piece &piece : pieces)
             spans.append({piece.left, piece.right});
         const QList<CalendarPaneHelpers::Lane> lanes = CalendarPaneHelpers::assignLanes(spans);
-        const int used = lanes.isEmpty() ? 0 : std::max_element(lanes.cbegin(), lanes.cend(), [](auto a, auto b) {
-                                                  return a.lane < b.lane;
-                                              })->lane + 1;
+        const int used = lanes.isEmpty() ? 0
+                                         : std::max_element(
+                                               lanes.cbegin(), lanes.cend(),
+                                               [](auto a, auto b) {
+                                                   return a.lane < b.lane;
+                                               })->lane +
+                                               1;
         // When not every lane fits, the last one is given to the "+N" marks.
         const int shownLanes = used > fitting ? std::max(0, fitting - 1) : used;
         const qreal rowTop = row * m_rowHeight + rowPadding;
@@ -101,8 +107,10 @@ void TimelinePane::layout(const CalendarPaneInput &input) {
                 MoreBox &more = hiddenByDay[day];
                 if (more.hiddenCount++ == 0) {
                     const qreal dayLeft = m_range.first.daysTo(day) * dayWidth();
-                    const qreal left = std::max(dayLeft, std::min(pieces[i].left, dayLeft + dayWidth() - moreWidth));
-                    more.rect = QRectF(left, rowTop + shownLanes * (laneHeight + laneGap), moreWidth, laneHeight);
+                    const qreal left =
+                        std::max(dayLeft, std::min(pieces[i].left, dayLeft + dayWidth() - moreWidth));
+                    more.rect =
+                        QRectF(left, rowTop + shownLanes * (laneHeight + laneGap), moreWidth, laneHeight);
                     more.day = day;
                     more.row = row;
                     more.resourceId = rowResource(row);
@@ -141,11 +149,14 @@ QList<QPair<qint64, QRectF>> TimelinePane::resourceRows() const {
     return result;
 }
 
-void TimelinePane::paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void TimelinePane::paintBody(QPainter &painter, const QRectF &visible,
+                             const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     // Day backgrounds: weekends and today.
-    for (QDate day = slotAt(visible.left()).date(); day <= slotAt(visible.right()).date(); day = day.addDays(1)) {
-        const QRectF column(m_range.first.daysTo(day) * dayWidth(), visible.top(), dayWidth(), visible.height());
+    for (QDate day = slotAt(visible.left()).date(); day <= slotAt(visible.right()).date();
+         day = day.addDays(1)) {
+        const QRectF column(m_range.first.daysTo(day) * dayWidth(), visible.top(), dayWidth(),
+                            visible.height());
         if (day.dayOfWeek() >= Qt::Saturday)
             painter.fillRect(column, style.weekendTint);
         if (day == context.today)
@@ -154,7 +165,8 @@ void TimelinePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     // Slot lines, stronger at the start of a day.
     const qint64 slotsPerDay = 24 * 60 / slotMinutes();
     const qint64 firstSlot = std::max<qint64>(0, qint64(visible.left() / m_slotWidth));
-    const qint64 lastSlot = std::min<qint64>(m_range.dayCount() * slotsPerDay, qint64(visible.right() / m_slotWidth) + 1);
+    const qint64 lastSlot =
+        std::min<qint64>(m_range.dayCount() * slotsPerDay, qint64(visible.right() / m_slotWidth) + 1);
     for (qint64 slot = firstSlot; slot <= lastSlot; ++slot) {
         const qreal x = std::floor(slot * m_slotWidth) + 0.5;
         painter.setPen(QPen(slot % slotsPerDay == 0 ? style.gridLineColor : style.faintGridLineColor, 1));
@@ -169,7 +181,8 @@ void TimelinePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     }
     if (context.selected.isValid() && context.selected.date() >= m_range.first &&
         context.selected.date() <= m_range.last) {
-        const qreal x = xFor(daySlots() ? context.selected.date().startOfDay() : slotAt(xFor(context.selected)));
+        const qreal x =
+            xFor(daySlots() ? context.selected.date().startOfDay() : slotAt(xFor(context.selected)));
         painter.setPen(QPen(style.accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(x, visible.top(), m_slotWidth, visible.height()).adjusted(1, 0, -1, 0));
@@ -182,7 +195,8 @@ void TimelinePane::paintBody(QPainter &painter, const QRectF &visible, const Cal
     }
 }
 
-void TimelinePane::paintTop(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void TimelinePane::paintTop(QPainter &painter, const QRectF &visible,
+                            const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     const QFontMetricsF metrics(context.font);
     QFont dateFont = context.font;
@@ -204,7 +218,8 @@ void TimelinePane::paintTop(QPainter &painter, const QRectF &visible, const Cale
         // The day's name stays in sight while its hours scroll by.
         const qreal left = std::max(column.left(), std::min(visible.left(), column.right() - 120));
         painter.drawText(QRectF(left + 8, 0, 200, dateRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         day.toString(QStringLiteral("MM-dd ")) + CalendarDates::weekdayName(day.dayOfWeek()));
+                         day.toString(QStringLiteral("MM-dd ")) +
+                             CalendarDates::weekdayName(day.dayOfWeek()));
     }
     if (!daySlots()) {
         const QStringList labels = timeSlotLabels();
@@ -215,7 +230,8 @@ void TimelinePane::paintTop(QPainter &painter, const QRectF &visible, const Cale
         painter.setPen(style.secondaryTextColor);
         const qint64 slotsPerDay = labels.size();
         const qint64 firstSlot = std::max<qint64>(0, qint64(visible.left() / m_slotWidth) - 1);
-        const qint64 lastSlot = std::min<qint64>(m_range.dayCount() * slotsPerDay - 1, qint64(visible.right() / m_slotWidth));
+        const qint64 lastSlot =
+            std::min<qint64>(m_range.dayCount() * slotsPerDay - 1, qint64(visible.right() / m_slotWidth));
         for (qint64 slot = firstSlot; slot <= lastSlot; ++slot) {
             if ((slot % slotsPerDay) % every != 0)
                 continue;
@@ -225,10 +241,12 @@ void TimelinePane::paintTop(QPainter &painter, const QRectF &visible, const Cale
         }
     }
     painter.setPen(QPen(style.gridLineColor, 1));
-    painter.drawLine(QPointF(visible.left(), visible.bottom() - 0.5), QPointF(visible.right(), visible.bottom() - 0.5));
+    painter.drawLine(QPointF(visible.left(), visible.bottom() - 0.5),
+                     QPointF(visible.right(), visible.bottom() - 0.5));
 }
 
-void TimelinePane::paintLeft(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const {
+void TimelinePane::paintLeft(QPainter &painter, const QRectF &visible,
+                             const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     QFont nameFont = context.font;
     nameFont.setWeight(QFont::Medium);
@@ -239,7 +257,8 @@ void TimelinePane::paintLeft(QPainter &painter, const QRectF &visible, const Cal
         const QRectF cell(0, row * m_rowHeight, visible.width(), m_rowHeight);
         const qreal block = style.avatarSize + 4 + metrics.height();
         const qreal top = cell.top() + std::max(4.0, (cell.height() - block) / 2);
-        const QRectF avatar(cell.center().x() - style.avatarSize / 2, top, style.avatarSize, style.avatarSize);
+        const QRectF avatar(cell.center().x() - style.avatarSize / 2, top, style.avatarSize,
+                            style.avatarSize);
         CalendarPaneHelpers::paintAvatar(painter, avatar, resource, context);
         painter.setFont(nameFont);
         painter.setPen(style.resourceNameColor);
@@ -247,7 +266,8 @@ void TimelinePane::paintLeft(QPainter &painter, const QRectF &visible, const Cal
         painter.drawText(name, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                          metrics.elidedText(resource.displayName, Qt::ElideRight, name.width()));
         painter.setPen(QPen(style.gridLineColor, 1));
-        painter.drawLine(QPointF(0, std::floor(cell.bottom()) + 0.5), QPointF(cell.right(), std::floor(cell.bottom()) + 0.5));
+        painter.drawLine(QPointF(0, std::floor(cell.bottom()) + 0.5),
+                         QPointF(cell.right(), std::floor(cell.bottom()) + 0.5));
     }
 }
 
@@ -263,7 +283,8 @@ CalendarTapDetails TimelinePane::hitBody(QPointF position) const {
 CalendarTapDetails TimelinePane::hitTop(QPointF position) const {
     CalendarTapDetails details;
     details.element = CalendarElement::ViewHeader;
-    details.date = position.y() < dateRowHeight ? slotAt(position.x()).date().startOfDay() : slotAt(position.x());
+    details.date =
+        position.y() < dateRowHeight ? slotAt(position.x()).date().startOfDay() : slotAt(position.x());
     return details;
 }
 

@@ -7,7 +7,8 @@
 // lanes that fit are counted in a "+N" mark of their day.
 class TimelinePane : public CalendarPane {
 public:
-    explicit TimelinePane(CalendarViewKind kind) : m_kind(kind) {}
+    explicit TimelinePane(CalendarViewKind kind)
+        : m_kind(kind) {}
 
     Qt::Orientations scrollDirections() const override { return Qt::Horizontal | Qt::Vertical; }
     qreal topHeight(const CalendarStyle &style) const override { return style.timelineHeaderHeight; }
@@ -18,9 +19,12 @@ public:
     QPointF scrollTarget(const QDateTime &display) const override;
     QList<QPair<qint64, QRectF>> resourceRows() const override;
 
-    void paintBody(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
-    void paintTop(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
-    void paintLeft(QPainter &painter, const QRectF &visible, const CalendarPaintContext &context) const override;
+    void paintBody(QPainter &painter, const QRectF &visible,
+                   const CalendarPaintContext &context) const override;
+    void paintTop(QPainter &painter, const QRectF &visible,
+                  const CalendarPaintContext &context) const override;
+    void paintLeft(QPainter &painter, const QRectF &visible,
+                   const CalendarPaintContext &context) const override;
 
     CalendarTapDetails hitBody(QPointF position) const override;
     CalendarTapDetails hitTop(QPointF position) const override;

@@ -20,7 +20,9 @@ namespace {
 
 const QDate today(2026, 12, 15); // a Tuesday
 
-QDateTime at(QDate day, int hour, int minute = 0) { return QDateTime(day, QTime(hour, minute)); }
+QDateTime at(QDate day, int hour, int minute = 0) {
+    return QDateTime(day, QTime(hour, minute));
+}
 
 CalendarAppointment appointment(qint64 id, const QDateTime &start, const QDateTime &end,
                                 QList<qint64> resources = {}) {
@@ -119,12 +121,13 @@ private slots:
         QTest::newRow("day") << CalendarViewKind::Day << today << today << today;
         QTest::newRow("month: six weeks from the Monday before the 1st")
             << CalendarViewKind::Month << today << QDate(2026, 11, 30) << QDate(2027, 1, 10);
-        QTest::newRow("month starting on a Monday") << CalendarViewKind::Month << QDate(2027, 2, 14)
-                                                    << QDate(2027, 2, 1) << QDate(2027, 3, 14);
+        QTest::newRow("month starting on a Monday")
+            << CalendarViewKind::Month << QDate(2027, 2, 14) << QDate(2027, 2, 1) << QDate(2027, 3, 14);
         QTest::newRow("timeline month: the month's days")
-            << CalendarViewKind::TimelineMonth << QDate(2027, 2, 14) << QDate(2027, 2, 1) << QDate(2027, 2, 28);
-        QTest::newRow("schedule: the month") << CalendarViewKind::Schedule << today << QDate(2026, 12, 1)
-                                             << QDate(2026, 12, 31);
+            << CalendarViewKind::TimelineMonth << QDate(2027, 2, 14) << QDate(2027, 2, 1)
+            << QDate(2027, 2, 28);
+        QTest::newRow("schedule: the month")
+            << CalendarViewKind::Schedule << today << QDate(2026, 12, 1) << QDate(2026, 12, 31);
     }
     void visibleRanges() {
         QFETCH(CalendarViewKind, kind);
@@ -143,10 +146,10 @@ private slots:
         QTest::addColumn<QDate>("backward");
         QTest::newRow("day") << CalendarViewKind::Day << today << today.addDays(1) << today.addDays(-1);
         QTest::newRow("week") << CalendarViewKind::Week << today << today.addDays(7) << today.addDays(-7);
-        QTest::newRow("timeline week") << CalendarViewKind::TimelineWeek << today << today.addDays(7)
-                                       << today.addDays(-7);
-        QTest::newRow("month keeps the day where it can") << CalendarViewKind::Month << today
-                                                          << QDate(2027, 1, 15) << QDate(2026, 11, 15);
+        QTest::newRow("timeline week")
+            << CalendarViewKind::TimelineWeek << today << today.addDays(7) << today.addDays(-7);
+        QTest::newRow("month keeps the day where it can")
+            << CalendarViewKind::Month << today << QDate(2027, 1, 15) << QDate(2026, 11, 15);
         QTest::newRow("month from the 31st") << CalendarViewKind::TimelineMonth << QDate(2027, 1, 31)
                                              << QDate(2027, 2, 28) << QDate(2026, 12, 31);
         QTest::newRow("schedule") << CalendarViewKind::Schedule << today << QDate(2027, 1, 15)
@@ -206,14 +209,13 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         QFETCH(QList<qint64>, ids);
-        const CalendarDataSource data({appointment(1, at(today, 9), at(today, 10)),
-                                       appointment(2, at(today, 9), at(today, 9, 30)),
-                                       appointment(3, at(today, 23), at(today.addDays(1), 0)),
-                                       appointment(4, at(today, 8), at(today.addDays(1), 12)),
-                                       appointment(5, at(today, 6), at(today.addYears(1), 6)),
-                                       appointment(6, QDateTime(), at(today, 10)),
-                                       appointment(7, at(today, 12), at(today, 11))},
-                                      {});
+        const CalendarDataSource data(
+            {appointment(1, at(today, 9), at(today, 10)), appointment(2, at(today, 9), at(today, 9, 30)),
+             appointment(3, at(today, 23), at(today.addDays(1), 0)),
+             appointment(4, at(today, 8), at(today.addDays(1), 12)),
+             appointment(5, at(today, 6), at(today.addYears(1), 6)),
+             appointment(6, QDateTime(), at(today, 10)), appointment(7, at(today, 12), at(today, 11))},
+            {});
         QList<qint64> found;
         for (int index : data.appointmentsBetween(first, last))
             found.append(data.appointments()[index].id);
@@ -225,12 +227,12 @@ private slots:
         QTest::addColumn<int>("interval");
         QTest::addColumn<QStringList>("firstLabels");
         QTest::addColumn<int>("count");
-        QTest::newRow("week, hours") << CalendarViewKind::Week << 60 << QStringList{u"0:00"_s, u"1:00"_s, u"2:00"_s}
-                                     << 24;
-        QTest::newRow("day, half hours") << CalendarViewKind::Day << 30
-                                         << QStringList{u"0:00"_s, u"0:30"_s, u"1:00"_s} << 48;
-        QTest::newRow("timeline day") << CalendarViewKind::TimelineDay << 60
-                                      << QStringList{u"0:00"_s, u"1:00"_s, u"2:00"_s} << 24;
+        QTest::newRow("week, hours") << CalendarViewKind::Week << 60
+                                     << QStringList{u"0:00"_s, u"1:00"_s, u"2:00"_s} << 24;
+        QTest::newRow("day, half hours")
+            << CalendarViewKind::Day << 30 << QStringList{u"0:00"_s, u"0:30"_s, u"1:00"_s} << 48;
+        QTest::newRow("timeline day")
+            << CalendarViewKind::TimelineDay << 60 << QStringList{u"0:00"_s, u"1:00"_s, u"2:00"_s} << 24;
         QTest::newRow("an interval that does not tile the day falls back to hours")
             << CalendarViewKind::Week << 25 << QStringList{u"0:00"_s, u"1:00"_s, u"2:00"_s} << 24;
     }
@@ -490,9 +492,10 @@ private slots:
 
     void scheduleListsTheMonthByDay() {
         Calendar calendar(CalendarViewKind::Schedule, at(today, 8, 45));
-        calendar.data.setAppointments({appointment(1, at(today, 9), at(today, 10)),
-                                       appointment(2, at(today.addDays(2), 9), at(today.addDays(2), 10)),
-                                       appointment(3, at(today.addMonths(1), 9), at(today.addMonths(1), 10))});
+        calendar.data.setAppointments(
+            {appointment(1, at(today, 9), at(today, 10)),
+             appointment(2, at(today.addDays(2), 9), at(today.addDays(2), 10)),
+             appointment(3, at(today.addMonths(1), 9), at(today.addMonths(1), 10))});
         const QRect first = single(calendar.view, 1);
         const QRect second = single(calendar.view, 2);
         QVERIFY(second.top() > first.bottom());
@@ -506,8 +509,8 @@ private slots:
         Calendar calendar(CalendarViewKind::Week);
         calendar.data.setAppointments({appointment(1, at(today, 9), at(today, 10))});
         const int fullWidth = single(calendar.view, 1).width();
-        calendar.data.setAppointments({appointment(1, at(today, 9), at(today, 10)),
-                                       appointment(2, at(today, 9), at(today, 10))});
+        calendar.data.setAppointments(
+            {appointment(1, at(today, 9), at(today, 10)), appointment(2, at(today, 9), at(today, 10))});
         QVERIFY(single(calendar.view, 1).width() < fullWidth);
         // A data source deleted under the view leaves it empty, not dangling.
         auto *shortLived = new CalendarDataSource({appointment(5, at(today, 9), at(today, 10))}, {});
