@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -60,3 +61,6 @@ struct CalendarTapDetails {
     // Timeline views: the row's resource.
     std::optional<CalendarResource> resource;
 };
+
+Q_DECLARE_METATYPE(CalendarViewKind)
+Q_DECLARE_METATYPE(CalendarTapDetails)

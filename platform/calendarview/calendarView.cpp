@@ -64,7 +64,12 @@ CalendarView::CalendarView(QWidget *parent)
     connectDataSource();
 }
 
-CalendarView::~CalendarView() = default;
+CalendarView::~CalendarView() {
+    // The own controller and data source go before this object's connections do: no fallback
+    // to them must run while they are destroyed.
+    disconnect(m_controller, nullptr, this, nullptr);
+    disconnect(m_data, nullptr, this, nullptr);
+}
 
 void CalendarView::setController(CalendarController *controller) {
     CalendarController *next = controller ? controller : m_ownController.get();

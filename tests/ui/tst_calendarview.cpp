@@ -14,8 +14,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(CalendarViewKind)
-
 namespace {
 
 const QDate today(2026, 12, 15); // a Tuesday
@@ -85,8 +83,6 @@ public:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(CalendarTapDetails)
 
 class CalendarViewTest : public QObject {
     Q_OBJECT
