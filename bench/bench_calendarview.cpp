@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -141,17 +142,43 @@ double percentile(QList<double> values, double p) {
     return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5))];
 }
 
-QString figures(const QList<double> &values) {
-    return u"median %1 ms, p95 %2 ms, max %3 ms"_s.arg(percentile(values, 0.5), 0, 'f', 2)
-        .arg(percentile(values, 0.95), 0, 'f', 2)
-        .arg(percentile(values, 1.0), 0, 'f', 2);
+// The process's processor time (the UI thread and the helper threads Qt's raster engine fills
+// large areas with): on a machine shared with other builds the wall clock mostly measures the
+// wait for a core.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-double renderMs(CalendarView &view, QImage &frame) {
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+template <typename Work> Timing timed(Work work) {
     QElapsedTimer timer;
     timer.start();
-    view.render(&frame);
-    return timer.nsecsElapsed() / 1e6;
+    const double cpuStart = processCpuMs();
+    work();
+    return {timer.nsecsElapsed() / 1e6, processCpuMs() - cpuStart};
+}
+
+struct Series {
+    QList<double> wall;
+    QList<double> cpu;
+    void add(Timing timing) {
+        wall.append(timing.wallMs);
+        cpu.append(timing.cpuMs);
+    }
+};
+
+QString figures(const Series &series) {
+    const auto both = [&](double p) {
+        return u"%1 (%2)"_s.arg(percentile(series.wall, p), 0, 'f', 1)
+            .arg(percentile(series.cpu, p), 0, 'f', 1);
+    };
+    return both(0.5) + u" / "_s + both(0.95) + u" / "_s + both(1.0);
 }
 
 } // namespace
@@ -188,15 +215,13 @@ int main(int argc, char **argv) {
     QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
     view.render(&frame); // polish and fonts, outside the figures
 
-    QElapsedTimer timer;
-    timer.start();
-    data.setData(month.appointments, month.resources);
-    const double indexMs = timer.nsecsElapsed() / 1e6;
-    const double firstWeekMs = renderMs(view, frame);
+    const Timing handOver = timed([&] { data.setData(month.appointments, month.resources); });
+    const Timing firstWeek = timed([&] { view.render(&frame); });
     std::printf("%lld appointments, %lld resources, 1600x900, offscreen\n", qint64(month.appointments.size()),
                 qint64(month.resources.size()));
-    std::printf("data handed over (day index): %.2f ms; first week frame after it: %.2f ms\n\n", indexMs,
-                firstWeekMs);
+    std::printf(
+        "data handed over (day index): %.2f ms (cpu %.2f); first week frame after it: %.2f ms (cpu %.2f)\n\n",
+        handOver.wallMs, handOver.cpuMs, firstWeek.wallMs, firstWeek.cpuMs);
 
     if (parser.isSet(u"png"_s)) {
         const QDir folder(parser.value(u"png"_s));
@@ -214,36 +239,51 @@ int main(int argc, char **argv) {
     }
 
     // Switching: every view in turn, several rounds; each switch is a new layout plus a frame.
-    QHash<int, QList<double>> switchTimes;
+    // The layout is also taken on its own (the scroll position asks for it).
+    QHash<int, Series> switchTimes;
+    QHash<int, Series> layoutTimes;
     for (int round = 0; round < switches; ++round)
         for (const NamedView &named : views) {
-            timer.restart();
-            controller.setView(named.kind);
-            view.render(&frame);
-            switchTimes[int(named.kind)].append(timer.nsecsElapsed() / 1e6);
+            Timing layout;
+            const Timing whole = timed([&] {
+                layout = timed([&] {
+                    controller.setView(named.kind);
+                    view.scrollOffset();
+                });
+                view.render(&frame);
+            });
+            switchTimes[int(named.kind)].add(whole);
+            layoutTimes[int(named.kind)].add(layout);
         }
 
-    std::printf("%-15s | %-48s | %-48s\n", "view", "paint (one frame)", "switch to it (layout + frame)");
+    std::printf("wall clock (processor time), median / p95 / max in ms\n");
+    std::printf("%-15s | %-34s | %-34s | %-34s\n", "view", "paint one frame", "switch: layout + frame",
+                "of which layout");
     double worstSwitch = 0;
     double worstP95 = 0;
+    double worstCpuSwitch = 0;
+    double worstCpuP95 = 0;
     for (const NamedView &named : views) {
         controller.setView(named.kind);
         view.render(&frame);
         const QPoint start = view.scrollOffset();
-        QList<double> paints;
+        Series paints;
         for (int i = 0; i < frames; ++i) {
             // Scroll a little each frame where the view scrolls, as a user would.
             view.setScrollOffset(start + QPoint((i % 20) * 40, (i % 10) * 24));
-            paints.append(renderMs(view, frame));
+            paints.add(timed([&] { view.render(&frame); }));
         }
         view.setScrollOffset(start);
-        const QList<double> &switched = switchTimes[int(named.kind)];
-        worstSwitch = std::max(worstSwitch, percentile(switched, 1.0));
-        worstP95 = std::max(worstP95, percentile(paints, 0.95));
-        std::printf("%-15s | %-48s | %-48s\n", named.name, qPrintable(figures(paints)),
-                    qPrintable(figures(switched)));
+        const Series &switched = switchTimes[int(named.kind)];
+        worstSwitch = std::max(worstSwitch, percentile(switched.wall, 1.0));
+        worstCpuSwitch = std::max(worstCpuSwitch, percentile(switched.cpu, 1.0));
+        worstP95 = std::max(worstP95, percentile(paints.wall, 0.95));
+        worstCpuP95 = std::max(worstCpuP95, percentile(paints.cpu, 0.95));
+        std::printf("%-15s | %-34s | %-34s | %-34s\n", named.name, qPrintable(figures(paints)),
+                    qPrintable(figures(switched)), qPrintable(figures(layoutTimes[int(named.kind)])));
     }
-    std::printf("\nworst paint p95 %.2f ms (goal 16 ms), worst switch %.2f ms (goal 50 ms)\n", worstP95,
-                worstSwitch);
+    std::printf(
+        "\nworst paint p95 %.2f ms (cpu %.2f), goal 16 ms; worst switch %.2f ms (cpu %.2f), goal 50 ms\n",
+        worstP95, worstCpuP95, worstSwitch, worstCpuSwitch);
     return 0;
 }
