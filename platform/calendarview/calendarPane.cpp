@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
 constexpr qreal boxPaddingX = 5;
@@ -143,14 +145,29 @@ void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible,
             painter.setBrush(fill);
             lastFill = fill;
         }
+        // Slivers of a crowded column get plain corners: rounding them is the dearest part of a
+        // frame and cannot be seen at that size.
         const QRectF rect = box->rect.adjusted(boxGap, boxGap, -boxGap, -boxGap);
-        if (rect.width() >= 8 && rect.height() >= 8)
+        if (rect.width() >= 20 && rect.height() >= 12)
             painter.drawRoundedRect(rect, 4, 4);
         else
             painter.drawRect(rect);
     }
     const QFont bold = titleFont(context.font);
     const QFontMetricsF boldMetrics(bold);
+    // Where a box's texts start: inside the box, but moved into sight when the box is partly
+    // scrolled away and the texts still fit in the part that shows.
+    const auto textOrigin = [&](const AppointmentBox &box) {
+        const qreal textWidth = std::max(box.title.size().width(), box.detail.size().width());
+        const qreal textHeight =
+            boldMetrics.height() + (box.detail.text().isEmpty() ? 0 : boldMetrics.height());
+        const qreal left =
+            std::max(box.rect.left() + boxPaddingX,
+                     std::min(visible.left() + boxPaddingX, box.rect.right() - boxPaddingX - textWidth));
+        const qreal top =
+            std::max(box.rect.top() + 3, std::min(visible.top() + 3, box.rect.bottom() - 3 - textHeight));
+        return QPointF(left, top);
+    };
     painter.setFont(bold);
     for (const AppointmentBox *box : shown) {
         ensureTexts(*box);
@@ -159,11 +176,11 @@ void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible,
         const QColor fill =
             CalendarPaneHelpers::appointmentColor(m_data->appointments()[box->appointment], *context.style);
         painter.setPen(CalendarPaneHelpers::textColorOn(fill));
+        QPointF origin = textOrigin(*box);
         // One-line boxes centre their text; taller ones start at the top.
-        const qreal top = box->detail.text().isEmpty() && box->rect.height() < 2 * boldMetrics.height()
-                              ? box->rect.center().y() - boldMetrics.height() / 2
-                              : box->rect.top() + 3;
-        painter.drawStaticText(QPointF(box->rect.left() + boxPaddingX, top), box->title);
+        if (box->detail.text().isEmpty() && box->rect.height() < 2 * boldMetrics.height())
+            origin.setY(box->rect.center().y() - boldMetrics.height() / 2);
+        painter.drawStaticText(origin, box->title);
     }
     painter.setFont(context.font);
     for (const AppointmentBox *box : shown) {
@@ -174,8 +191,7 @@ void CalendarPane::paintBoxes(QPainter &painter, const QRectF &visible,
         QColor detailColor = CalendarPaneHelpers::textColorOn(fill);
         detailColor.setAlphaF(0.75f);
         painter.setPen(detailColor);
-        painter.drawStaticText(
-            QPointF(box->rect.left() + boxPaddingX, box->rect.top() + 4 + boldMetrics.height()), box->detail);
+        painter.drawStaticText(textOrigin(*box) + QPointF(0, 1 + boldMetrics.height()), box->detail);
     }
     for (const MoreBox &more : m_more)
         if (more.rect.intersects(visible))
@@ -190,8 +206,19 @@ QList<Lane> assignLanes(const QList<QPair<qreal, qreal>> &intervals) {
     qsizetype groupStart = 0;
     qreal groupEnd = 0;
     const auto closeGroup = [&](qsizetype until) {
-        for (qsizetype i = groupStart; i < until; ++i)
+        for (qsizetype i = groupStart; i < until; ++i) {
             lanes[i].groupLanes = int(laneEnds.size());
+            int next = lanes[i].lane + 1;
+            for (; next < lanes[i].groupLanes; ++next) {
+                bool taken = false;
+                for (qsizetype j = groupStart; j < until && !taken; ++j)
+                    taken = lanes[j].lane == next && intervals[j].first < intervals[i].second &&
+                            intervals[i].first < intervals[j].second;
+                if (taken)
+                    break;
+            }
+            lanes[i].span = next - lanes[i].lane;
+        }
     };
     for (qsizetype i = 0; i < intervals.size(); ++i) {
         const auto [begin, end] = intervals[i];
@@ -220,7 +247,25 @@ qreal minutesFrom(QDate origin, const QDateTime &moment) {
 
 QString fitted(const QFontMetricsF &metrics, const QString &text, qreal width) {
     const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
-    return elided == QStringLiteral("…") ? QString() : elided;
+    // A single letter and an ellipsis tell nothing; the box's colour says more without them.
+    return elided != text && elided.size() <= 2 ? QString() : elided;
+}
+
+void horizontalLine(QPainter &painter, qreal y, qreal left, qreal right, const QColor &colour) {
+    const int from = int(std::floor(left));
+    painter.fillRect(QRect(from, int(std::floor(y)), int(std::ceil(right)) - from, 1), colour);
+}
+
+void verticalLine(QPainter &painter, qreal x, qreal top, qreal bottom, const QColor &colour) {
+    const int from = int(std::floor(top));
+    painter.fillRect(QRect(int(std::floor(x)), from, 1, int(std::ceil(bottom)) - from), colour);
+}
+
+QColor over(const QColor &top, const QColor &bottom) {
+    const float alpha = top.alphaF();
+    return QColor::fromRgbF(top.redF() * alpha + bottom.redF() * (1 - alpha),
+                            top.greenF() * alpha + bottom.greenF() * (1 - alpha),
+                            top.blueF() * alpha + bottom.blueF() * (1 - alpha));
 }
 
 QColor appointmentColor(const CalendarAppointment &appointment, const CalendarStyle &style) {

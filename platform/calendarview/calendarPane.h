@@ -148,6 +148,7 @@ namespace CalendarPaneHelpers {
 struct Lane {
     int lane = 0;
     int groupLanes = 1;
+    int span = 1; // lanes it may take from its own rightwards, while they are free all its length
 };
 QList<Lane> assignLanes(const QList<QPair<qreal, qreal>> &intervals);
 
@@ -156,11 +157,16 @@ QList<Lane> assignLanes(const QList<QPair<qreal, qreal>> &intervals);
 qreal minutesFrom(QDate origin, const QDateTime &moment);
 
 QColor appointmentColor(const CalendarAppointment &appointment, const CalendarStyle &style);
+// Hairlines as one-pixel fills: stroking long translucent lines costs a hundred times more.
+void horizontalLine(QPainter &painter, qreal y, qreal left, qreal right, const QColor &colour);
+void verticalLine(QPainter &painter, qreal x, qreal top, qreal bottom, const QColor &colour);
+// `top` laid over the opaque `bottom`: a tint filled as an opaque colour needs no blending.
+QColor over(const QColor &top, const QColor &bottom);
 // Dark text on light colours, white on dark ones.
 QColor textColorOn(const QColor &background);
 // "9:00 - 10:30"; dates are added for a span that leaves its day.
 QString timeRange(const QDateTime &start, const QDateTime &end, const QString &timeFormat);
-// An elided text, or nothing where only the ellipsis would be left.
+// An elided text, or nothing where hardly more than the ellipsis would be left.
 QString fitted(const QFontMetricsF &metrics, const QString &text, qreal width);
 void paintMoreBox(QPainter &painter, const MoreBox &more, const CalendarPaintContext &context);
 // A resource's avatar, or a circle in its colour with the first letter of its name.

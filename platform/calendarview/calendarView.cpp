@@ -275,9 +275,8 @@ void CalendarView::paintEvent(QPaintEvent *) {
         painter.translate(m_leftRect.left(), m_leftRect.top() - scroll.y());
         m_pane->paintLeft(painter, QRectF(0, scroll.y(), m_leftRect.width(), m_leftRect.height()), context);
         painter.restore();
-        painter.setPen(QPen(m_style.gridLineColor, 1));
-        painter.drawLine(QPointF(m_leftRect.right() - 0.5, m_topRect.top()),
-                         QPointF(m_leftRect.right() - 0.5, m_leftRect.bottom()));
+        CalendarPaneHelpers::verticalLine(painter, m_leftRect.right() - 1, m_topRect.top(),
+                                          m_leftRect.bottom(), m_style.gridLineColor);
     }
     paintHeader(painter);
 }

@@ -79,10 +79,13 @@ void MonthPane::paintBody(QPainter &painter, const QRectF &visible,
     for (int dayIndex = 0; dayIndex < m_range.dayCount(); ++dayIndex) {
         const QDate day = m_range.first.addDays(dayIndex);
         const QRectF cell = cellRect(dayIndex);
+        QColor fill = style.background;
         if (day.dayOfWeek() >= Qt::Saturday)
-            painter.fillRect(cell, style.weekendTint);
+            fill = CalendarPaneHelpers::over(style.weekendTint, fill);
         if (day == context.today)
-            painter.fillRect(cell, style.todayTint);
+            fill = CalendarPaneHelpers::over(style.todayTint, fill);
+        if (fill != style.background)
+            painter.fillRect(cell, fill);
         const QRectF number(cell.left() + 4, cell.top() + 3, 26, dayNumberHeight - 6);
         if (day == context.today) {
             painter.setPen(Qt::NoPen);
@@ -95,14 +98,13 @@ void MonthPane::paintBody(QPainter &painter, const QRectF &visible,
                                                      : style.dimTextColor);
         painter.drawText(number, Qt::AlignCenter, QString::number(day.day()));
     }
-    painter.setPen(QPen(style.gridLineColor, 1));
     const QSizeF cell = cellSize();
     for (int row = 0; row <= weeks; ++row)
-        painter.drawLine(QPointF(0, std::floor(row * cell.height()) + 0.5),
-                         QPointF(m_contentSize.width(), std::floor(row * cell.height()) + 0.5));
+        CalendarPaneHelpers::horizontalLine(painter, row * cell.height(), 0, m_contentSize.width(),
+                                            style.gridLineColor);
     for (int column = 0; column <= 7; ++column)
-        painter.drawLine(QPointF(std::floor(column * cell.width()) + 0.5, 0),
-                         QPointF(std::floor(column * cell.width()) + 0.5, m_contentSize.height()));
+        CalendarPaneHelpers::verticalLine(painter, column * cell.width(), 0, m_contentSize.height(),
+                                          style.gridLineColor);
     if (context.selected.isValid()) {
         const qint64 dayIndex = m_range.first.daysTo(context.selected.date());
         if (dayIndex >= 0 && dayIndex < m_range.dayCount()) {
@@ -122,9 +124,8 @@ void MonthPane::paintTop(QPainter &painter, const QRectF &visible,
     for (int column = 0; column < 7; ++column)
         painter.drawText(QRectF(column * width, 0, width, visible.height()), Qt::AlignCenter,
                          CalendarDates::weekdayName(m_range.first.addDays(column).dayOfWeek()));
-    painter.setPen(QPen(context.style->gridLineColor, 1));
-    painter.drawLine(QPointF(0, visible.bottom() - 0.5),
-                     QPointF(m_contentSize.width(), visible.bottom() - 0.5));
+    CalendarPaneHelpers::horizontalLine(painter, visible.bottom() - 1, 0, m_contentSize.width(),
+                                        context.style->gridLineColor);
 }
 
 CalendarTapDetails MonthPane::hitBody(QPointF position) const {

@@ -59,8 +59,8 @@ void TimeGridPane::layout(const CalendarPaneInput &input) {
             AppointmentBox box;
             box.appointment = pieces[i].appointment;
             box.day = m_range.first.addDays(dayIndex);
-            box.rect = QRectF(dayIndex * column + lanes[i].lane * laneWidth, pieces[i].top, laneWidth,
-                              pieces[i].bottom - pieces[i].top);
+            box.rect = QRectF(dayIndex * column + lanes[i].lane * laneWidth, pieces[i].top,
+                              laneWidth * lanes[i].span, pieces[i].bottom - pieces[i].top);
             m_boxes.append(box);
         }
     }
@@ -85,8 +85,21 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible,
         const QDate day = m_range.first.addDays(dayIndex);
         if (day == context.today)
             painter.fillRect(QRectF(dayIndex * column, visible.top(), column, visible.height()),
-                             style.todayTint);
+                             CalendarPaneHelpers::over(style.todayTint, style.background));
     }
+    // Slot lines, with a fainter line halfway through each slot.
+    const int firstSlot = std::max(0, int(visible.top() / slotHeight()));
+    const int lastSlot = std::min(int(m_slotLabels.size()), int(visible.bottom() / slotHeight()) + 1);
+    for (int slot = firstSlot; slot <= lastSlot; ++slot) {
+        const qreal y = slot * slotHeight();
+        CalendarPaneHelpers::horizontalLine(painter, y, visible.left(), visible.right(), style.gridLineColor);
+        CalendarPaneHelpers::horizontalLine(painter, y + slotHeight() / 2, visible.left(), visible.right(),
+                                            style.faintGridLineColor);
+    }
+    for (int dayIndex = 0; dayIndex <= dayCount(); ++dayIndex)
+        CalendarPaneHelpers::verticalLine(painter, dayIndex * column, visible.top(), visible.bottom(),
+                                          style.gridLineColor);
+    paintBoxes(painter, visible, context);
     if (context.selected.isValid()) {
         const qint64 dayIndex = m_range.first.daysTo(context.selected.date());
         if (dayIndex >= 0 && dayIndex < dayCount()) {
@@ -98,23 +111,6 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible,
                 QRectF(dayIndex * column, slot * slotHeight(), column, slotHeight()).adjusted(1, 1, -1, -1));
         }
     }
-    // Slot lines, with a fainter line halfway through each slot.
-    const int firstSlot = std::max(0, int(visible.top() / slotHeight()));
-    const int lastSlot = std::min(int(m_slotLabels.size()), int(visible.bottom() / slotHeight()) + 1);
-    for (int slot = firstSlot; slot <= lastSlot; ++slot) {
-        const qreal y = std::floor(slot * slotHeight()) + 0.5;
-        painter.setPen(QPen(style.gridLineColor, 1));
-        painter.drawLine(QPointF(visible.left(), y), QPointF(visible.right(), y));
-        painter.setPen(QPen(style.faintGridLineColor, 1));
-        painter.drawLine(QPointF(visible.left(), y + slotHeight() / 2),
-                         QPointF(visible.right(), y + slotHeight() / 2));
-    }
-    painter.setPen(QPen(style.gridLineColor, 1));
-    for (int dayIndex = 0; dayIndex <= dayCount(); ++dayIndex) {
-        const qreal x = std::floor(dayIndex * column) + 0.5;
-        painter.drawLine(QPointF(x, visible.top()), QPointF(x, visible.bottom()));
-    }
-    paintBoxes(painter, visible, context);
     // The present moment over everything else on today's column.
     const qint64 todayIndex = m_range.first.daysTo(context.today);
     if (todayIndex >= 0 && todayIndex < dayCount() && context.now.date() == context.today) {
@@ -154,9 +150,8 @@ void TimeGridPane::paintTop(QPainter &painter, const QRectF &visible,
         painter.setPen(isToday ? CalendarPaneHelpers::textColorOn(style.accent) : style.textColor);
         painter.drawText(number, Qt::AlignCenter, QString::number(day.day()));
     }
-    painter.setPen(QPen(style.gridLineColor, 1));
-    painter.drawLine(QPointF(0, visible.bottom() - 0.5),
-                     QPointF(m_contentSize.width(), visible.bottom() - 0.5));
+    CalendarPaneHelpers::horizontalLine(painter, visible.bottom() - 1, 0, m_contentSize.width(),
+                                        style.gridLineColor);
 }
 
 void TimeGridPane::paintLeft(QPainter &painter, const QRectF &visible,

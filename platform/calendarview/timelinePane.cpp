@@ -157,10 +157,13 @@ void TimelinePane::paintBody(QPainter &painter, const QRectF &visible,
          day = day.addDays(1)) {
         const QRectF column(m_range.first.daysTo(day) * dayWidth(), visible.top(), dayWidth(),
                             visible.height());
+        QColor fill = style.background;
         if (day.dayOfWeek() >= Qt::Saturday)
-            painter.fillRect(column, style.weekendTint);
+            fill = CalendarPaneHelpers::over(style.weekendTint, fill);
         if (day == context.today)
-            painter.fillRect(column, style.todayTint);
+            fill = CalendarPaneHelpers::over(style.todayTint, fill);
+        if (fill != style.background)
+            painter.fillRect(column, fill);
     }
     // Slot lines, stronger at the start of a day.
     const qint64 slotsPerDay = 24 * 60 / slotMinutes();
@@ -168,17 +171,15 @@ void TimelinePane::paintBody(QPainter &painter, const QRectF &visible,
     const qint64 lastSlot =
         std::min<qint64>(m_range.dayCount() * slotsPerDay, qint64(visible.right() / m_slotWidth) + 1);
     for (qint64 slot = firstSlot; slot <= lastSlot; ++slot) {
-        const qreal x = std::floor(slot * m_slotWidth) + 0.5;
-        painter.setPen(QPen(slot % slotsPerDay == 0 ? style.gridLineColor : style.faintGridLineColor, 1));
-        painter.drawLine(QPointF(x, visible.top()), QPointF(x, visible.bottom()));
+        CalendarPaneHelpers::verticalLine(painter, slot * m_slotWidth, visible.top(), visible.bottom(),
+                                          slot % slotsPerDay == 0 ? style.gridLineColor
+                                                                  : style.faintGridLineColor);
     }
-    painter.setPen(QPen(style.gridLineColor, 1));
-    const int firstRow = rowAt(visible.top());
     const int lastRow = rowAt(visible.bottom());
-    for (int row = firstRow; row <= lastRow + 1; ++row) {
-        const qreal y = std::floor(row * m_rowHeight) + 0.5;
-        painter.drawLine(QPointF(visible.left(), y), QPointF(visible.right(), y));
-    }
+    for (int row = rowAt(visible.top()); row <= lastRow + 1; ++row)
+        CalendarPaneHelpers::horizontalLine(painter, row * m_rowHeight, visible.left(), visible.right(),
+                                            style.gridLineColor);
+    paintBoxes(painter, visible, context);
     if (context.selected.isValid() && context.selected.date() >= m_range.first &&
         context.selected.date() <= m_range.last) {
         const qreal x =
@@ -187,7 +188,6 @@ void TimelinePane::paintBody(QPainter &painter, const QRectF &visible,
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(x, visible.top(), m_slotWidth, visible.height()).adjusted(1, 0, -1, 0));
     }
-    paintBoxes(painter, visible, context);
     if (context.now.date() >= m_range.first && context.now.date() <= m_range.last && !daySlots()) {
         const qreal x = xFor(context.now);
         painter.setPen(QPen(style.currentTimeColor, 2));
@@ -240,9 +240,8 @@ void TimelinePane::paintTop(QPainter &painter, const QRectF &visible,
                              Qt::AlignLeft | Qt::AlignVCenter, labels[slot % slotsPerDay]);
         }
     }
-    painter.setPen(QPen(style.gridLineColor, 1));
-    painter.drawLine(QPointF(visible.left(), visible.bottom() - 0.5),
-                     QPointF(visible.right(), visible.bottom() - 0.5));
+    CalendarPaneHelpers::horizontalLine(painter, visible.bottom() - 1, visible.left(), visible.right(),
+                                        style.gridLineColor);
 }
 
 void TimelinePane::paintLeft(QPainter &painter, const QRectF &visible,
@@ -265,9 +264,7 @@ void TimelinePane::paintLeft(QPainter &painter, const QRectF &visible,
         const QRectF name(cell.left() + 4, avatar.bottom() + 4, cell.width() - 8, metrics.height());
         painter.drawText(name, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                          metrics.elidedText(resource.displayName, Qt::ElideRight, name.width()));
-        painter.setPen(QPen(style.gridLineColor, 1));
-        painter.drawLine(QPointF(0, std::floor(cell.bottom()) + 0.5),
-                         QPointF(cell.right(), std::floor(cell.bottom()) + 0.5));
+        CalendarPaneHelpers::horizontalLine(painter, cell.bottom(), 0, cell.right(), style.gridLineColor);
     }
 }
 

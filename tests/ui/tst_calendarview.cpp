@@ -268,6 +268,22 @@ private slots:
         QVERIFY(a.top() < b.top());
     }
 
+    void boxesWidenIntoLanesFreeAllTheirLength() {
+        const QDate day = today.addDays(1);
+        Calendar calendar(CalendarViewKind::Week);
+        calendar.data.setAppointments(
+            {appointment(1, at(day, 9), at(day, 12)), appointment(2, at(day, 9), at(day, 10)),
+             appointment(3, at(day, 9), at(day, 10)), appointment(4, at(day, 10, 30), at(day, 11, 30))});
+        const QRect first = single(calendar.view, 1);
+        const QRect narrow = single(calendar.view, 2);
+        const QRect wide = single(calendar.view, 4);
+        QVERIFY(qAbs(first.width() - narrow.width()) <= 1);
+        // 4 takes the second lane and the third, free again after 10:00.
+        QVERIFY(qAbs(wide.width() - 2 * narrow.width()) <= 2);
+        QVERIFY(qAbs(wide.left() - narrow.left()) <= 1);
+        QVERIFY(wide.intersected(first).width() <= 1);
+    }
+
     void multiDayAppointments_data() {
         QTest::addColumn<CalendarViewKind>("kind");
         QTest::addColumn<int>("pieces");
