@@ -2,9 +2,8 @@
 
 #include "calendarview/calendarDataSource.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
-
-#include <cmath>
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "calendarview/calendarDataSource.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 
