@@ -15,6 +15,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace {
 
 constexpr int scrollBarThickness = 10;
@@ -385,6 +387,7 @@ void CalendarView::mouseReleaseEvent(QMouseEvent *event) {
     const QPoint position = event->position().toPoint();
     if ((position - m_pressPosition).manhattanLength() > tapSlop)
         return;
+    ensureLayout();
     if (m_backRect.contains(position))
         return m_controller->backward();
     if (m_forwardRect.contains(position))
