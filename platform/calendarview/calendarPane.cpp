@@ -267,6 +267,18 @@ QColor over(const QColor &top, const QColor &bottom) {
                             top.blueF() * alpha + bottom.blueF() * (1 - alpha));
 }
 
+void paintDayBackground(QPainter &painter, const QRectF &area, QDate day,
+                        const CalendarPaintContext &context) {
+    const CalendarStyle &style = *context.style;
+    QColor fill = style.background;
+    if (day.dayOfWeek() >= Qt::Saturday)
+        fill = over(style.weekendTint, fill);
+    if (day == context.today)
+        fill = over(style.todayTint, fill);
+    if (fill != style.background)
+        painter.fillRect(area, fill);
+}
+
 QColor appointmentColor(const CalendarAppointment &appointment, const CalendarStyle &style) {
     return appointment.color.isValid() ? appointment.color : style.accent;
 }

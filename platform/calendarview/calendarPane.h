@@ -162,6 +162,9 @@ void horizontalLine(QPainter &painter, qreal y, qreal left, qreal right, const Q
 void verticalLine(QPainter &painter, qreal x, qreal top, qreal bottom, const QColor &colour);
 // `top` laid over the opaque `bottom`: a tint filled as an opaque colour needs no blending.
 QColor over(const QColor &top, const QColor &bottom);
+// The weekend and today tints of a day's area, where it has any.
+void paintDayBackground(QPainter &painter, const QRectF &area, QDate day,
+                        const CalendarPaintContext &context);
 // Dark text on light colours, white on dark ones.
 QColor textColorOn(const QColor &background);
 // "9:00 - 10:30"; dates are added for a span that leaves its day.

@@ -81,13 +81,7 @@ void MonthPane::paintBody(QPainter &painter, const QRectF &visible,
     for (int dayIndex = 0; dayIndex < m_range.dayCount(); ++dayIndex) {
         const QDate day = m_range.first.addDays(dayIndex);
         const QRectF cell = cellRect(dayIndex);
-        QColor fill = style.background;
-        if (day.dayOfWeek() >= Qt::Saturday)
-            fill = CalendarPaneHelpers::over(style.weekendTint, fill);
-        if (day == context.today)
-            fill = CalendarPaneHelpers::over(style.todayTint, fill);
-        if (fill != style.background)
-            painter.fillRect(cell, fill);
+        CalendarPaneHelpers::paintDayBackground(painter, cell, day, context);
         const QRectF number(cell.left() + 4, cell.top() + 3, 26, dayNumberHeight - 6);
         if (day == context.today) {
             painter.setPen(Qt::NoPen);

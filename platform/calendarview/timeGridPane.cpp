@@ -80,12 +80,10 @@ void TimeGridPane::paintBody(QPainter &painter, const QRectF &visible,
                              const CalendarPaintContext &context) const {
     const CalendarStyle &style = *context.style;
     const qreal column = columnWidth();
-    for (int dayIndex = 0; dayIndex < dayCount(); ++dayIndex) {
-        const QDate day = m_range.first.addDays(dayIndex);
-        if (day == context.today)
-            painter.fillRect(QRectF(dayIndex * column, visible.top(), column, visible.height()),
-                             CalendarPaneHelpers::over(style.todayTint, style.background));
-    }
+    for (int dayIndex = 0; dayIndex < dayCount(); ++dayIndex)
+        CalendarPaneHelpers::paintDayBackground(
+            painter, QRectF(dayIndex * column, visible.top(), column, visible.height()),
+            m_range.first.addDays(dayIndex), context);
     // Slot lines, with a fainter line halfway through each slot.
     const int firstSlot = std::max(0, int(visible.top() / slotHeight()));
     const int lastSlot = std::min(int(m_slotLabels.size()), int(visible.bottom() / slotHeight()) + 1);

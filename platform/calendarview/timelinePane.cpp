@@ -158,13 +158,7 @@ void TimelinePane::paintBody(QPainter &painter, const QRectF &visible,
          day = day.addDays(1)) {
         const QRectF column(m_range.first.daysTo(day) * dayWidth(), visible.top(), dayWidth(),
                             visible.height());
-        QColor fill = style.background;
-        if (day.dayOfWeek() >= Qt::Saturday)
-            fill = CalendarPaneHelpers::over(style.weekendTint, fill);
-        if (day == context.today)
-            fill = CalendarPaneHelpers::over(style.todayTint, fill);
-        if (fill != style.background)
-            painter.fillRect(column, fill);
+        CalendarPaneHelpers::paintDayBackground(painter, column, day, context);
     }
     // Slot lines, stronger at the start of a day.
     const qint64 slotsPerDay = 24 * 60 / slotMinutes();
