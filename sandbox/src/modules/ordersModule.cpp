@@ -539,10 +539,10 @@ void OrdersModule::registerHelperRoutes(Router &router) {
                    if (count < 1 || count > 100000)
                        throw ApiError::badRequest(u"count"_s);
                    QSqlDatabase db = context.db();
+                   Transaction transaction(db);
                    QSqlQuery last = runSql(db, u"SELECT COALESCE(MAX(id), 100000) FROM orders"_s);
                    last.next();
                    const qint64 firstId = qMax<qint64>(last.value(0).toLongLong() + 1, 100001);
-                   db.transaction();
                    for (qint64 n = 0; n < count; ++n) {
                        OrdersData::GeneratedOrder order;
                        order.id = firstId + n;
@@ -554,7 +554,7 @@ void OrdersModule::registerHelperRoutes(Router &router) {
                        order.index = int(order.id % 100000);
                        OrdersData::insertOrder(db, order, context.clock().nowMs() / 1000);
                    }
-                   db.commit();
+                   transaction.commit();
                    return json({{u"firstId"_s, firstId}, {u"lastId"_s, firstId + count - 1}});
                });
 
@@ -585,10 +585,7 @@ void OrdersModule::registerHelperRoutes(Router &router) {
 }
 
 void OrdersModule::seedDemo(SandboxContext &context) {
-    QSqlDatabase db = context.db();
-    db.transaction();
-    OrdersData::seedDemo(db, context.clock().nowMs() / 1000);
-    db.commit();
+    OrdersData::seedDemo(context.db(), context.clock().nowMs() / 1000);
 }
 
 QJsonObject OrdersModule::dumpState(SandboxContext &context) const {
