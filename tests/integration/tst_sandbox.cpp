@@ -28,39 +28,6 @@ Headers signedHeaders(const QString &salt, qint64 timeMs = QDateTime::currentMSe
     return {{"verify-time", time}, {"verify-encrypt", signature}};
 }
 
-bool completeResponse(const QByteArray &answer) {
-    const qsizetype end = answer.indexOf("\r\n\r\n");
-    const qsizetype lengthAt = answer.indexOf("Content-Length: ");
-    if (end < 0 || lengthAt < 0 || lengthAt > end)
-        return false;
-    const qsizetype length = answer.mid(lengthAt + 16).split('\r').first().toLongLong();
-    return answer.size() >= end + 4 + length;
-}
-
-// Sends raw bytes over TLS and returns what the server sends: one complete response, or all it
-// sent until it closed or went quiet for `quietMs`.
-QByteArray rawExchange(SandboxProcess &sandbox, const QByteArray &request, int quietMs = 3000) {
-    QSslSocket socket;
-    socket.setSslConfiguration(sandbox.tlsTrustingSandbox());
-    socket.connectToHostEncrypted(u"127.0.0.1"_s, sandbox.port());
-    if (!socket.waitForEncrypted(5000))
-        return "TLS FAILED: " + socket.errorString().toUtf8();
-    socket.write(request);
-    QByteArray answer;
-    while (!completeResponse(answer) && socket.waitForReadyRead(quietMs))
-        answer += socket.readAll();
-    answer += socket.readAll();
-    return answer;
-}
-
-int statusOf(const QByteArray &answer) {
-    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
-}
-
-QJsonObject bodyOf(const QByteArray &answer) {
-    return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
-}
-
 } // namespace
 
 class SandboxTest : public QObject {
@@ -318,9 +285,9 @@ private slots:
     void answersBrokenRequestsCleanly() {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
-        const QByteArray answer = rawExchange(*m_sandbox, request);
-        QCOMPARE(statusOf(answer), status);
-        const QJsonObject body = bodyOf(answer);
+        const QByteArray answer = m_sandbox->rawExchange(request);
+        QCOMPARE(httpStatusOf(answer), status);
+        const QJsonObject body = httpBodyOf(answer);
         QVERIFY2(body[u"code"_s].toInt() != 0, answer.left(300).constData());
         QVERIFY(!body[u"message"_s].toString().isEmpty());
         // …and the sandbox carries on.
@@ -331,9 +298,9 @@ private slots:
         // A chunked body, a 100-continue handshake and two requests on one connection.
         const QByteArray chunked = "POST /sandbox/echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
                                    "4\r\n{\"a\"\r\n3;ext=1\r\n:1}\r\n0\r\n\r\n";
-        const QByteArray answer = rawExchange(*m_sandbox, chunked, 1000);
-        QCOMPARE(statusOf(answer), 200);
-        QCOMPARE(bodyOf(answer)[u"body"_s].toString(), u"{\"a\":1}"_s);
+        const QByteArray answer = m_sandbox->rawExchange(chunked, 1000);
+        QCOMPARE(httpStatusOf(answer), 200);
+        QCOMPARE(httpBodyOf(answer)[u"body"_s].toString(), u"{\"a\":1}"_s);
 
         QByteArray expect =
             "POST /sandbox/echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
@@ -371,26 +338,26 @@ private slots:
     void playsFaultsPerPath() {
         const QString path = u"/sandbox-fault-target"_s;
         QVERIFY(m_sandbox->setFault(path, {{u"status"_s, 503}, {u"times"_s, 1}}));
-        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 503);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 503);
         // Only once.
-        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 404);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 404);
 
         QVERIFY(m_sandbox->setFault(path, {{u"delayMs"_s, 1200}}));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 3000)), 404);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 3000)), 404);
         QVERIFY(timer.elapsed() >= 1200);
 
         QVERIFY(m_sandbox->setFault(path, {{u"truncate"_s, true}}));
         const QByteArray truncated =
-            rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000);
+            m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000);
         const qsizetype length =
             truncated.mid(truncated.indexOf("Content-Length: ") + 16).split('\r').first().toInt();
         QVERIFY(length > 0);
         QVERIFY(truncated.size() - truncated.indexOf("\r\n\r\n") - 4 < length);
 
         QVERIFY(m_sandbox->setFault(path, {{u"drop"_s, true}}));
-        QCOMPARE(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000), QByteArray());
+        QCOMPARE(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000), QByteArray());
 
         QVERIFY(!m_sandbox->setFault(path, {{u"delayMs"_s, u"long"_s}}));
         QVERIFY(!m_sandbox->setFault(u"/sandbox/state"_s, {{u"drop"_s, true}}));

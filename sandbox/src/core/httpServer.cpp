@@ -150,8 +150,12 @@ private:
     void process() {
         while (m_state != State::Responding && m_state != State::Closing) {
             if (m_state == State::Head) {
-                if (m_buffer.isEmpty())
+                // Pipelined requests wait, too, until the client takes the replies before them.
+                if (m_buffer.isEmpty() || outputBlocked())
                     return;
+                // A pipelined request's clock starts once it is its turn, not while it waits.
+                if (!m_requestDeadline.isActive())
+                    startRequestClock();
                 const qsizetype end = m_buffer.indexOf("\r\n\r\n");
                 if (end < 0) {
                     if (m_buffer.size() > HttpServer::maxHeadBytes)
@@ -364,8 +368,6 @@ private:
             return;
         }
         m_state = State::Head;
-        if (!m_buffer.isEmpty())
-            startRequestClock();
         // A pipelined request may already wait in the buffer or the socket.
         QTimer::singleShot(0, this, [this] {
             if (m_state == State::Head)

@@ -1,6 +1,7 @@
 #include "accountStore.h"
 
 #include "accountPassword.h"
+#include "passwordThrottle.h"
 #include "core/apiError.h"
 #include "core/sandboxClock.h"
 
@@ -53,7 +54,7 @@ QList<Migration> AccountStore::migrations() {
         " body TEXT NOT NULL, registered_ms INTEGER NOT NULL)"_s,
         u"CREATE TABLE account_releases (platform TEXT PRIMARY KEY, version TEXT NOT NULL,"
         " is_forced INTEGER NOT NULL, update_content TEXT NOT NULL, variant TEXT NOT NULL)"_s,
-    }};
+    }, PasswordThrottle::migration()};
 }
 
 AccountStore::AccountStore(QSqlDatabase db, const SandboxClock &clock)
@@ -155,7 +156,11 @@ std::optional<qint64> AccountStore::checkPassword(const QString &phone, const QS
                              " JOIN account_credentials ON account_credentials.user_id = users.id"
                              " WHERE users.phone = ?"_s,
                              {phone});
-    if (!query.next() || !AccountPassword::verify(password, query.value(1).toString()))
+    if (!query.next()) {
+        AccountPassword::verifyNothing(password);
+        return std::nullopt;
+    }
+    if (!AccountPassword::verify(password, query.value(1).toString()))
         return std::nullopt;
     return query.value(0).toLongLong();
 }
