@@ -6,8 +6,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -143,19 +143,21 @@ private slots:
         // A certificate for another host, signed with the CA's own key, does not verify.
         QTemporaryDir work;
         const QString key = m_sandbox->dataDir() + u"/ca-key.pem"_s;
-        QVERIFY(!openssl({u"req"_s, u"-new"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:P-256"_s,
-                          u"-nodes"_s, u"-keyout"_s, u"other-key.pem"_s, u"-out"_s, u"other.csr"_s, u"-subj"_s,
-                          u"/CN=example.com"_s},
+        QVERIFY(!openssl({u"req"_s, u"-new"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                          u"ec_paramgen_curve:P-256"_s, u"-nodes"_s, u"-keyout"_s, u"other-key.pem"_s,
+                          u"-out"_s, u"other.csr"_s, u"-subj"_s, u"/CN=example.com"_s},
                          work.path())
                      .contains(u"\nexit "_s));
-        QVERIFY(!openssl({u"x509"_s, u"-req"_s, u"-in"_s, u"other.csr"_s, u"-CA"_s, m_sandbox->caPath(),
-                          u"-CAkey"_s, key, u"-CAcreateserial"_s, u"-out"_s, u"other.pem"_s, u"-days"_s, u"2"_s},
-                         work.path())
-                     .contains(u"\nexit "_s));
-        const QString foreign = openssl({u"verify"_s, u"-CAfile"_s, m_sandbox->caPath(), u"other.pem"_s}, work.path());
+        QVERIFY(
+            !openssl({u"x509"_s, u"-req"_s, u"-in"_s, u"other.csr"_s, u"-CA"_s, m_sandbox->caPath(),
+                      u"-CAkey"_s, key, u"-CAcreateserial"_s, u"-out"_s, u"other.pem"_s, u"-days"_s, u"2"_s},
+                     work.path())
+                 .contains(u"\nexit "_s));
+        const QString foreign =
+            openssl({u"verify"_s, u"-CAfile"_s, m_sandbox->caPath(), u"other.pem"_s}, work.path());
         QVERIFY2(foreign.contains(u"\nexit "_s), qPrintable(foreign));
-        const QString own = openssl({u"verify"_s, u"-CAfile"_s, m_sandbox->caPath(),
-                                     m_sandbox->dataDir() + u"/server.pem"_s});
+        const QString own = openssl(
+            {u"verify"_s, u"-CAfile"_s, m_sandbox->caPath(), m_sandbox->dataDir() + u"/server.pem"_s});
         QVERIFY2(own.contains(u": OK"_s), qPrintable(own));
     }
 
@@ -163,11 +165,11 @@ private slots:
         QTemporaryDir dir;
         const QString data = dir.filePath(u"old"_s);
         QVERIFY(QDir().mkpath(data));
-        const QString created = openssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
-                                         u"ec_paramgen_curve:P-256"_s, u"-nodes"_s, u"-keyout"_s, u"ca-key.pem"_s,
-                                         u"-out"_s, u"ca.pem"_s, u"-days"_s, u"30"_s, u"-subj"_s, u"/CN=Old CA"_s,
-                                         u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s},
-                                        data);
+        const QString created =
+            openssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:P-256"_s,
+                     u"-nodes"_s, u"-keyout"_s, u"ca-key.pem"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"30"_s,
+                     u"-subj"_s, u"/CN=Old CA"_s, u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s},
+                    data);
         QVERIFY2(!created.contains(u"\nexit "_s), qPrintable(created));
         SandboxProcess sandbox(data, false);
         QVERIFY2(sandbox.isReady(), qPrintable(sandbox.errorString()));
@@ -191,7 +193,8 @@ private slots:
         {
             SandboxProcess sandbox(data);
             QVERIFY2(sandbox.isReady(), qPrintable(sandbox.errorString()));
-            const auto failed = sandbox.call("POST", u"sandbox/orders/generate"_s, R"({"count":3,"buyerId":20001})");
+            const auto failed =
+                sandbox.call("POST", u"sandbox/orders/generate"_s, R"({"count":3,"buyerId":20001})");
             QCOMPARE(failed.status, 400);
             const auto generated = sandbox.call("POST", u"sandbox/orders/generate"_s,
                                                 R"({"count":2,"sellerId":10001,"buyerId":20001})");
@@ -221,8 +224,8 @@ private slots:
             << QString(list + u"page=4611686018427387904&pageSize=100"_s) << 40000;
         QTest::newRow("page zero") << QString(list + u"page=0&pageSize=20"_s) << 40000;
         QTest::newRow("page size over 100") << QString(list + u"page=1&pageSize=101"_s) << 40000;
-        QTest::newRow("pictures, huge page") << QString(pictures + u"page=4611686018427387904&pageSize=10"_s)
-                                             << 40000;
+        QTest::newRow("pictures, huge page")
+            << QString(pictures + u"page=4611686018427387904&pageSize=10"_s) << 40000;
         QTest::newRow("pictures, page size zero") << QString(pictures + u"page=1&pageSize=0"_s) << 40000;
     }
     void boundsPageNumbers() {
@@ -285,8 +288,8 @@ private slots:
                 const QJsonObject body{{u"phone"_s, phone}, {u"password"_s, u"Wrong1"_s}};
                 QElapsedTimer timer;
                 timer.start();
-                const auto response =
-                    m_sandbox->call("POST", passwordPath, QJsonDocument(body).toJson(), signedHeaders(m_encrypt));
+                const auto response = m_sandbox->call("POST", passwordPath, QJsonDocument(body).toJson(),
+                                                      signedHeaders(m_encrypt));
                 best = std::min(best, timer.elapsed());
                 if (response.body[u"code"_s].toInt() != 40120)
                     return qint64(-1);
@@ -527,14 +530,17 @@ private slots:
     void playsFaultsPerPath() {
         const QString path = u"/sandbox-fault-target"_s;
         QVERIFY(m_sandbox->setFault(path, {{u"status"_s, 503}, {u"times"_s, 1}}));
-        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 503);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)),
+                 503);
         // Only once.
-        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 404);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)),
+                 404);
 
         QVERIFY(m_sandbox->setFault(path, {{u"delayMs"_s, 1200}}));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 3000)), 404);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 3000)),
+                 404);
         QVERIFY(timer.elapsed() >= 1200);
 
         QVERIFY(m_sandbox->setFault(path, {{u"truncate"_s, true}}));

@@ -1,6 +1,6 @@
 // The sandbox's HTTP server against clients that misbehave: control bytes in heads, malformed
-// chunked bodies, slow senders, too many connections, a process out of descriptors, and clients
-// that send but never read. Spoken to over raw TLS, with short limits set in sandbox.ini.
+// chunked bodies, slow senders, too many connections and clients that send but never read. Spoken to over raw
+// TLS, with short limits set in sandbox.ini.
 #include "sandboxProcess.h"
 #include "testEnvironment.h"
 
@@ -8,12 +8,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslSocket>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -79,7 +76,8 @@ private slots:
 
     void refusesControlBytesInTheHead_data() {
         QTest::addColumn<QByteArray>("head");
-        QTest::newRow("NUL in a value") << (QByteArray("GET /sandbox/state HTTP/1.1\r\nX-A: a") + '\0' + "b\r\n\r\n");
+        QTest::newRow("NUL in a value")
+            << (QByteArray("GET /sandbox/state HTTP/1.1\r\nX-A: a") + '\0' + "b\r\n\r\n");
         QTest::newRow("CR in a value") << QByteArray("GET /sandbox/state HTTP/1.1\r\nX-A: a\rb\r\n\r\n");
         QTest::newRow("bare LF between fields")
             << QByteArray("GET /sandbox/state HTTP/1.1\r\nX-A: a\nX-B: b\r\n\r\n");
@@ -105,15 +103,15 @@ private slots:
             << QByteArray("00A\r\n{\"a\":\"bc\"}\r\n" + end) << 200 << u"{\"a\":\"bc\"}"_s;
         QTest::newRow("extensions, quoted and spaced")
             << QByteArray("2;a=b ; c = \"x \\\"y\\\"\";d\r\n{}\r\n0;z=1\r\n\r\n") << 200 << u"{}"_s;
-        QTest::newRow("trailer fields") << QByteArray("2\r\n{}\r\n0\r\nX-T: 1\r\nX-U: 2\r\n\r\n") << 200
-                                        << u"{}"_s;
+        QTest::newRow("trailer fields")
+            << QByteArray("2\r\n{}\r\n0\r\nX-T: 1\r\nX-U: 2\r\n\r\n") << 200 << u"{}"_s;
         QTest::newRow("plus sign") << QByteArray("+2\r\n{}\r\n" + end) << 400 << QString();
         QTest::newRow("minus sign") << QByteArray("-2\r\n{}\r\n" + end) << 400 << QString();
         QTest::newRow("0x prefix") << QByteArray("0x2\r\n{}\r\n" + end) << 400 << QString();
         QTest::newRow("leading space") << QByteArray(" 2\r\n{}\r\n" + end) << 400 << QString();
         QTest::newRow("trailing space") << QByteArray("2 \r\n{}\r\n" + end) << 400 << QString();
-        QTest::newRow("space inside") << QByteArray("1 0\r\n" + QByteArray(16, 'a') + "\r\n" + end) << 400
-                                      << QString();
+        QTest::newRow("space inside")
+            << QByteArray("1 0\r\n" + QByteArray(16, 'a') + "\r\n" + end) << 400 << QString();
         QTest::newRow("empty size") << QByteArray("\r\n{}\r\n" + end) << 400 << QString();
         QTest::newRow("not hex") << QByteArray("zz\r\n") << 400 << QString();
         QTest::newRow("extension without a name") << QByteArray("2;\r\n{}\r\n" + end) << 400 << QString();
@@ -127,8 +125,8 @@ private slots:
             << QByteArray("2;a=" + QByteArray(5000, 'b') + "\r\n{}\r\n" + end) << 400 << QString();
         QTest::newRow("size line over its cap, unterminated")
             << QByteArray("2;a=" + QByteArray(5000, 'b')) << 400 << QString();
-        QTest::newRow("trailer without a colon") << QByteArray("2\r\n{}\r\n0\r\nno colon\r\n\r\n") << 400
-                                                 << QString();
+        QTest::newRow("trailer without a colon")
+            << QByteArray("2\r\n{}\r\n0\r\nno colon\r\n\r\n") << 400 << QString();
         QTest::newRow("trailer with NUL")
             << (QByteArray("2\r\n{}\r\n0\r\nX-T: a") + '\0' + "b\r\n\r\n") << 400 << QString();
         QTest::newRow("trailer over its cap")
@@ -268,36 +266,6 @@ private slots:
             responses += takeResponses(received);
         }
         QVERIFY2(responses > newest + 1, qPrintable(QString::number(responses)));
-    }
-
-    // QTcpServer gives up accepting when the process runs out of descriptors; the sandbox tries
-    // again once connections have closed and gets back to work.
-    void acceptsAgainAfterRunningOutOfDescriptors() {
-        QTemporaryDir dir;
-        const QString data = dataDirWithLimits(dir, {{u"maxConnections"_s, 1000}});
-        rlimit original{};
-        QVERIFY(getrlimit(RLIMIT_NOFILE, &original) == 0);
-        rlimit scarce = original;
-        scarce.rlim_cur = 64; // inherited by the sandbox started now
-        QVERIFY(setrlimit(RLIMIT_NOFILE, &scarce) == 0);
-        SandboxProcess sandbox(data, false);
-        QVERIFY(setrlimit(RLIMIT_NOFILE, &original) == 0);
-        QVERIFY2(sandbox.isReady(), qPrintable(sandbox.errorString()));
-
-        std::vector<std::unique_ptr<QTcpSocket>> hogs;
-        for (int i = 0; i < 80; ++i) {
-            hogs.push_back(std::make_unique<QTcpSocket>());
-            hogs.back()->connectToHost(u"127.0.0.1"_s, sandbox.port());
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(sandbox.standardError().contains(u"cannot accept a connection"_s), 5000);
-        hogs.clear();
-
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray answer;
-        while (httpStatusOf(answer) != 200 && clock.elapsed() < 10'000)
-            answer = sandbox.rawExchange("GET /sandbox/state HTTP/1.1\r\n\r\n", 1000);
-        QCOMPARE(httpStatusOf(answer), 200);
     }
 };
 

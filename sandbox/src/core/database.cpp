@@ -54,11 +54,14 @@ bool Database::migrate(const QString &module, const QList<Migration> &migrations
             Transaction transaction(db);
             for (const QString &statement : migrations[index])
                 runSql(db, statement);
-            runSql(db, QStringLiteral("INSERT INTO schema_migrations (module, version, applied_ms) VALUES (?, ?, ?)"),
+            runSql(db,
+                   QStringLiteral(
+                       "INSERT INTO schema_migrations (module, version, applied_ms) VALUES (?, ?, ?)"),
                    {module, version, QDateTime::currentMSecsSinceEpoch()});
             transaction.commit();
         } catch (const ApiError &error) {
-            m_error = QStringLiteral("module %1, migration %2: %3").arg(module).arg(version).arg(error.detail);
+            m_error =
+                QStringLiteral("module %1, migration %2: %3").arg(module).arg(version).arg(error.detail);
             return false;
         }
     }

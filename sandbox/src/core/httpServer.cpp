@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QSslSocket>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -217,7 +217,8 @@ private:
         const HttpSyntax::ChunkSize chunk = HttpSyntax::parseChunkSize(line, m_limit);
         if (chunk.outcome == HttpSyntax::ChunkSize::Outcome::Malformed || !HttpSyntax::isFieldValueSafe(line))
             return respondAndClose(malformed()), false;
-        if (chunk.outcome == HttpSyntax::ChunkSize::Outcome::TooLarge || m_bodyBytes + chunk.size + 2 > m_limit)
+        if (chunk.outcome == HttpSyntax::ChunkSize::Outcome::TooLarge ||
+            m_bodyBytes + chunk.size + 2 > m_limit)
             return respondAndClose(protocolError(413, QStringLiteral("请求内容过大"))), false;
         m_bodyBytes += chunk.size + 2;
         m_remaining = chunk.size;

@@ -22,9 +22,8 @@ namespace {
 
 // Whoever trusts this CA (the client trusts it through its settings) trusts it for loopback
 // only: even a stolen CA key cannot vouch for a real host.
-constexpr const char *caNameConstraints =
-    "critical,permitted;DNS:localhost,permitted;IP:127.0.0.0/255.0.0.0,"
-    "permitted;IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
+constexpr const char *caNameConstraints = "critical,permitted;DNS:localhost,permitted;IP:127.0.0.0/255.0.0.0,"
+                                          "permitted;IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
 
 using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using CertPtr = std::unique_ptr<X509, decltype(&X509_free)>;

@@ -2,8 +2,8 @@
 
 #include "accountDemo.h"
 #include "accountStore.h"
-#include "passwordThrottle.h"
 #include "core/sandboxContext.h"
+#include "passwordThrottle.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "accountStore.h"
 
 #include "accountPassword.h"
-#include "passwordThrottle.h"
 #include "core/apiError.h"
 #include "core/sandboxClock.h"
+#include "passwordThrottle.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,20 +41,22 @@ AccountStore::Release releaseFrom(const QSqlQuery &query) {
 } // namespace
 
 QList<Migration> AccountStore::migrations() {
-    return {{
-        u"CREATE TABLE account_credentials (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
-        " password_hash TEXT NOT NULL)"_s,
-        u"CREATE TABLE account_profiles (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
-        " profile TEXT NOT NULL)"_s,
-        u"CREATE TABLE account_codes (id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT NOT NULL,"
-        " code TEXT NOT NULL, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL,"
-        " attempts INTEGER NOT NULL DEFAULT 0, used INTEGER NOT NULL DEFAULT 0)"_s,
-        u"CREATE INDEX account_codes_phone ON account_codes(phone, id)"_s,
-        u"CREATE TABLE account_devices (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
-        " body TEXT NOT NULL, registered_ms INTEGER NOT NULL)"_s,
-        u"CREATE TABLE account_releases (platform TEXT PRIMARY KEY, version TEXT NOT NULL,"
-        " is_forced INTEGER NOT NULL, update_content TEXT NOT NULL, variant TEXT NOT NULL)"_s,
-    }, PasswordThrottle::migration()};
+    return {
+        {
+            u"CREATE TABLE account_credentials (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
+            " password_hash TEXT NOT NULL)"_s,
+            u"CREATE TABLE account_profiles (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
+            " profile TEXT NOT NULL)"_s,
+            u"CREATE TABLE account_codes (id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT NOT NULL,"
+            " code TEXT NOT NULL, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL,"
+            " attempts INTEGER NOT NULL DEFAULT 0, used INTEGER NOT NULL DEFAULT 0)"_s,
+            u"CREATE INDEX account_codes_phone ON account_codes(phone, id)"_s,
+            u"CREATE TABLE account_devices (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
+            " body TEXT NOT NULL, registered_ms INTEGER NOT NULL)"_s,
+            u"CREATE TABLE account_releases (platform TEXT PRIMARY KEY, version TEXT NOT NULL,"
+            " is_forced INTEGER NOT NULL, update_content TEXT NOT NULL, variant TEXT NOT NULL)"_s,
+        },
+        PasswordThrottle::migration()};
 }
 
 AccountStore::AccountStore(QSqlDatabase db, const SandboxClock &clock)
