@@ -1,6 +1,6 @@
 // The sandbox's HTTP server against clients that misbehave: control bytes in heads, malformed
-// chunked bodies, slow senders, too many connections and clients that send but never read. Spoken to over raw
-// TLS, with short limits set in sandbox.ini.
+// chunked bodies, slow senders, too many connections and clients that send but never read.
+// Spoken to over raw TLS, with short limits set in sandbox.ini.
 #include "sandboxProcess.h"
 #include "testEnvironment.h"
 
@@ -39,6 +39,14 @@ std::unique_ptr<QSslSocket> openConnection(const SandboxProcess &sandbox) {
     socket->setSslConfiguration(sandbox.tlsTrustingSandbox());
     socket->connectToHostEncrypted(u"127.0.0.1"_s, sandbox.port());
     return socket;
+}
+
+// Everything the server sends until one whole response is there (or it goes quiet).
+QByteArray readResponse(QSslSocket &socket) {
+    QByteArray answer;
+    while (!httpResponseComplete(answer) && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    return answer;
 }
 
 // Counts the whole responses at the front of `data` and removes them.
@@ -201,9 +209,7 @@ private slots:
         QVERIFY(socket->waitForEncrypted(5000));
         if (afterARequest) {
             socket->write("GET /sandbox/state HTTP/1.1\r\n\r\n");
-            QByteArray answer;
-            while (!httpResponseComplete(answer) && socket->waitForReadyRead(3000))
-                answer += socket->readAll();
+            const QByteArray answer = readResponse(*socket);
             QCOMPARE(httpStatusOf(answer), 200);
             QVERIFY(answer.contains("Connection: keep-alive"));
         }
@@ -226,9 +232,7 @@ private slots:
         open.front()->disconnectFromHost();
         QVERIFY(encrypted.wait(idleTimeoutMs / 2));
         waiting->write("GET /sandbox/state HTTP/1.1\r\n\r\n");
-        QByteArray answer;
-        while (!httpResponseComplete(answer) && waiting->waitForReadyRead(3000))
-            answer += waiting->readAll();
+        const QByteArray answer = readResponse(*waiting);
         QCOMPARE(httpStatusOf(answer), 200);
     }
 
