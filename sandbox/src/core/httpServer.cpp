@@ -112,6 +112,7 @@ public:
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkTrailer, Responding, Closing };
     static constexpr qint64 readBufferBytes = 256 * 1024;
+    static constexpr int lingerMs = 500;
 
     bool outputBlocked() const {
         return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() >
@@ -365,7 +366,13 @@ private:
         m_idle.start();
         if (!keepAlive) {
             m_state = State::Closing;
-            m_socket->disconnectFromHost();
+            if (m_lingering) {
+                // Closing while the client still sends would reset the connection and could take
+                // the error reply with it: keep reading (and dropping) for a moment first.
+                QTimer::singleShot(lingerMs, this, [this] { m_socket->disconnectFromHost(); });
+            } else {
+                m_socket->disconnectFromHost();
+            }
             return;
         }
         m_state = State::Head;
@@ -379,6 +386,7 @@ private:
     void respondAndClose(const HttpResponse &response) {
         m_requestDeadline.stop();
         m_keepAlive = false;
+        m_lingering = true;
         m_buffer.clear();
         deliver(HttpDelivery{response});
     }
@@ -395,6 +403,7 @@ private:
     qint64 m_bodyBytes = 0; // of a chunked body, framing included
     bool m_keepAlive = true;
     bool m_http10 = false;
+    bool m_lingering = false;
 };
 
 HttpServer::HttpServer(QObject *parent)
