@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -28,38 +29,18 @@ Headers signedHeaders(const QString &salt, qint64 timeMs = QDateTime::currentMSe
     return {{"verify-time", time}, {"verify-encrypt", signature}};
 }
 
-bool completeResponse(const QByteArray &answer) {
-    const qsizetype end = answer.indexOf("\r\n\r\n");
-    const qsizetype lengthAt = answer.indexOf("Content-Length: ");
-    if (end < 0 || lengthAt < 0 || lengthAt > end)
-        return false;
-    const qsizetype length = answer.mid(lengthAt + 16).split('\r').first().toLongLong();
-    return answer.size() >= end + 4 + length;
+// Runs the openssl command line tool; its standard output and error, or empty when it failed.
+QString openssl(const QStringList &arguments, const QString &workingDir = {}) {
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(u"openssl"_s, arguments);
+    if (!process.waitForFinished(30'000))
+        return {};
+    return QString::fromUtf8(process.readAll()) + (process.exitCode() == 0 ? u""_s : u"\nexit "_s);
 }
 
-// Sends raw bytes over TLS and returns what the server sends: one complete response, or all it
-// sent until it closed or went quiet for `quietMs`.
-QByteArray rawExchange(SandboxProcess &sandbox, const QByteArray &request, int quietMs = 3000) {
-    QSslSocket socket;
-    socket.setSslConfiguration(sandbox.tlsTrustingSandbox());
-    socket.connectToHostEncrypted(u"127.0.0.1"_s, sandbox.port());
-    if (!socket.waitForEncrypted(5000))
-        return "TLS FAILED: " + socket.errorString().toUtf8();
-    socket.write(request);
-    QByteArray answer;
-    while (!completeResponse(answer) && socket.waitForReadyRead(quietMs))
-        answer += socket.readAll();
-    answer += socket.readAll();
-    return answer;
-}
-
-int statusOf(const QByteArray &answer) {
-    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
-}
-
-QJsonObject bodyOf(const QByteArray &answer) {
-    return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
-}
+const QString passwordPath = u"mobileapp/user/pass/post_login_password"_s;
 
 } // namespace
 
@@ -148,6 +129,184 @@ private slots:
         QCOMPARE(again.state()[u"sessions"_s].toArray().size(), 1); // kept in the database
         QCOMPARE(again.state()[u"modules"_s][u"users"_s][u"users"_s].toArray().size(),
                  demoUsers); // seeding twice adds nothing
+    }
+
+    // The CA the client trusts can vouch for loopback names only, and an older CA without that
+    // limit is replaced on start, under the same path client.ini names.
+    void keepsItsCaToLoopbackNames() {
+        const QString constraints =
+            openssl({u"x509"_s, u"-in"_s, m_sandbox->caPath(), u"-noout"_s, u"-ext"_s, u"nameConstraints"_s});
+        QVERIFY2(constraints.contains(u"Name Constraints: critical"_s), qPrintable(constraints));
+        QVERIFY(constraints.contains(u"DNS:localhost"_s));
+        QVERIFY(constraints.contains(u"IP:127.0.0.0/255.0.0.0"_s));
+
+        // A certificate for another host, signed with the CA's own key, does not verify.
+        QTemporaryDir work;
+        const QString key = m_sandbox->dataDir() + u"/ca-key.pem"_s;
+        QVERIFY(!openssl({u"req"_s, u"-new"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                          u"ec_paramgen_curve:P-256"_s, u"-nodes"_s, u"-keyout"_s, u"other-key.pem"_s,
+                          u"-out"_s, u"other.csr"_s, u"-subj"_s, u"/CN=example.com"_s},
+                         work.path())
+                     .contains(u"\nexit "_s));
+        QVERIFY(
+            !openssl({u"x509"_s, u"-req"_s, u"-in"_s, u"other.csr"_s, u"-CA"_s, m_sandbox->caPath(),
+                      u"-CAkey"_s, key, u"-CAcreateserial"_s, u"-out"_s, u"other.pem"_s, u"-days"_s, u"2"_s},
+                     work.path())
+                 .contains(u"\nexit "_s));
+        const QString foreign =
+            openssl({u"verify"_s, u"-CAfile"_s, m_sandbox->caPath(), u"other.pem"_s}, work.path());
+        QVERIFY2(foreign.contains(u"\nexit "_s), qPrintable(foreign));
+        const QString own = openssl(
+            {u"verify"_s, u"-CAfile"_s, m_sandbox->caPath(), m_sandbox->dataDir() + u"/server.pem"_s});
+        QVERIFY2(own.contains(u": OK"_s), qPrintable(own));
+    }
+
+    void replacesACaWithoutNameConstraints() {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(u"old"_s);
+        QVERIFY(QDir().mkpath(data));
+        const QString created =
+            openssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:P-256"_s,
+                     u"-nodes"_s, u"-keyout"_s, u"ca-key.pem"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"30"_s,
+                     u"-subj"_s, u"/CN=Old CA"_s, u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s},
+                    data);
+        QVERIFY2(!created.contains(u"\nexit "_s), qPrintable(created));
+        SandboxProcess sandbox(data, false);
+        QVERIFY2(sandbox.isReady(), qPrintable(sandbox.errorString()));
+        QCOMPARE(sandbox.caPath(), data + u"/ca.pem"_s);
+        QCOMPARE(sandbox.clientSetting(u"backend/caFile"_s), sandbox.caPath());
+        const QSslCertificate ca = QSslCertificate::fromPath(sandbox.caPath()).value(0);
+        QVERIFY(!ca.subjectInfo(QSslCertificate::CommonName).contains(u"Old CA"_s));
+        QVERIFY(openssl({u"x509"_s, u"-in"_s, sandbox.caPath(), u"-noout"_s, u"-ext"_s, u"nameConstraints"_s})
+                    .contains(u"critical"_s));
+        QSslSocket socket;
+        socket.setSslConfiguration(sandbox.tlsTrustingSandbox());
+        socket.connectToHostEncrypted(u"localhost"_s, sandbox.port());
+        QVERIFY2(socket.waitForEncrypted(5000), qPrintable(socket.errorString()));
+    }
+
+    // A helper that fails halfway through its transaction must not leave it open: every later
+    // write would then be lost when the sandbox stops.
+    void keepsLaterWritesAfterAFailedTransaction() {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(u"tx"_s);
+        {
+            SandboxProcess sandbox(data);
+            QVERIFY2(sandbox.isReady(), qPrintable(sandbox.errorString()));
+            const auto failed =
+                sandbox.call("POST", u"sandbox/orders/generate"_s, R"({"count":3,"buyerId":20001})");
+            QCOMPARE(failed.status, 400);
+            const auto generated = sandbox.call("POST", u"sandbox/orders/generate"_s,
+                                                R"({"count":2,"sellerId":10001,"buyerId":20001})");
+            QCOMPARE(generated.status, 200);
+            QVERIFY(!sandbox.createSession(20001).isEmpty());
+            sandbox.stop();
+        }
+        SandboxProcess again(data);
+        QVERIFY2(again.isReady(), qPrintable(again.errorString()));
+        QCOMPARE(again.state()[u"sessions"_s].toArray().size(), 1);
+        const QJsonObject byStatus = again.state()[u"modules"_s][u"orders"_s][u"ordersByStatus"_s].toObject();
+        qint64 orders = 0;
+        for (const QJsonValue &count : byStatus)
+            orders += count.toInteger();
+        QCOMPARE(orders, 46 + 2);
+    }
+
+    void boundsPageNumbers_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("code");
+        const QString list = u"mobileapp/order/order_info/get_order_list?user_id=10001&"_s;
+        const QString pictures = u"mobileapp/order/order_info/get_refined_pic_list?order_id=1001&"_s;
+        QTest::newRow("first page") << QString(list + u"page=1&pageSize=20"_s) << 0;
+        QTest::newRow("last page allowed") << QString(list + u"page=1000000&pageSize=100"_s) << 0;
+        QTest::newRow("page past the bound") << QString(list + u"page=1000001&pageSize=20"_s) << 40000;
+        QTest::newRow("page that overflows the offset")
+            << QString(list + u"page=4611686018427387904&pageSize=100"_s) << 40000;
+        QTest::newRow("page zero") << QString(list + u"page=0&pageSize=20"_s) << 40000;
+        QTest::newRow("page size over 100") << QString(list + u"page=1&pageSize=101"_s) << 40000;
+        QTest::newRow("pictures, huge page")
+            << QString(pictures + u"page=4611686018427387904&pageSize=10"_s) << 40000;
+        QTest::newRow("pictures, page size zero") << QString(pictures + u"page=1&pageSize=0"_s) << 40000;
+    }
+    void boundsPageNumbers() {
+        QFETCH(QString, query);
+        QFETCH(int, code);
+        Headers headers = signedHeaders(m_encrypt);
+        headers.append({"authorization", m_sandbox->createSession(10001).toUtf8()});
+        const auto response = m_sandbox->call("GET", query, {}, headers);
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body[u"code"_s].toInt(), code);
+        if (code == 0)
+            QVERIFY(response.body[u"data"_s].isArray());
+        else
+            QVERIFY(response.body[u"message"_s].toString().startsWith(u"请求参数错误"_s));
+    }
+
+    // Repeated wrong passwords lock the phone for a growing time, known phone or not.
+    void backsPasswordSignInOff_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("password"); // the right one; empty for a phone without account
+        QTest::newRow("demo buyer") << u"13900139002"_s << u"Buyer2024"_s;
+        QTest::newRow("unknown phone") << u"13700000099"_s << QString();
+    }
+    void backsPasswordSignInOff() {
+        QFETCH(QString, phone);
+        QFETCH(QString, password);
+        qint64 offsetMs = 0;
+        const auto signIn = [&](const QString &text) {
+            const QJsonObject body{{u"phone"_s, phone}, {u"password"_s, text}};
+            return m_sandbox
+                ->call("POST", passwordPath, QJsonDocument(body).toJson(),
+                       signedHeaders(m_encrypt, QDateTime::currentMSecsSinceEpoch() + offsetMs))
+                .body;
+        };
+        for (int attempt = 0; attempt < 5; ++attempt)
+            QCOMPARE(signIn(u"Wrong1"_s)[u"code"_s].toInt(), 40120);
+        const QString right = password.isEmpty() ? u"Anything1"_s : password;
+        QJsonObject locked = signIn(right);
+        QCOMPARE(locked[u"code"_s].toInt(), 40121);
+        QCOMPARE(locked[u"message"_s].toString(), u"密码错误次数过多，请1分钟后再试"_s);
+
+        offsetMs = 61'000;
+        m_sandbox->setClockOffset(offsetMs);
+        QCOMPARE(signIn(u"Wrong1"_s)[u"code"_s].toInt(), 40120); // the lock is over; the next one doubles
+        locked = signIn(right);
+        QCOMPARE(locked[u"code"_s].toInt(), 40121);
+        QCOMPARE(locked[u"message"_s].toString(), u"密码错误次数过多，请2分钟后再试"_s);
+
+        offsetMs += 121'000;
+        m_sandbox->setClockOffset(offsetMs);
+        QCOMPARE(signIn(right)[u"code"_s].toInt(), password.isEmpty() ? 40120 : 0);
+    }
+
+    // Refusing a phone without an account costs the same password hashing as a wrong password,
+    // so the time of the answer does not tell whether an account exists.
+    void refusesUnknownPhonesAsSlowlyAsWrongPasswords() {
+        const auto fastest = [&](const QString &phone) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const QJsonObject body{{u"phone"_s, phone}, {u"password"_s, u"Wrong1"_s}};
+                QElapsedTimer timer;
+                timer.start();
+                const auto response = m_sandbox->call("POST", passwordPath, QJsonDocument(body).toJson(),
+                                                      signedHeaders(m_encrypt));
+                best = std::min(best, timer.elapsed());
+                if (response.body[u"code"_s].toInt() != 40120)
+                    return qint64(-1);
+            }
+            return best;
+        };
+        const qint64 wrongPassword = fastest(u"13800138001"_s);
+        const qint64 unknownPhone = fastest(u"13700000042"_s);
+        QVERIFY(wrongPassword > 0 && unknownPhone > 0);
+        QVERIFY2(unknownPhone * 2 > wrongPassword,
+                 qPrintable(u"unknown %1 ms, wrong %2 ms"_s.arg(unknownPhone).arg(wrongPassword)));
+        // Signing in right away clears the demo seller's count again.
+        const QJsonObject body{{u"phone"_s, u"13800138001"_s}, {u"password"_s, u"Seller2024"_s}};
+        QCOMPARE(m_sandbox->call("POST", passwordPath, QJsonDocument(body).toJson(), signedHeaders(m_encrypt))
+                     .body[u"code"_s]
+                     .toInt(),
+                 0);
     }
 
     void checksTheSignature_data() {
@@ -318,9 +477,9 @@ private slots:
     void answersBrokenRequestsCleanly() {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
-        const QByteArray answer = rawExchange(*m_sandbox, request);
-        QCOMPARE(statusOf(answer), status);
-        const QJsonObject body = bodyOf(answer);
+        const QByteArray answer = m_sandbox->rawExchange(request);
+        QCOMPARE(httpStatusOf(answer), status);
+        const QJsonObject body = httpBodyOf(answer);
         QVERIFY2(body[u"code"_s].toInt() != 0, answer.left(300).constData());
         QVERIFY(!body[u"message"_s].toString().isEmpty());
         // …and the sandbox carries on.
@@ -331,9 +490,9 @@ private slots:
         // A chunked body, a 100-continue handshake and two requests on one connection.
         const QByteArray chunked = "POST /sandbox/echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
                                    "4\r\n{\"a\"\r\n3;ext=1\r\n:1}\r\n0\r\n\r\n";
-        const QByteArray answer = rawExchange(*m_sandbox, chunked, 1000);
-        QCOMPARE(statusOf(answer), 200);
-        QCOMPARE(bodyOf(answer)[u"body"_s].toString(), u"{\"a\":1}"_s);
+        const QByteArray answer = m_sandbox->rawExchange(chunked, 1000);
+        QCOMPARE(httpStatusOf(answer), 200);
+        QCOMPARE(httpBodyOf(answer)[u"body"_s].toString(), u"{\"a\":1}"_s);
 
         QByteArray expect =
             "POST /sandbox/echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
@@ -371,26 +530,29 @@ private slots:
     void playsFaultsPerPath() {
         const QString path = u"/sandbox-fault-target"_s;
         QVERIFY(m_sandbox->setFault(path, {{u"status"_s, 503}, {u"times"_s, 1}}));
-        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 503);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)),
+                 503);
         // Only once.
-        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)), 404);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 500)),
+                 404);
 
         QVERIFY(m_sandbox->setFault(path, {{u"delayMs"_s, 1200}}));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(statusOf(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 3000)), 404);
+        QCOMPARE(httpStatusOf(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 3000)),
+                 404);
         QVERIFY(timer.elapsed() >= 1200);
 
         QVERIFY(m_sandbox->setFault(path, {{u"truncate"_s, true}}));
         const QByteArray truncated =
-            rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000);
+            m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000);
         const qsizetype length =
             truncated.mid(truncated.indexOf("Content-Length: ") + 16).split('\r').first().toInt();
         QVERIFY(length > 0);
         QVERIFY(truncated.size() - truncated.indexOf("\r\n\r\n") - 4 < length);
 
         QVERIFY(m_sandbox->setFault(path, {{u"drop"_s, true}}));
-        QCOMPARE(rawExchange(*m_sandbox, "GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000), QByteArray());
+        QCOMPARE(m_sandbox->rawExchange("GET /sandbox-fault-target HTTP/1.1\r\n\r\n", 1000), QByteArray());
 
         QVERIFY(!m_sandbox->setFault(path, {{u"delayMs"_s, u"long"_s}}));
         QVERIFY(!m_sandbox->setFault(u"/sandbox/state"_s, {{u"drop"_s, true}}));

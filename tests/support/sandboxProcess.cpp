@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSslCertificate>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -172,4 +173,35 @@ bool SandboxProcess::changeAppConfig(const QJsonObject &change) {
 
 QString SandboxProcess::clientSetting(const QString &key) const {
     return QSettings(m_settingsPath, QSettings::IniFormat).value(key).toString();
+}
+
+int httpStatusOf(const QByteArray &answer) {
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+QJsonObject httpBodyOf(const QByteArray &answer) {
+    return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+}
+
+bool httpResponseComplete(const QByteArray &answer) {
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    const qsizetype lengthAt = answer.indexOf("Content-Length: ");
+    if (end < 0 || lengthAt < 0 || lengthAt > end)
+        return false;
+    const qsizetype length = answer.mid(lengthAt + 16).split('\r').first().toLongLong();
+    return answer.size() >= end + 4 + length;
+}
+
+QByteArray SandboxProcess::rawExchange(const QByteArray &request, int quietMs) const {
+    QSslSocket socket;
+    socket.setSslConfiguration(tlsTrustingSandbox());
+    socket.connectToHostEncrypted(u"127.0.0.1"_s, port());
+    if (!socket.waitForEncrypted(5000))
+        return "TLS FAILED: " + socket.errorString().toUtf8();
+    socket.write(request);
+    QByteArray answer;
+    while (!httpResponseComplete(answer) && socket.waitForReadyRead(quietMs))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    return answer;
 }

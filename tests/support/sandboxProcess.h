@@ -10,6 +10,12 @@
 #include <memory>
 #include <optional>
 
+// The status of a raw HTTP/1.1 response (0 when there is none) and its body as a JSON object.
+int httpStatusOf(const QByteArray &answer);
+QJsonObject httpBodyOf(const QByteArray &answer);
+// Whether `answer` holds at least one whole response (head and Content-Length body).
+bool httpResponseComplete(const QByteArray &answer);
+
 // A real tarnwick-sandbox for one test: started on an ephemeral loopback port with its own
 // temporary data folder (or a given one), waited for until it prints its ready line, and stopped
 // by its PID when the object goes away. The helper calls talk to its /sandbox/ endpoints over
@@ -64,6 +70,10 @@ public:
     QString clientSetting(const QString &key) const;
 
     QSslConfiguration tlsTrustingSandbox() const;
+
+    // Sends raw bytes over TLS and returns what the server sends back: one complete response, or
+    // all it sent until it closed or went quiet for `quietMs`. For requests no HTTP library sends.
+    QByteArray rawExchange(const QByteArray &request, int quietMs = 3000) const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_temporary;

@@ -50,29 +50,18 @@ bool Database::migrate(const QString &module, const QList<Migration> &migrations
     const int current = schemaVersion(module);
     for (int index = current; index < migrations.size(); ++index) {
         const int version = index + 1;
-        if (!db.transaction()) {
-            m_error = db.lastError().text();
-            return false;
-        }
-        QSqlQuery query(db);
-        for (const QString &statement : migrations[index]) {
-            if (!query.exec(statement)) {
-                m_error = QStringLiteral("module %1, migration %2: %3")
-                              .arg(module)
-                              .arg(version)
-                              .arg(query.lastError().text());
-                db.rollback();
-                return false;
-            }
-        }
-        query.prepare(
-            QStringLiteral("INSERT INTO schema_migrations (module, version, applied_ms) VALUES (?, ?, ?)"));
-        query.addBindValue(module);
-        query.addBindValue(version);
-        query.addBindValue(QDateTime::currentMSecsSinceEpoch());
-        if (!query.exec() || !db.commit()) {
-            m_error = query.lastError().text();
-            db.rollback();
+        try {
+            Transaction transaction(db);
+            for (const QString &statement : migrations[index])
+                runSql(db, statement);
+            runSql(db,
+                   QStringLiteral(
+                       "INSERT INTO schema_migrations (module, version, applied_ms) VALUES (?, ?, ?)"),
+                   {module, version, QDateTime::currentMSecsSinceEpoch()});
+            transaction.commit();
+        } catch (const ApiError &error) {
+            m_error =
+                QStringLiteral("module %1, migration %2: %3").arg(module).arg(version).arg(error.detail);
             return false;
         }
     }
@@ -88,4 +77,22 @@ QSqlQuery runSql(const QSqlDatabase &db, const QString &sql, const QVariantList 
     if (!query.exec())
         throw ApiError::internal(query.lastError().text());
     return query;
+}
+
+Transaction::Transaction(QSqlDatabase db)
+    : m_db(std::move(db)) {
+    if (!m_db.transaction())
+        throw ApiError::internal(QStringLiteral("cannot begin a transaction: ") + m_db.lastError().text());
+    m_open = true;
+}
+
+Transaction::~Transaction() {
+    if (m_open)
+        m_db.rollback();
+}
+
+void Transaction::commit() {
+    if (!m_db.commit())
+        throw ApiError::internal(QStringLiteral("cannot commit: ") + m_db.lastError().text());
+    m_open = false;
 }

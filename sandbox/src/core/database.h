@@ -32,3 +32,21 @@ private:
 // Runs `sql` with positional `values`; throws ApiError (internal error) when it fails so a broken
 // statement surfaces as a clean 500 reply instead of being ignored.
 QSqlQuery runSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+// One transaction on `db`: begun by the constructor, kept only by commit(), rolled back by the
+// destructor otherwise, so an exception between the two can never leave the connection inside
+// a transaction (where every later write would wait for a commit that never comes). Both the
+// constructor and commit() throw ApiError (internal error) when SQLite refuses.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};

@@ -103,6 +103,7 @@ bool SandboxApp::start() {
         module->registerRoutes(*m_router);
 
     m_server.setTlsConfiguration(tls.serverConfiguration());
+    m_server.setLimits(m_settings.serverLimits());
     m_server.setHandler([this](const HttpRequest &request) { return m_router->dispatch(request); });
     m_server.setBodyLimit(
         [this](const QByteArray &method, const QString &path) { return m_router->bodyLimit(method, path); });
@@ -114,8 +115,12 @@ bool SandboxApp::start() {
 
     try {
         if (m_options.seedDemo) {
-            for (const auto &module : m_modules)
+            // A module's demo data lands whole or not at all, so the next start seeds it again.
+            for (const auto &module : m_modules) {
+                Transaction transaction(m_database.connection());
                 module->seedDemo(*m_context);
+                transaction.commit();
+            }
         }
     } catch (const ApiError &error) {
         return m_error = u"demo data: %1"_s.arg(error.detail), false;

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -116,12 +118,52 @@ bool SandboxSettings::loadOrCreate(const QString &dataDir) {
             m_appConfig[key] = text;
         }
     }
+    if (!loadServerLimits(ini, path))
+        return false;
     ini.sync();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ini.status() != QSettings::NoError) {
         m_error = u"cannot write %1"_s.arg(path);
         return false;
     }
+    return true;
+}
+
+bool SandboxSettings::loadServerLimits(QSettings &ini, const QString &path) {
+    // Each limit: its key, where it goes, and its smallest sensible value.
+    struct Limit {
+        QString key;
+        qint64 *value;
+        qint64 minimum;
+    };
+    const HttpServerLimits defaults;
+    qint64 requestTimeout = defaults.requestTimeoutMs;
+    qint64 idleTimeout = defaults.idleTimeoutMs;
+    qint64 maxConnections = defaults.maxConnections;
+    qint64 maxPendingOutput = defaults.maxPendingOutputBytes;
+    const Limit limits[] = {{u"server/requestTimeoutMs"_s, &requestTimeout, 100},
+                            {u"server/idleTimeoutMs"_s, &idleTimeout, 100},
+                            {u"server/maxConnections"_s, &maxConnections, 1},
+                            {u"server/maxPendingOutputBytes"_s, &maxPendingOutput, 1024}};
+    for (const Limit &limit : limits) {
+        if (!ini.contains(limit.key)) {
+            ini.setValue(limit.key, *limit.value);
+            continue;
+        }
+        bool ok = false;
+        const qint64 value = ini.value(limit.key).toLongLong(&ok);
+        if (!ok || value < limit.minimum || value > std::numeric_limits<int>::max()) {
+            m_error = u"%1: %2 must be a whole number from %3 to %4"_s.arg(path, limit.key)
+                          .arg(limit.minimum)
+                          .arg(std::numeric_limits<int>::max());
+            return false;
+        }
+        *limit.value = value;
+    }
+    m_serverLimits.requestTimeoutMs = int(requestTimeout);
+    m_serverLimits.idleTimeoutMs = int(idleTimeout);
+    m_serverLimits.maxConnections = int(maxConnections);
+    m_serverLimits.maxPendingOutputBytes = maxPendingOutput;
     return true;
 }
 

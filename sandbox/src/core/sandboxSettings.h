@@ -1,6 +1,9 @@
 #pragma once
 
+#include "httpServer.h"
+
 #include <QJsonObject>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -10,6 +13,8 @@
 //   [sandbox]   configKey (32 letters/digits, the AES-256-GCM key of the configuration payload),
 //               initialSigningSalt (what clients sign with before they have a configuration)
 //   [appConfig] the 23 configuration members; "Encrypt" is the salt of every other signed call.
+//   [server]    requestTimeoutMs, idleTimeoutMs, maxConnections, maxPendingOutputBytes: the HTTP
+//               server's limits (HttpServerLimits), written with their defaults.
 // Editing the file and restarting changes what the sandbox serves.
 class SandboxSettings {
 public:
@@ -24,6 +29,7 @@ public:
     QString encrypt() const { return m_appConfig.value(QStringLiteral("Encrypt")).toString(); }
     // The record as JSON values of the right types (texts, reals, integer, boolean).
     QJsonObject appConfig() const { return m_appConfig; }
+    HttpServerLimits serverLimits() const { return m_serverLimits; }
 
     // Writes DIR/client.ini: everything a client needs to talk to this sandbox at `baseUrl`.
     // `extra` holds "group/key" values the modules add (their own services' addresses).
@@ -33,7 +39,10 @@ public:
 private:
     QString m_configKey;
     QString m_initialSalt;
+    bool loadServerLimits(QSettings &ini, const QString &path);
+
     QJsonObject m_appConfig;
+    HttpServerLimits m_serverLimits;
     QString m_error;
 };
 

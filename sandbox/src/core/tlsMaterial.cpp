@@ -20,6 +20,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Whoever trusts this CA (the client trusts it through its settings) trusts it for loopback
+// only: even a stolen CA key cannot vouch for a real host.
+constexpr const char *caNameConstraints = "critical,permitted;DNS:localhost,permitted;IP:127.0.0.0/255.0.0.0,"
+                                          "permitted;IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
+
 using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using CertPtr = std::unique_ptr<X509, decltype(&X509_free)>;
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
@@ -124,7 +129,10 @@ QString TlsMaterial::caPath() const {
 
 bool TlsMaterial::ensure() {
     const QDir dir(m_dir);
-    if (!QFile::exists(caPath()) || !QFile::exists(dir.filePath(QStringLiteral("ca-key.pem")))) {
+    // A CA from before name constraints could vouch for any host; it is replaced together with
+    // its server certificate, under the same file names, so client.ini keeps pointing at it.
+    if (!QFile::exists(caPath()) || !QFile::exists(dir.filePath(QStringLiteral("ca-key.pem"))) ||
+        !caConstrained()) {
         if (!createCa())
             return false;
         QFile::remove(dir.filePath(QStringLiteral("server.pem")));
@@ -146,6 +154,7 @@ bool TlsMaterial::createCa() {
                       "critical,CA:TRUE,pathlen:0") ||
         !addExtension(certificate.get(), certificate.get(), NID_key_usage, "critical,keyCertSign,cRLSign") ||
         !addExtension(certificate.get(), certificate.get(), NID_subject_key_identifier, "hash") ||
+        !addExtension(certificate.get(), certificate.get(), NID_name_constraints, caNameConstraints) ||
         X509_sign(certificate.get(), key.get(), EVP_sha256()) == 0)
         return m_error = QStringLiteral("cannot sign the CA certificate"), false;
     const QDir dir(m_dir);
@@ -179,6 +188,14 @@ bool TlsMaterial::createServerCertificate() {
         !writeFile(dir.filePath(QStringLiteral("server.pem")), certificatePem(certificate.get()), false))
         return m_error = QStringLiteral("cannot write the server certificate into %1").arg(m_dir), false;
     return true;
+}
+
+bool TlsMaterial::caConstrained() const {
+    CertPtr ca = readCertificate(caPath());
+    if (!ca)
+        return false;
+    const int index = X509_get_ext_by_NID(ca.get(), NID_name_constraints, -1);
+    return index >= 0 && X509_EXTENSION_get_critical(X509_get_ext(ca.get(), index)) == 1;
 }
 
 bool TlsMaterial::serverCertificateUsable() const {

@@ -3,6 +3,7 @@
 #include "accountDemo.h"
 #include "accountStore.h"
 #include "core/sandboxContext.h"
+#include "passwordThrottle.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -150,10 +151,18 @@ void AccountModule::registerSignIn(Router &router) {
     router.post(u"mobileapp/user/pass/post_login_password"_s, Access::Public, [](ApiCall &call) -> ApiReply {
         const QString phone = call.body().string(u"phone"_s);
         const QString password = call.body().string(u"password"_s);
+        PasswordThrottle throttle(call.db(), call.context().clock());
+        if (const qint64 waitMs = throttle.lockedForMs(phone)) {
+            const qint64 minutes = (waitMs + 59'999) / 60'000;
+            return ApiReply::failure(40121, u"密码错误次数过多，请%1分钟后再试"_s.arg(minutes));
+        }
         const std::optional<qint64> userId = storeOf(call.context()).checkPassword(phone, password);
         // One message for an unknown phone and a wrong password: nobody learns who has an account.
-        if (!userId)
+        if (!userId) {
+            throttle.recordFailure(phone);
             return ApiReply::failure(40120, u"手机号或密码错误"_s);
+        }
+        throttle.recordSuccess(phone);
         return signedIn(call, *userId);
     });
 

@@ -12,6 +12,13 @@ namespace {
 constexpr int saltSize = 16;
 constexpr int hashSize = 32;
 
+QByteArray randomBytes(int size) {
+    QByteArray bytes(size, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), size) != 1)
+        return {};
+    return bytes;
+}
+
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations) {
     const QByteArray utf8 = password.toUtf8();
     QByteArray out(hashSize, '\0');
@@ -25,8 +32,8 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 } // namespace
 
 QString AccountPassword::hash(const QString &password, int iterations) {
-    QByteArray salt(saltSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), saltSize) != 1)
+    const QByteArray salt = randomBytes(saltSize);
+    if (salt.isEmpty())
         return {};
     const QByteArray derived = derive(password, salt, iterations);
     if (derived.isEmpty())
@@ -50,4 +57,10 @@ bool AccountPassword::verify(const QString &password, const QString &stored) {
     const QByteArray derived = derive(password, salt, iterations);
     return derived.size() == hashSize &&
            CRYPTO_memcmp(derived.constData(), expected.constData(), hashSize) == 0;
+}
+
+void AccountPassword::verifyNothing(const QString &password) {
+    // Nobody knows this password: it is random and never leaves this function.
+    static const QString unmatchable = hash(QString::fromLatin1(randomBytes(saltSize).toBase64()));
+    verify(password, unmatchable);
 }

@@ -15,4 +15,8 @@ QString hash(const QString &password, int iterations = defaultIterations);
 // Constant-time comparison against a stored text; false for any malformed stored text.
 bool verify(const QString &password, const QString &stored);
 
+// Spends the time of verify() on a stored text that matches no password, so that refusing a phone
+// without an account (or without a password) takes as long as refusing a wrong password.
+void verifyNothing(const QString &password);
+
 } // namespace AccountPassword

@@ -3,6 +3,7 @@
 #include "accountPassword.h"
 #include "core/apiError.h"
 #include "core/sandboxClock.h"
+#include "passwordThrottle.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,20 +41,22 @@ AccountStore::Release releaseFrom(const QSqlQuery &query) {
 } // namespace
 
 QList<Migration> AccountStore::migrations() {
-    return {{
-        u"CREATE TABLE account_credentials (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
-        " password_hash TEXT NOT NULL)"_s,
-        u"CREATE TABLE account_profiles (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
-        " profile TEXT NOT NULL)"_s,
-        u"CREATE TABLE account_codes (id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT NOT NULL,"
-        " code TEXT NOT NULL, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL,"
-        " attempts INTEGER NOT NULL DEFAULT 0, used INTEGER NOT NULL DEFAULT 0)"_s,
-        u"CREATE INDEX account_codes_phone ON account_codes(phone, id)"_s,
-        u"CREATE TABLE account_devices (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
-        " body TEXT NOT NULL, registered_ms INTEGER NOT NULL)"_s,
-        u"CREATE TABLE account_releases (platform TEXT PRIMARY KEY, version TEXT NOT NULL,"
-        " is_forced INTEGER NOT NULL, update_content TEXT NOT NULL, variant TEXT NOT NULL)"_s,
-    }};
+    return {
+        {
+            u"CREATE TABLE account_credentials (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
+            " password_hash TEXT NOT NULL)"_s,
+            u"CREATE TABLE account_profiles (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
+            " profile TEXT NOT NULL)"_s,
+            u"CREATE TABLE account_codes (id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT NOT NULL,"
+            " code TEXT NOT NULL, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL,"
+            " attempts INTEGER NOT NULL DEFAULT 0, used INTEGER NOT NULL DEFAULT 0)"_s,
+            u"CREATE INDEX account_codes_phone ON account_codes(phone, id)"_s,
+            u"CREATE TABLE account_devices (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
+            " body TEXT NOT NULL, registered_ms INTEGER NOT NULL)"_s,
+            u"CREATE TABLE account_releases (platform TEXT PRIMARY KEY, version TEXT NOT NULL,"
+            " is_forced INTEGER NOT NULL, update_content TEXT NOT NULL, variant TEXT NOT NULL)"_s,
+        },
+        PasswordThrottle::migration()};
 }
 
 AccountStore::AccountStore(QSqlDatabase db, const SandboxClock &clock)
@@ -155,7 +158,11 @@ std::optional<qint64> AccountStore::checkPassword(const QString &phone, const QS
                              " JOIN account_credentials ON account_credentials.user_id = users.id"
                              " WHERE users.phone = ?"_s,
                              {phone});
-    if (!query.next() || !AccountPassword::verify(password, query.value(1).toString()))
+    if (!query.next()) {
+        AccountPassword::verifyNothing(password);
+        return std::nullopt;
+    }
+    if (!AccountPassword::verify(password, query.value(1).toString()))
         return std::nullopt;
     return query.value(0).toLongLong();
 }

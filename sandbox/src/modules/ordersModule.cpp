@@ -21,6 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Paged lists: pages from 1 to maxPage of 1 to maxPageSize entries. The bound keeps the offset
+// (page - 1) × pageSize far from overflowing; no real list comes near it.
+constexpr qint64 maxPage = 1'000'000;
+constexpr qint64 maxPageSize = 100;
+
 const QString kOrderSelect =
     u"SELECT o.*, b.name AS buyer_name, b.avatar_url AS buyer_avatar, s.name AS seller_name,"
     " s.avatar_url AS seller_avatar, v.id AS vote_id, v.refund AS vote_refund,"
@@ -286,9 +291,9 @@ void OrdersModule::registerListRoute(Router &router) {
                 throw ApiError::forbidden(u"无权查看其他用户的订单"_s);
             const qint64 page = call.queryInteger(u"page"_s);
             const qint64 pageSize = call.queryInteger(u"pageSize"_s);
-            if (page < 1)
+            if (page < 1 || page > maxPage)
                 throw ApiError::badRequest(u"page"_s);
-            if (pageSize < 1 || pageSize > 100)
+            if (pageSize < 1 || pageSize > maxPageSize)
                 throw ApiError::badRequest(u"pageSize"_s);
 
             QString where = u" WHERE (o.buyer_id = ? OR o.seller_id = ?)"_s;
@@ -424,8 +429,10 @@ void OrdersModule::registerOrderInfoRoutes(Router &router) {
                    sql += u" ORDER BY id"_s;
                    if (const std::optional<qint64> pageSize = call.optionalQueryInteger(u"pageSize"_s)) {
                        const qint64 page = call.optionalQueryInteger(u"page"_s).value_or(1);
-                       if (*pageSize < 1 || *pageSize > 100 || page < 1)
+                       if (page < 1 || page > maxPage)
                            throw ApiError::badRequest(u"page"_s);
+                       if (*pageSize < 1 || *pageSize > maxPageSize)
+                           throw ApiError::badRequest(u"pageSize"_s);
                        sql += u" LIMIT ? OFFSET ?"_s;
                        values << *pageSize << (page - 1) * *pageSize;
                    }
@@ -539,10 +546,10 @@ void OrdersModule::registerHelperRoutes(Router &router) {
                    if (count < 1 || count > 100000)
                        throw ApiError::badRequest(u"count"_s);
                    QSqlDatabase db = context.db();
+                   Transaction transaction(db);
                    QSqlQuery last = runSql(db, u"SELECT COALESCE(MAX(id), 100000) FROM orders"_s);
                    last.next();
                    const qint64 firstId = qMax<qint64>(last.value(0).toLongLong() + 1, 100001);
-                   db.transaction();
                    for (qint64 n = 0; n < count; ++n) {
                        OrdersData::GeneratedOrder order;
                        order.id = firstId + n;
@@ -554,7 +561,7 @@ void OrdersModule::registerHelperRoutes(Router &router) {
                        order.index = int(order.id % 100000);
                        OrdersData::insertOrder(db, order, context.clock().nowMs() / 1000);
                    }
-                   db.commit();
+                   transaction.commit();
                    return json({{u"firstId"_s, firstId}, {u"lastId"_s, firstId + count - 1}});
                });
 
@@ -585,10 +592,7 @@ void OrdersModule::registerHelperRoutes(Router &router) {
 }
 
 void OrdersModule::seedDemo(SandboxContext &context) {
-    QSqlDatabase db = context.db();
-    db.transaction();
-    OrdersData::seedDemo(db, context.clock().nowMs() / 1000);
-    db.commit();
+    OrdersData::seedDemo(context.db(), context.clock().nowMs() / 1000);
 }
 
 QJsonObject OrdersModule::dumpState(SandboxContext &context) const {
