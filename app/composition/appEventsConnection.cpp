@@ -42,18 +42,19 @@ QCoro::Task<void> showMainWindow(QPointer<Router> router, QString route) {
 } // namespace
 
 void connectAppEvents(AppEvents &events, Router &router) {
-    QObject::connect(&events, &AppEvents::routeRequested, &router,
-                     [&router](const QString &name, const AppEvents::Query &query, AppEvents::RouteMode mode) {
-                         if (mode == AppEvents::RouteMode::Push)
-                             router.pushNamed(name, query);
-                         else
-                             router.openNamed(name, query);
-                     });
+    QObject::connect(
+        &events, &AppEvents::routeRequested, &router,
+        [&router](const QString &name, const AppEvents::Query &query, AppEvents::RouteMode mode) {
+            if (mode == AppEvents::RouteMode::Push)
+                router.pushNamed(name, query);
+            else
+                router.openNamed(name, query);
+        });
     QObject::connect(&events, &AppEvents::errorToastRequested, &router,
                      [&router](const QString &text) { customSnackbar::showErrorToast(&router, text); });
-    QObject::connect(&events, &AppEvents::successToastRequested, &router, [&router](const QString &text, int ms) {
-        customSnackbar::showSuccessToast(&router, text, ms);
-    });
+    QObject::connect(
+        &events, &AppEvents::successToastRequested, &router,
+        [&router](const QString &text, int ms) { customSnackbar::showSuccessToast(&router, text, ms); });
     QObject::connect(&events, &AppEvents::signInWindowRequested, &router,
                      [&router] { showSignInWindow(QPointer<Router>(&router)); });
     QObject::connect(&events, &AppEvents::mainWindowRequested, &router,

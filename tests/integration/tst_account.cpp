@@ -59,7 +59,8 @@ public:
     QStringList shown;
     RecordingNavigation() {
         connect(&events, &AppEvents::signInWindowRequested, this, [this] { shown << u"/login"_s; });
-        connect(&events, &AppEvents::mainWindowRequested, this, [this](const QString &route) { shown << route; });
+        connect(&events, &AppEvents::mainWindowRequested, this,
+                [this](const QString &route) { shown << route; });
     }
 };
 
@@ -156,9 +157,7 @@ private slots:
         m_navigation.shown.clear();
     }
 
-    void cleanupTestCase() {
-        Console::setSink(nullptr);
-    }
+    void cleanupTestCase() { Console::setSink(nullptr); }
 
     void codeRequestsAreRateLimited() {
         const QString phone = u"13700000001"_s;

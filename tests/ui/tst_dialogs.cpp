@@ -3,8 +3,8 @@
 #include "controls/dialogs/dialogManager.h"
 #include "controls/dialogs/toast.h"
 #include "controls/dialogs/topNotice.h"
-#include "provider/appEvents.h"
 #include "controls/theme.h"
+#include "provider/appEvents.h"
 
 #include "testEnvironment.h"
 

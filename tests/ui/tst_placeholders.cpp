@@ -1,5 +1,6 @@
 // The placeholder routes: their texts, and the counter pages sharing one counter.
 #include "composition/appComposition.h"
+#include "controls/dialogs/toast.h"
 #include "myApp.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationEntries.h"
@@ -7,7 +8,6 @@
 #include "pages/navigationPage/navigationServices.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
-#include "controls/dialogs/toast.h"
 #include "provider/appEvents.h"
 #include "provider/counter.h"
 #include "router/appRoutes.h"

@@ -7,8 +7,8 @@
 #include "testEnvironment.h"
 
 #include <QCoro/QCoroSignal>
-#include <QSignalSpy>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -357,7 +357,8 @@ private slots:
         QCoro::waitFor(std::move(second));
         QCoro::waitFor(std::move(code));
         QCoro::waitFor(std::move(code2));
-        QCOMPARE(m_backend->calls.filter(QRegularExpression(u"^(verifyCodeLogin|passwordLogin) "_s)).size(), 1);
+        QCOMPARE(m_backend->calls.filter(QRegularExpression(u"^(verifyCodeLogin|passwordLogin) "_s)).size(),
+                 1);
         QCOMPARE(m_backend->calls.count(u"requestLoginCode 13800138000"_s), 1);
     }
 

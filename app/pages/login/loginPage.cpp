@@ -107,9 +107,9 @@ void LoginPage::buildUi() {
     m_sendCodeButton->setCursor(Qt::PointingHandCursor);
     m_sendCodeButton->setFocusPolicy(Qt::NoFocus);
     m_sendCodeButton->setStyleSheet(u"QPushButton { background: transparent; border: none; color: #7E91FA;"
-                                     u" font-weight: 600; padding: 0 12px; }"
-                                     u"QPushButton:hover { color: #93A3FB; }"
-                                     u"QPushButton:disabled { color: #8A8A94; font-weight: normal; }"_s);
+                                    u" font-weight: 600; padding: 0 12px; }"
+                                    u"QPushButton:hover { color: #93A3FB; }"
+                                    u"QPushButton:disabled { color: #8A8A94; font-weight: normal; }"_s);
     auto *codeRow = new QHBoxLayout(m_codeField);
     codeRow->setContentsMargins(0, 0, 4, 0);
     codeRow->addStretch(1);
@@ -161,11 +161,11 @@ void LoginPage::buildUi() {
     column->addLayout(links);
     column->addStretch(1);
 
-    connect(m_phoneField, &QLineEdit::textEdited, this,
-            [this] { filterField(m_phoneField, isAsciiDigit); });
+    connect(m_phoneField, &QLineEdit::textEdited, this, [this] { filterField(m_phoneField, isAsciiDigit); });
     // The state reads the field, not the signal's argument: a filter that rewrites the text from
     // within textEdited is followed by a textChanged that still carries the unfiltered text.
-    connect(m_phoneField, &QLineEdit::textChanged, m_state, [this] { m_state->setPhone(m_phoneField->text()); });
+    connect(m_phoneField, &QLineEdit::textChanged, m_state,
+            [this] { m_state->setPhone(m_phoneField->text()); });
     connect(m_codeField, &QLineEdit::textChanged, m_state, [this] { m_state->setCode(m_codeField->text()); });
     connect(m_passwordField, &QLineEdit::textEdited, this,
             [this] { filterField(m_passwordField, isAsciiLetterOrDigit); });
@@ -177,10 +177,12 @@ void LoginPage::buildUi() {
     for (QLineEdit *field : {m_phoneField, m_codeField, m_passwordField})
         connect(field, &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
     connect(m_leftLink, &QPushButton::clicked, m_state, [this] {
-        m_state->setLoginMode(m_state->loginMode() == LoginPageState::CodeLogin ? LoginPageState::PasswordLogin
-                                                                                : LoginPageState::CodeLogin);
+        m_state->setLoginMode(m_state->loginMode() == LoginPageState::CodeLogin
+                                  ? LoginPageState::PasswordLogin
+                                  : LoginPageState::CodeLogin);
     });
-    connect(m_rightLink, &QPushButton::clicked, m_state, [this] { m_state->setLoginMode(LoginPageState::CodeLogin); });
+    connect(m_rightLink, &QPushButton::clicked, m_state,
+            [this] { m_state->setLoginMode(LoginPageState::CodeLogin); });
 }
 
 void LoginPage::refresh() {
@@ -190,6 +192,7 @@ void LoginPage::refresh() {
     m_leftLink->setText(codeMode ? u"密码登录"_s : u"验证码登录"_s);
     const bool canSend = m_state->canSendCode();
     m_sendCodeButton->setEnabled(canSend);
-    m_sendCodeButton->setText(canSend ? u"发送验证码"_s : QString::number(m_state->countdown()) + u"秒后重发"_s);
+    m_sendCodeButton->setText(canSend ? u"发送验证码"_s
+                                      : QString::number(m_state->countdown()) + u"秒后重发"_s);
     m_loginButton->setEnabled(!m_state->signingIn());
 }

@@ -80,8 +80,8 @@ void check(QActionGroup *group, const QVariant &value) {
 } // namespace
 
 ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, AppEvents &events, QWidget *parent)
-    : ManageOrderPage(statusCodes, std::make_unique<GetOrderListServe>(), nullptr, NetworkImages::shared(), events,
-                      parent) {}
+    : ManageOrderPage(statusCodes, std::make_unique<GetOrderListServe>(), nullptr, NetworkImages::shared(),
+                      events, parent) {}
 
 ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                  NetworkImageCache &images, AppEvents &events, QWidget *parent)
