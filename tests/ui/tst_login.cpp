@@ -5,11 +5,11 @@
 #include "utils/clock.h"
 #include "utils/console.h"
 
+#include "fakeLoginBackend.h"
 #include "testEnvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -28,98 +28,13 @@ Q_DECLARE_METATYPE(PassReply)
 
 namespace {
 
-// Lets a test hold replies back until it opens the gate.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool closed = false;
-    void open() {
-        closed = false;
-        emit opened();
-    }
-signals:
-    void opened();
-};
-
 PassReply reply(int code, QJsonValue data, QJsonValue exdata = {}, std::optional<QString> message = {}) {
-    PassReply r;
-    r.received = true;
-    r.code = code;
-    r.data = std::move(data);
-    r.exdata = std::move(exdata);
-    r.message = std::move(message);
-    return r;
+    return FakeLoginBackend::reply(code, std::move(data), std::move(exdata), std::move(message));
 }
 
 PassReply noReply() {
     return {};
 }
-
-// Records what the page asks for, in order, and answers as configured.
-class FakeLoginBackend : public LoginBackend {
-public:
-    std::optional<QString> phoneOnDisk;
-    std::optional<bool> captchaAnswer = true;
-    PassReply codeReply = reply(0, 0);
-    PassReply signInReply = reply(0, 42, u"session-token"_s);
-    QStringList calls;
-    Gate gate;
-
-    std::optional<QString> storedPhone() override { return phoneOnDisk; }
-    void storePhone(const QString &phone) override {
-        calls << u"storePhone "_s + phone;
-        phoneOnDisk = phone;
-    }
-    QCoro::Task<PassReply> requestLoginCode(QString phone) override {
-        calls << u"requestLoginCode "_s + phone;
-        co_await held();
-        co_return PassReply(codeReply); // a copy: QCoro moves from lvalues it returns
-    }
-    QCoro::Task<PassReply> verifyCodeLogin(QString phone, QString code) override {
-        calls << u"verifyCodeLogin %1 %2"_s.arg(phone, code);
-        co_await held();
-        co_return PassReply(signInReply);
-    }
-    QCoro::Task<PassReply> passwordLogin(QString phone, QString password) override {
-        calls << u"passwordLogin %1 %2"_s.arg(phone, password);
-        co_await held();
-        co_return PassReply(signInReply);
-    }
-    QCoro::Task<> storeToken(QString token) override {
-        calls << u"storeToken "_s + token;
-        co_return;
-    }
-    QCoro::Task<> storeUserId(qint64 userId) override {
-        calls << u"storeUserId %1"_s.arg(userId);
-        co_return;
-    }
-    QCoro::Task<bool> readDeviceIdentity() override {
-        calls << u"readDeviceIdentity"_s;
-        co_return true;
-    }
-    QCoro::Task<bool> uploadLoginDevice() override {
-        calls << u"uploadLoginDevice"_s;
-        co_return false; // a refusal does not stop the sign-in
-    }
-    QCoro::Task<> initAfterLogin(qint64 userId) override {
-        calls << u"initAfterLogin %1"_s.arg(userId);
-        co_return;
-    }
-    QCoro::Task<> clearSession() override {
-        calls << u"clearSession"_s;
-        co_return;
-    }
-    QCoro::Task<std::optional<bool>> captcha() {
-        calls << u"captcha"_s;
-        co_return captchaAnswer;
-    }
-
-private:
-    QCoro::Task<> held() {
-        if (gate.closed)
-            co_await qCoro(&gate, &Gate::opened);
-    }
-};
 
 QStringList toastTexts(QWidget *window) {
     QStringList texts;

@@ -4,9 +4,9 @@
 #include "utils/clock.h"
 #include "utils/console.h"
 
+#include "fakeLoginBackend.h"
 #include "testEnvironment.h"
 
-#include <QCoro/QCoroSignal>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,100 +19,8 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool closed = false;
-    void open() {
-        closed = false;
-        emit opened();
-    }
-signals:
-    void opened();
-};
-
 PassReply reply(int code, QJsonValue data, QJsonValue exdata = {}, std::optional<QString> message = {}) {
-    PassReply r;
-    r.received = true;
-    r.code = code;
-    r.data = std::move(data);
-    r.exdata = std::move(exdata);
-    r.message = std::move(message);
-    return r;
-}
-
-// Keeps the session the way the real stores do, so a test sees what stays stored.
-class FakeLoginBackend : public LoginBackend {
-public:
-    std::optional<QString> phoneOnDisk;
-    PassReply codeReply = reply(0, 0);
-    PassReply signInReply = reply(0, 42, u"session-token"_s);
-    bool deviceReadable = true;
-    bool deviceAccepted = true;
-    Gate gate;
-
-    QStringList calls;
-    QString storedToken;
-    qint64 storedUserId = 0;
-
-    std::optional<QString> storedPhone() override { return phoneOnDisk; }
-    void storePhone(const QString &phone) override {
-        calls << u"storePhone "_s + phone;
-        phoneOnDisk = phone;
-    }
-    QCoro::Task<PassReply> requestLoginCode(QString phone) override {
-        calls << u"requestLoginCode "_s + phone;
-        co_await held();
-        co_return PassReply(codeReply);
-    }
-    QCoro::Task<PassReply> verifyCodeLogin(QString phone, QString code) override {
-        calls << u"verifyCodeLogin %1 %2"_s.arg(phone, code);
-        co_await held();
-        co_return PassReply(signInReply);
-    }
-    QCoro::Task<PassReply> passwordLogin(QString phone, QString password) override {
-        calls << u"passwordLogin %1 %2"_s.arg(phone, password);
-        co_await held();
-        co_return PassReply(signInReply);
-    }
-    QCoro::Task<> storeToken(QString token) override {
-        calls << u"storeToken "_s + token;
-        storedToken = token;
-        co_return;
-    }
-    QCoro::Task<> storeUserId(qint64 userId) override {
-        calls << u"storeUserId %1"_s.arg(userId);
-        storedUserId = userId;
-        co_return;
-    }
-    QCoro::Task<bool> readDeviceIdentity() override {
-        calls << u"readDeviceIdentity"_s;
-        co_return deviceReadable;
-    }
-    QCoro::Task<bool> uploadLoginDevice() override {
-        calls << u"uploadLoginDevice"_s;
-        co_return deviceAccepted;
-    }
-    QCoro::Task<> initAfterLogin(qint64 userId) override {
-        calls << u"initAfterLogin %1"_s.arg(userId);
-        co_return;
-    }
-    QCoro::Task<> clearSession() override {
-        calls << u"clearSession"_s;
-        storedToken.clear();
-        storedUserId = 0;
-        co_return;
-    }
-
-private:
-    QCoro::Task<> held() {
-        if (gate.closed)
-            co_await qCoro(&gate, &Gate::opened);
-    }
-};
-
-QCoro::Task<std::optional<bool>> answer(std::optional<bool> value) {
-    co_return value;
+    return FakeLoginBackend::reply(code, std::move(data), std::move(exdata), std::move(message));
 }
 
 const QStringList fullSignIn{u"storeToken session-token"_s, u"storeUserId 42"_s, u"readDeviceIdentity"_s,
@@ -126,14 +34,10 @@ class LoginPageStateTest : public QObject {
     ManualClock m_clock;
     QStringList m_console;
     std::shared_ptr<FakeLoginBackend> m_backend;
-    std::optional<bool> m_captcha = true;
-    int m_captchaShown = 0;
 
     std::unique_ptr<LoginPageState> makeState() {
-        return std::make_unique<LoginPageState>(m_backend, [this] {
-            ++m_captchaShown;
-            return answer(m_captcha);
-        });
+        return std::make_unique<LoginPageState>(m_backend,
+                                                [backend = m_backend] { return backend->captcha(); });
     }
 
     static void tick(LoginPageState &state) {
@@ -158,8 +62,6 @@ private slots:
     }
     void init() {
         m_backend = std::make_shared<FakeLoginBackend>();
-        m_captcha = true;
-        m_captchaShown = 0;
         m_console.clear();
     }
 
@@ -283,15 +185,16 @@ private slots:
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<bool>("countdown");
         const QString phone = u"13800138000"_s;
-        const QStringList asked{u"storePhone 13800138000"_s, u"requestLoginCode 13800138000"_s};
+        const QStringList asked{u"storePhone 13800138000"_s, u"captcha"_s, u"requestLoginCode 13800138000"_s};
+        const QStringList notAsked{u"storePhone 13800138000"_s, u"captcha"_s};
         QTest::newRow("sent") << phone << std::optional<bool>(true) << reply(0, 0) << asked << QStringList()
                               << true;
         QTest::newRow("10 digits") << u"1380013800"_s << std::optional<bool>(true) << reply(0, 0)
                                    << QStringList() << QStringList{u"请输入正确的手机号"_s} << false;
-        QTest::newRow("captcha missed") << phone << std::optional<bool>(false) << reply(0, 0)
-                                        << QStringList{u"storePhone 13800138000"_s} << QStringList() << false;
-        QTest::newRow("captcha closed") << phone << std::optional<bool>() << reply(0, 0)
-                                        << QStringList{u"storePhone 13800138000"_s} << QStringList() << false;
+        QTest::newRow("captcha missed")
+            << phone << std::optional<bool>(false) << reply(0, 0) << notAsked << QStringList() << false;
+        QTest::newRow("captcha closed")
+            << phone << std::optional<bool>() << reply(0, 0) << notAsked << QStringList() << false;
         QTest::newRow("accepted but not sent")
             << phone << std::optional<bool>(true) << reply(0, 57, {}, u"验证码发送过于频繁"_s) << asked
             << QStringList{u"验证码发送过于频繁"_s} << false;
@@ -307,14 +210,13 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(QStringList, toasts);
         QFETCH(bool, countdown);
-        m_captcha = captcha;
+        m_backend->captchaAnswer = captcha;
         m_backend->codeReply = answer;
         auto state = makeState();
         state->setPhone(phone);
         QSignalSpy toastSpy(state.get(), &LoginPageState::errorToast);
         QCoro::waitFor(state->pressSendCode());
         QCOMPARE(m_backend->calls, calls);
-        QCOMPARE(m_captchaShown, phone.size() == 11 ? 1 : 0);
         QCOMPARE(texts(toastSpy), toasts);
         QCOMPARE(state->canSendCode(), !countdown);
         QCOMPARE(state->resendTimer()->isActive(), countdown);
