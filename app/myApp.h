@@ -10,17 +10,14 @@
 
 // The root of the client's UI: it owns the shared objects every screen asks for by type (the
 // same instance for every asker, created on first use, disposed with the root), gives the
-// application its dark theme, and shows the router's pages, starting at "/login".
-class SessionNavigator;
+// application its dark theme, shows the router's pages, starting at "/login", and connects the
+// shared AppEvents to the router, the notices and the window once.
 
 class MyApp : public QWidget {
     Q_OBJECT
 public:
     MyApp(std::unique_ptr<TypeRegistry> shared, SessionCheck isUserLoggedIn, QWidget *parent = nullptr);
     ~MyApp() override;
-
-    // The one root while it exists.
-    static MyApp *instance();
 
     TypeRegistry &shared() { return *m_shared; }
     template <typename T> T &sharedObject() { return m_shared->get<T>(); }
@@ -35,5 +32,4 @@ public:
 private:
     std::unique_ptr<TypeRegistry> m_shared;
     Router *m_router;
-    std::unique_ptr<SessionNavigator> m_sessionNavigator;
 };

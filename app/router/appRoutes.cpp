@@ -1,17 +1,6 @@
 #include "router/appRoutes.h"
 
-#include "pages/login/loginBackendImpl.h"
-#include "pages/navigationPage/appNavigationServices.h"
-#include "pages/navigationPage/navigationPage.h"
-#include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholderPage.h"
-#include "pages/placeholders/counterPage.h"
-#include "pages/placeholders/textPages.h"
-#include "provider/counter.h"
-#include "router/routeParams.h"
-#include "router/router.h"
-#include "utils/hostHandles.h"
-#include "utils/typeRegistry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,35 +55,4 @@ RouteTable createAppRoutes(SessionCheck isUserLoggedIn) {
     for (const auto &[path, section] : framed)
         table.add({path, placeholder(section), true, {}});
     return table;
-}
-
-namespace {
-template <typename Page> PageBuilder textPage() {
-    return [](const RouteLocation &) -> QWidget * { return new Page; };
-}
-template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
-    return [&shared](const RouteLocation &) -> QWidget * { return new Page(shared.get<Counter>()); };
-}
-} // namespace
-
-void installAppPages(Router &router, TypeRegistry &shared) {
-    RouteTable &table = router.table();
-    table.setBuilder(u"/login"_s, [](const RouteLocation &) { return createSignInPage(); });
-    table.setBuilder(u"/manageOrder"_s, [](const RouteLocation &location) -> QWidget * {
-        return new ManageOrderPage(RouteParams::status(location));
-    });
-    table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
-    table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
-    table.setBuilder(u"/password"_s, textPage<PasswordPage>());
-    table.setBuilder(u"/settings"_s, textPage<SettingsPage>());
-    table.setBuilder(u"/subscribe"_s, textPage<SubscribePage>());
-    table.setBuilder(u"/recentlyPlayed"_s, textPage<RecentlyPlayedPage>());
-    table.setBuilder(u"/myProfile"_s, textPage<MyProfilePage>());
-    table.setBuilder(u"/recycle"_s, textPage<RecyclePage>());
-
-    router.setFrameBuilder([&router, &shared]() -> RouteFrame * {
-        NavigationServices &services =
-            shared.getOr<NavigationServices>([] { return std::make_unique<AppNavigationServices>(); });
-        return new NavigationPage(router, services, HostHandles::current().frame);
-    });
 }

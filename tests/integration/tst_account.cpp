@@ -1,8 +1,10 @@
 // Sign-in, device registration, profile and sign-out against a real sandbox: the services, the
 // sign-in page on its real backend, and what ends up stored, registered and logged.
+#include "composition/appComposition.h"
 #include "controls/dialogs/toast.h"
 #include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
+#include "provider/appEvents.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 #include "services/getInfo/getUserInfoServe.h"
@@ -12,7 +14,6 @@
 #include "services/logger/loggerManager.h"
 #include "services/pass/logout.h"
 #include "services/pass/passService.h"
-#include "services/pass/sessionNavigation.h"
 #include "services/pass/uploadLoginDeviceServe.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/storage.h"
@@ -46,22 +47,20 @@ constexpr qint64 sellerId = 10001;
 const QString buyerPhone = u"13900139002"_s;
 constexpr qint64 buyerId = 20001;
 
-// The real backend with the puzzle taken as solved (the puzzle has its own tests).
-class SolvedCaptchaBackend : public LoginBackendImpl {
-public:
-    QCoro::Task<std::optional<bool>> showCaptcha(QWidget *) override { co_return true; }
-};
+// The puzzle taken as solved (the puzzle has its own tests).
+QCoro::Task<std::optional<bool>> solvedCaptcha() {
+    co_return true;
+}
 
-class RecordingNavigation : public SessionNavigation {
+// What the services and the sign-in page asked of the screen, in order.
+class RecordingNavigation : public QObject {
 public:
+    AppEvents events;
     QStringList shown;
-    QCoro::Task<void> showSignIn() override {
-        shown << u"/login"_s;
-        co_return;
-    }
-    QCoro::Task<void> showMain(QString route) override {
-        shown << route;
-        co_return;
+    RecordingNavigation() {
+        connect(&events, &AppEvents::signInWindowRequested, this, [this] { shown << u"/login"_s; });
+        connect(&events, &AppEvents::mainWindowRequested, this,
+                [this](const QString &route) { shown << route; });
     }
 };
 
@@ -148,7 +147,6 @@ private slots:
             m_console << line;
             m_allConsole << line;
         });
-        SessionNavigation::install(&m_navigation);
         m_secrets << sellerPassword;
     }
 
@@ -159,10 +157,7 @@ private slots:
         m_navigation.shown.clear();
     }
 
-    void cleanupTestCase() {
-        SessionNavigation::install(nullptr);
-        Console::setSink(nullptr);
-    }
+    void cleanupTestCase() { Console::setSink(nullptr); }
 
     void codeRequestsAreRateLimited() {
         const QString phone = u"13700000001"_s;
@@ -257,34 +252,33 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("route");
         QTest::newRow("code, new number signs up")
-            << int(LoginPage::CodeLogin) << u"13700000021"_s << u"/file"_s;
-        QTest::newRow("code, demo seller") << int(LoginPage::CodeLogin) << sellerPhone << u"/file"_s;
+            << int(LoginPageState::CodeLogin) << u"13700000021"_s << u"/file"_s;
+        QTest::newRow("code, demo seller") << int(LoginPageState::CodeLogin) << sellerPhone << u"/file"_s;
         QTest::newRow("password, demo seller")
-            << int(LoginPage::PasswordLogin) << sellerPhone << u"/manageOrder"_s;
+            << int(LoginPageState::PasswordLogin) << sellerPhone << u"/manageOrder"_s;
     }
     void signInThroughThePage() {
         QFETCH(int, mode);
         QFETCH(QString, phone);
         QFETCH(QString, route);
-        std::unique_ptr<LoginPage> owner(
-            qobject_cast<LoginPage *>(createSignInPage(std::make_shared<SolvedCaptchaBackend>())));
+        std::unique_ptr<LoginPage> owner(createSignInPage(m_navigation.events, {}, solvedCaptcha));
         QVERIFY(owner);
         LoginPage &page = *owner;
         page.resize(400, 500);
         page.show();
         QSignalSpy signedIn(&page, &LoginPage::signedIn);
-        page.setLoginMode(mode);
+        page.state().setLoginMode(mode);
         // The page opens with the number that last asked for a code.
         page.phoneField()->clear();
         QTest::keyClicks(page.phoneField(), phone);
-        if (mode == LoginPage::CodeLogin) {
+        if (mode == LoginPageState::CodeLogin) {
             // A code of an earlier row may still block this number's resend.
             m_sandbox->call("POST", u"sandbox/sms/expire"_s,
                             QJsonDocument(QJsonObject{{u"phone"_s, phone}}).toJson());
             const QString before = smsCode(phone);
             QTest::mouseClick(page.sendCodeButton(), Qt::LeftButton);
             QTRY_VERIFY(!smsCode(phone).isEmpty() && smsCode(phone) != before);
-            QTRY_VERIFY(!page.canSendCode());
+            QTRY_VERIFY(!page.state().canSendCode());
             QCOMPARE(Storage::instance().getData(u"MyConstantPhone"_s), std::optional<QJsonValue>(phone));
             m_secrets << smsCode(phone);
             QTest::keyClicks(page.codeField(), smsCode(phone));
@@ -338,15 +332,15 @@ private slots:
         const QStringList passwordLines{u"token存储正常"_s, u"userId存储正常"_s, u"设备信息上传正常"_s,
                                         u"初始化正常"_s};
         for (const QString &line : passwordLines)
-            QCOMPARE(m_console.contains(line), mode == LoginPage::PasswordLogin);
+            QCOMPARE(m_console.contains(line), mode == LoginPageState::PasswordLogin);
     }
 
     void refusedSignInStoresNothing() {
-        LoginPage page(std::make_shared<SolvedCaptchaBackend>());
+        LoginPage page(std::make_shared<LoginBackendImpl>(), solvedCaptcha);
         page.resize(400, 500);
         page.show();
         QSignalSpy signedIn(&page, &LoginPage::signedIn);
-        page.setLoginMode(LoginPage::PasswordLogin);
+        page.state().setLoginMode(LoginPageState::PasswordLogin);
         page.phoneField()->clear();
         QTest::keyClicks(page.phoneField(), sellerPhone);
         QTest::keyClicks(page.passwordField(), u"WrongPassword1"_s);
@@ -439,7 +433,7 @@ private slots:
         QVERIFY(QCoro::waitFor(Storage::instance().setData(u"MyConstantPhone"_s, sellerPhone)));
         QVERIFY(sessionUser());
 
-        QCoro::waitFor(Logout::call());
+        QCoro::waitFor(Logout(m_navigation.events).call());
         QVERIFY(!QCoro::waitFor(TokenService::isUserLoggedIn()));
         QCOMPARE(ConstantUserId::currentUserId(), 0);
         QVERIFY(!Storage::instance().getData(u"MyUserId"_s));
@@ -495,7 +489,7 @@ private slots:
         QCOMPARE(signInWithPassword(sellerPhone, sellerPassword), sellerId);
         QVERIFY(QCoro::waitFor(UploadLoginDeviceServe::call()));
         QVERIFY(QCoro::waitFor(GetUserInfoServe::call(sellerId)));
-        QCoro::waitFor(Logout::call());
+        QCoro::waitFor(Logout(m_navigation.events).call());
         LoggerManager::instance().info(u"account test: end of the sign-in round"_s);
 
         const QString logs =

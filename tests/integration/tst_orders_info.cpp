@@ -3,6 +3,7 @@
 #include "tst_orders_client.h"
 
 #include "models/common/backendCall.h"
+#include "provider/appEvents.h"
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/updateInfo/updateOrderServe.h"
 
@@ -27,13 +28,15 @@ class OrdersInfoIntegrationTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SandboxProcess> m_sandbox;
+    AppEvents m_events;
     QStringList m_toasts;
 
 private slots:
     void initTestCase() {
         m_sandbox = std::make_unique<SandboxProcess>();
         QVERIFY2(OrdersTestClient::connect(*m_sandbox), qPrintable(m_sandbox->standardError()));
-        UpdateOrderServe::setErrorToast([this](QObject *, const QString &text) { m_toasts << text; });
+        QObject::connect(&m_events, &AppEvents::errorToastRequested, this,
+                         [this](const QString &text) { m_toasts << text; });
     }
     void init() {
         m_toasts.clear();
@@ -86,7 +89,7 @@ private slots:
 
         // A refused change leaves the phases alone and tells the user why.
         const auto before = m_sandbox->state()[u"modules"_s][u"orders"_s][u"phases"_s];
-        const bool updated = QCoro::waitFor(UpdateOrderServe::updateOrderInfo(6, nullptr, order, 6));
+        const bool updated = QCoro::waitFor(UpdateOrderServe(m_events).updateOrderInfo(6, order, 6));
         if (!allowed) {
             QVERIFY(!updated);
             QCOMPARE(m_toasts, QStringList{u"无权访问该订单"_s});
@@ -139,7 +142,7 @@ private slots:
     }
 
     void phaseUpdateShowsInTheNextRead() {
-        QVERIFY(QCoro::waitFor(UpdateOrderServe::updateOrderInfo(7, nullptr, othersOrder, 7)));
+        QVERIFY(QCoro::waitFor(UpdateOrderServe(m_events).updateOrderInfo(7, othersOrder, 7)));
         const auto phase = QCoro::waitFor(GetOrderInfoServe::getOnlyOrderPhase(othersOrder));
         QVERIFY(phase);
         QCOMPARE(phase->buyerPhaseSort, 7);
@@ -155,14 +158,14 @@ private slots:
     }
 
     void rejectedPhaseUpdateShowsTheBackendsMessage() {
-        QVERIFY(!QCoro::waitFor(UpdateOrderServe::updateOrderInfo(6, nullptr, endedOrder, 6)));
+        QVERIFY(!QCoro::waitFor(UpdateOrderServe(m_events).updateOrderInfo(6, endedOrder, 6)));
         QCOMPARE(m_toasts, QStringList{u"订单已中止，无法更新阶段"_s});
     }
 
     void phaseUpdateWithoutReplyShowsANetworkMessage() {
         m_sandbox->setFault(u"/mobileapp/order/orderlifecycle/post_update_order_info"_s,
                             {{u"status"_s, 502}});
-        QVERIFY(!QCoro::waitFor(UpdateOrderServe::updateOrderInfo(6, nullptr, ownOrder, 6)));
+        QVERIFY(!QCoro::waitFor(UpdateOrderServe(m_events).updateOrderInfo(6, ownOrder, 6)));
         m_sandbox->clearFaults();
         QCOMPARE(m_toasts, QStringList{BackendCall::networkFailureMessage()});
     }

@@ -4,6 +4,7 @@
 #include "controls/dialogs/toast.h"
 #include "controls/dialogs/topNotice.h"
 #include "controls/theme.h"
+#include "provider/appEvents.h"
 
 #include "testEnvironment.h"
 
@@ -209,6 +210,7 @@ private slots:
         QFETCH(int, durationMs);
         QFETCH(QString, action);
         QWidget *page = new QWidget(m_window.get()); // any widget of the window will do
+        AppEvents events;
         switch (which) {
         case 0:
             customSnackbar::showErrorToast(page, text);
@@ -220,10 +222,10 @@ private slots:
             customSnackbar::showSuccessToast(page, text, 3000);
             break;
         case 3:
-            customSnackbar::downloadToast(page);
+            customSnackbar::downloadToast(page, events);
             break;
         case 4:
-            customSnackbar::uploadToast(page);
+            customSnackbar::uploadToast(page, events);
             break;
         }
         const QList<Toast *> toasts = Toast::activeToasts(m_window.get());
@@ -278,16 +280,21 @@ private slots:
     }
     void transferToastLinkOpensTransferList() {
         QFETCH(bool, download);
-        QSignalSpy requested(&customSnackbar::events(), &SnackbarEvents::transferListRequested);
+        AppEvents events;
+        QSignalSpy requested(&events, &AppEvents::routeRequested);
         if (download)
-            customSnackbar::downloadToast(m_window.get());
+            customSnackbar::downloadToast(m_window.get(), events);
         else
-            customSnackbar::uploadToast(m_window.get());
+            customSnackbar::uploadToast(m_window.get(), events);
         Toast *toast = Toast::activeToasts(m_window.get()).value(0);
         QVERIFY(toast && toast->actionButton());
         QCOMPARE(requested.count(), 0);
         QTest::mouseClick(toast->actionButton(), Qt::LeftButton);
         QCOMPARE(requested.count(), 1);
+        // "transferList" without parameters, in place of what is shown.
+        QCOMPARE(requested.first().at(0).toString(), u"transferList"_s);
+        QVERIFY(requested.first().at(1).value<AppEvents::Query>().isEmpty());
+        QCOMPARE(requested.first().at(2).value<AppEvents::RouteMode>(), AppEvents::RouteMode::Open);
         QVERIFY(Toast::activeToasts(m_window.get()).isEmpty());
     }
 

@@ -1,15 +1,15 @@
 #include "controls/dialogs/toast.h"
 #include "controls/theme.h"
-#include "pages/login/loginBackend.h"
 #include "pages/login/loginPage.h"
+#include "provider/loginBackend.h"
 #include "utils/clock.h"
 #include "utils/console.h"
 
+#include "fakeLoginBackend.h"
 #include "testEnvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -28,90 +28,13 @@ Q_DECLARE_METATYPE(PassReply)
 
 namespace {
 
-// Lets a test hold replies back until it opens the gate.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool closed = false;
-    void open() {
-        closed = false;
-        emit opened();
-    }
-signals:
-    void opened();
-};
-
 PassReply reply(int code, QJsonValue data, QJsonValue exdata = {}, std::optional<QString> message = {}) {
-    PassReply r;
-    r.received = true;
-    r.code = code;
-    r.data = std::move(data);
-    r.exdata = std::move(exdata);
-    r.message = std::move(message);
-    return r;
+    return FakeLoginBackend::reply(code, std::move(data), std::move(exdata), std::move(message));
 }
 
 PassReply noReply() {
     return {};
 }
-
-// Records what the page asks for, in order, and answers as configured.
-class FakeLoginBackend : public LoginBackend {
-public:
-    std::optional<QString> phoneOnDisk;
-    std::optional<bool> captchaAnswer = true;
-    PassReply codeReply = reply(0, 0);
-    PassReply signInReply = reply(0, 42, u"session-token"_s);
-    QStringList calls;
-    Gate gate;
-
-    std::optional<QString> storedPhone() override { return phoneOnDisk; }
-    void storePhone(const QString &phone) override {
-        calls << u"storePhone "_s + phone;
-        phoneOnDisk = phone;
-    }
-    QCoro::Task<PassReply> requestLoginCode(QString phone) override {
-        calls << u"requestLoginCode "_s + phone;
-        co_await held();
-        co_return PassReply(codeReply); // a copy: QCoro moves from lvalues it returns
-    }
-    QCoro::Task<PassReply> verifyCodeLogin(QString phone, QString code) override {
-        calls << u"verifyCodeLogin %1 %2"_s.arg(phone, code);
-        co_await held();
-        co_return PassReply(signInReply);
-    }
-    QCoro::Task<PassReply> passwordLogin(QString phone, QString password) override {
-        calls << u"passwordLogin %1 %2"_s.arg(phone, password);
-        co_await held();
-        co_return PassReply(signInReply);
-    }
-    QCoro::Task<> storeToken(QString token) override {
-        calls << u"storeToken "_s + token;
-        co_return;
-    }
-    QCoro::Task<> storeUserId(qint64 userId) override {
-        calls << u"storeUserId %1"_s.arg(userId);
-        co_return;
-    }
-    QCoro::Task<bool> uploadLoginDevice() override {
-        calls << u"uploadLoginDevice"_s;
-        co_return false; // ignored by the page
-    }
-    QCoro::Task<> initAfterLogin(qint64 userId) override {
-        calls << u"initAfterLogin %1"_s.arg(userId);
-        co_return;
-    }
-    QCoro::Task<std::optional<bool>> showCaptcha(QWidget *) override {
-        calls << u"captcha"_s;
-        co_return captchaAnswer;
-    }
-
-private:
-    QCoro::Task<> held() {
-        if (gate.closed)
-            co_await qCoro(&gate, &Gate::opened);
-    }
-};
 
 QStringList toastTexts(QWidget *window) {
     QStringList texts;
@@ -139,7 +62,8 @@ private:
     void openPage() {
         m_window = std::make_unique<QWidget>();
         m_window->resize(400, 500);
-        m_page = new LoginPage(m_backend, m_window.get());
+        m_page = new LoginPage(
+            m_backend, [backend = m_backend] { return backend->captcha(); }, m_window.get());
         m_page->resize(400, 500);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -187,7 +111,7 @@ private slots:
 
     void pageShowsTheCodeSignInFirst() {
         openPage();
-        QCOMPARE(m_page->loginMode(), int(LoginPage::CodeLogin));
+        QCOMPARE(m_page->state().loginMode(), int(LoginPageState::CodeLogin));
         QCOMPARE(m_page->phoneField()->placeholderText(), u"手机号"_s);
         QCOMPARE(m_page->codeField()->placeholderText(), u"验证码"_s);
         QVERIFY(m_page->codeField()->isVisible());
@@ -211,7 +135,7 @@ private slots:
         m_backend->phoneOnDisk = u"13800138000"_s;
         openPage();
         QCOMPARE(m_page->phoneField()->text(), u"13800138000"_s);
-        QCOMPARE(m_page->phone(), u"13800138000"_s);
+        QCOMPARE(m_page->state().phone(), u"13800138000"_s);
         QCOMPARE(m_console, QStringList{u"phone是13800138000"_s});
     }
 
@@ -235,7 +159,7 @@ private slots:
         QLineEdit *field = password ? m_page->passwordField() : m_page->phoneField();
         typeInto(field, typed);
         QCOMPARE(field->text(), kept);
-        QCOMPARE(password ? m_page->password() : m_page->phone(), kept);
+        QCOMPARE(password ? m_page->state().password() : m_page->state().phone(), kept);
         // Editing in the middle keeps the cursor where the user types.
         field->setCursorPosition(1);
         QTest::keyClick(field, '%');
@@ -273,7 +197,7 @@ private slots:
         pressSendCodeAndSettle();
         QCOMPARE(toastTexts(m_window.get()), QStringList{u"请输入正确的手机号"_s});
         QCOMPARE(m_backend->calls, QStringList());
-        QVERIFY(m_page->canSendCode());
+        QVERIFY(m_page->state().canSendCode());
     }
 
     void sendCodeOutcomes_data() {
@@ -311,7 +235,7 @@ private slots:
             expectedCalls << u"requestLoginCode 13800138000"_s;
         QCOMPARE(m_backend->calls, expectedCalls);
         QCOMPARE(toastTexts(m_window.get()), toasts);
-        QCOMPARE(m_page->canSendCode(), !countdown);
+        QCOMPARE(m_page->state().canSendCode(), !countdown);
         QCOMPARE(m_page->sendCodeButton()->isEnabled(), !countdown);
         QCOMPARE(m_page->sendCodeButton()->text(), countdown ? u"60秒后重发"_s : u"发送验证码"_s);
         QCOMPARE(resendTimer()->isActive(), countdown);
@@ -324,7 +248,7 @@ private slots:
         QTimer *timer = resendTimer();
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
-        QCOMPARE(m_page->countdown(), 60);
+        QCOMPARE(m_page->state().countdown(), 60);
 
         QStringList shown;
         for (int second = 1; second < 60; ++second) {
@@ -342,8 +266,8 @@ private slots:
         fireTimer(timer);
         QCOMPARE(m_page->sendCodeButton()->text(), u"发送验证码"_s);
         QVERIFY(m_page->sendCodeButton()->isEnabled());
-        QVERIFY(m_page->canSendCode());
-        QCOMPARE(m_page->countdown(), 60);
+        QVERIFY(m_page->state().canSendCode());
+        QCOMPARE(m_page->state().countdown(), 60);
         QVERIFY(!timer->isActive());
 
         // A new code may be requested, and the countdown starts over.
@@ -366,7 +290,7 @@ private slots:
         QCOMPARE(m_page->sendCodeButton()->text(), u"53秒后重发"_s);
         m_clock.advance(60000);
         fireTimer(resendTimer());
-        QVERIFY(m_page->canSendCode());
+        QVERIFY(m_page->state().canSendCode());
     }
 
     void modeSwitchingKeepsThePhone() {
@@ -375,7 +299,7 @@ private slots:
         typeInto(m_page->codeField(), u"1234"_s);
 
         QTest::mouseClick(m_page->leftLink(), Qt::LeftButton);
-        QCOMPARE(m_page->loginMode(), int(LoginPage::PasswordLogin));
+        QCOMPARE(m_page->state().loginMode(), int(LoginPageState::PasswordLogin));
         QVERIFY(m_page->passwordField()->isVisible());
         QVERIFY(!m_page->codeField()->isVisible());
         QVERIFY(!m_page->sendCodeButton()->isVisible());
@@ -385,14 +309,14 @@ private slots:
         typeInto(m_page->passwordField(), u"pw"_s);
 
         QTest::mouseClick(m_page->rightLink(), Qt::LeftButton);
-        QCOMPARE(m_page->loginMode(), int(LoginPage::CodeLogin));
-        QCOMPARE(m_page->phone(), u"13800138000"_s);
-        QCOMPARE(m_page->codeField()->text(), m_page->code());
+        QCOMPARE(m_page->state().loginMode(), int(LoginPageState::CodeLogin));
+        QCOMPARE(m_page->state().phone(), u"13800138000"_s);
+        QCOMPARE(m_page->codeField()->text(), m_page->state().code());
 
         QTest::mouseClick(m_page->leftLink(), Qt::LeftButton);
-        QCOMPARE(m_page->loginMode(), int(LoginPage::PasswordLogin));
+        QCOMPARE(m_page->state().loginMode(), int(LoginPageState::PasswordLogin));
         QTest::mouseClick(m_page->leftLink(), Qt::LeftButton);
-        QCOMPARE(m_page->loginMode(), int(LoginPage::CodeLogin));
+        QCOMPARE(m_page->state().loginMode(), int(LoginPageState::CodeLogin));
         QCOMPARE(m_page->phoneField()->text(), u"13800138000"_s);
     }
 
@@ -439,8 +363,8 @@ private slots:
         QStringList expected{password ? u"passwordLogin 13800138000 Secret1"_s
                                       : u"verifyCodeLogin 13800138000 8 8-8"_s};
         if (!route.isEmpty())
-            expected << u"storeToken session-token"_s << u"storeUserId 42"_s << u"uploadLoginDevice"_s
-                     << u"initAfterLogin 42"_s;
+            expected << u"storeToken session-token"_s << u"storeUserId 42"_s << u"readDeviceIdentity"_s
+                     << u"uploadLoginDevice"_s << u"initAfterLogin 42"_s;
         QCOMPARE(m_backend->calls, expected);
         QCOMPARE(toastTexts(m_window.get()), toasts);
         QCOMPARE(signedIn.count(), route.isEmpty() ? 0 : 1);

@@ -1,9 +1,12 @@
 // The navigation frame: pane entries and their targets, the highlight, groups, the window bar,
 // the profile footer with its menu, and sign-out.
+#include "composition/appComposition.h"
+#include "composition/appEventsConnection.h"
 #include "controls/dialogs/overlayDialog.h"
 #include "controls/dialogs/toast.h"
 #include "controls/theme.h"
 #include "hostapi/windowFrame.h"
+#include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationEntries.h"
 #include "pages/navigationPage/navigationPage.h"
@@ -12,6 +15,7 @@
 #include "pages/navigationPage/windowMoveArea.h"
 #include "pages/placeholderPage.h"
 #include "pages/placeholders/textPages.h"
+#include "provider/appEvents.h"
 #include "router/appRoutes.h"
 #include "router/routeParams.h"
 #include "router/router.h"
@@ -123,6 +127,8 @@ public:
     bool holdProfile = false;
     Gate profileGate;
     int logoutDelayMs = 30;
+    // Where the logout asks for the sign-in window, as the real one does.
+    AppEvents *events = nullptr;
 
     QList<qint64> profileRequests;
     QStringList pictureRequests;
@@ -152,6 +158,8 @@ public:
         ++logoutCalls;
         co_await after(logoutDelayMs);
         logoutFinished = true;
+        if (events)
+            events->showSignInWindow();
     }
     QCoro::Task<void> loadCloudSpaceInfo() override {
         ++cloudSpaceCalls;
@@ -171,8 +179,9 @@ QCoro::Task<bool> answer(bool value) {
     co_return value;
 }
 
-// The client's routes, pages and frame around fakes of the services and the host's window. The
-// session counts as valid until the fake logout has finished.
+// The client's routes, pages and frame around fakes of the services and the host's window, with
+// the application's events connected as the root connects them. The session counts as valid
+// until the fake logout has finished.
 struct Harness {
     FakeWindowFrame window;
     TypeRegistry shared;
@@ -180,11 +189,15 @@ struct Harness {
     NavigationServices *installed = nullptr;
     std::unique_ptr<Router> router;
 
-    explicit Harness(std::unique_ptr<NavigationServices> replacement = {}) {
-        if (replacement) {
-            installed = &shared.put<NavigationServices>(std::move(replacement));
+    enum class Services { Fake, Real };
+
+    explicit Harness(Services kind = Services::Fake) {
+        AppEvents &events = shared.get<AppEvents>();
+        if (kind == Services::Real) {
+            installed = &shared.put<NavigationServices>(std::make_unique<AppNavigationServices>(events));
         } else {
             auto fake = std::make_unique<FakeServices>();
+            fake->events = &events;
             services = fake.get();
             installed = &shared.put<NavigationServices>(std::move(fake));
         }
@@ -195,6 +208,7 @@ struct Harness {
             return services ? answer(!services->logoutFinished) : TokenService::isUserLoggedIn();
         }));
         installAppPages(*router, shared);
+        connectAppEvents(events, *router);
         router->setGeometry(0, 0, 800, 600);
         router->show();
     }
@@ -673,19 +687,24 @@ private slots:
         QTRY_VERIFY(!frame);
     }
 
-    void signOutDoesNotWaitForLogoutToReshape() {
-        // Logout is left running while the cached profile goes and the window is reshaped; only
-        // the sign-in page waits for it.
+    void signOutShowsTheSignInWindowOnceTheSessionIsGone() {
+        // One path: the logout asks for the sign-in window when it has finished, and only then
+        // the window is reshaped and the sign-in page built, once.
         Harness app;
         app.services->logoutDelayMs = 60;
         QVERIFY(app.open(u"/calendar"_s));
-        QCoro::Task<bool> running = signOut(*app.services, app.router.get(), &app.window);
+        QSignalSpy changed(app.router.get(), &Router::locationChanged);
+        app.window.calls.clear();
+        QCoro::Task<void> running = signOut(*app.services);
         QCOMPARE(app.services->logoutCalls, 1);
-        QTRY_VERIFY(app.window.calls.contains(u"size 400x500"_s));
+        QTest::qWait(20);
         QVERIFY(!app.services->logoutFinished);
+        QVERIFY(app.window.calls.isEmpty());
         QCOMPARE(app.router->currentLocation().path, u"/calendar"_s);
-        QVERIFY(QCoro::waitFor(std::move(running)));
-        QCOMPARE(app.router->currentLocation().path, u"/login"_s);
+        QCoro::waitFor(std::move(running));
+        QTRY_COMPARE(app.router->currentLocation().path, u"/login"_s);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(app.window.calls.count(u"size 400x500"_s), 1);
     }
 
     void appServicesSignOutForReal() {
@@ -693,7 +712,7 @@ private slots:
         QCoro::waitFor(ConstantUserId::setData(77));
         QVERIFY(QCoro::waitFor(TokenService::isUserLoggedIn()));
 
-        Harness app(std::make_unique<AppNavigationServices>());
+        Harness app(Harness::Services::Real);
         // Without a reachable backend the footer keeps the person icon and no name.
         QVERIFY(app.open(u"/login"_s));
         QCOMPARE(app.router->currentLocation().path, u"/manageOrder"_s); // signed in
@@ -711,8 +730,14 @@ private slots:
         QVERIFY(Toast::activeToasts(app.router.get()).isEmpty());
         QVERIFY(!app.router->window()->findChild<OverlayDialog *>());
 
-        QVERIFY(QCoro::waitFor(signOut(*app.installed, app.router.get(), &app.window)));
-        QCOMPARE(app.router->currentLocation().path, u"/login"_s);
+        QSignalSpy changed(app.router.get(), &Router::locationChanged);
+        QSignalSpy signInRequests(&app.shared.get<AppEvents>(), &AppEvents::signInWindowRequested);
+        QCoro::waitFor(signOut(*app.installed));
+        QTRY_COMPARE(app.router->currentLocation().path, u"/login"_s);
+        // The sign-in page was built once: Logout and the frame no longer both open it.
+        QCOMPARE(signInRequests.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(app.router->findChildren<LoginPage *>().size(), 1);
         QVERIFY(!QCoro::waitFor(TokenService::isUserLoggedIn()));
         QCOMPARE(ConstantUserId::currentUserId(), 0);
         QCOMPARE(app.window.size(), QSize(400, 500));

@@ -103,6 +103,7 @@ class OrdersPageTest : public QObject {
     Q_OBJECT
 
     ManualClock m_clock;
+    AppEvents m_events;
     QList<std::pair<QString, SimpleRouteService::Query>> m_routes;
     std::unique_ptr<NetworkImageCache> m_images;
     FakeOrderListSource m_source;
@@ -111,7 +112,7 @@ class OrdersPageTest : public QObject {
     ManageOrderPage &openPage(const QList<QList<ManageOrderData>> &pages, QList<int> codes = {0}) {
         m_source = FakeOrderListSource();
         m_source.planned = pages;
-        m_page = std::make_unique<ManageOrderPage>(codes, m_source, *m_images);
+        m_page = std::make_unique<ManageOrderPage>(codes, m_source, *m_images, m_events);
         m_page->resize(1000, 700);
         m_page->show();
         QCoreApplication::processEvents();
@@ -132,9 +133,11 @@ private slots:
         QCoro::waitFor(ConstantUserId::setData(kUser));
         // No transport: pictures fail at once and the cards draw their placeholders.
         m_images = std::make_unique<NetworkImageCache>(nullptr, QDir::tempPath() + u"/tw-orders-page-test"_s);
-        SimpleRouteService::setNavigator([this](const QString &name, const SimpleRouteService::Query &query) {
-            m_routes.append({name, query});
-        });
+        connect(&m_events, &AppEvents::routeRequested, this,
+                [this](const QString &name, const AppEvents::Query &query, AppEvents::RouteMode mode) {
+                    QCOMPARE(mode, AppEvents::RouteMode::Push); // going back returns to the list
+                    m_routes.append({name, query});
+                });
     }
     void init() {
         Clock::install(&m_clock);

@@ -1,4 +1,6 @@
 // The placeholder routes: their texts, and the counter pages sharing one counter.
+#include "composition/appComposition.h"
+#include "controls/dialogs/toast.h"
 #include "myApp.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationEntries.h"
@@ -6,6 +8,7 @@
 #include "pages/navigationPage/navigationServices.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
+#include "provider/appEvents.h"
 #include "provider/counter.h"
 #include "router/appRoutes.h"
 #include "router/router.h"
@@ -152,6 +155,42 @@ private slots:
         NavigationServices &installed =
             root.shared().getOr<NavigationServices>([] { return std::unique_ptr<NavigationServices>(); });
         QVERIFY(dynamic_cast<AppNavigationServices *>(&installed));
+    }
+
+    void rootAnswersTheApplicationEvents() {
+        static bool sessionValid = true;
+        auto shared = std::make_unique<TypeRegistry>();
+        shared->put<NavigationServices>(std::make_unique<QuietServices>());
+        MyApp root(std::move(shared), []() -> QCoro::Task<bool> { co_return sessionValid; });
+        root.resize(1000, 600);
+        root.show();
+        QVERIFY(QCoro::waitFor(root.start()));
+        AppEvents &events = root.sharedObject<AppEvents>();
+        Router &router = root.router();
+
+        events.pushRoute(u"manageImage"_s, {{u"order_id"_s, u"7"_s}});
+        QCOMPARE(router.currentLocation().toString(), u"/manageImage?order_id=7"_s);
+        QCOMPARE(router.depth(), 2);
+        events.openTransferList();
+        QCOMPARE(router.currentLocation().toString(), u"/transferList"_s);
+        QCOMPARE(router.depth(), 1);
+
+        events.showErrorToast(u"网络异常"_s);
+        events.showSuccessToast(u"已保存"_s, 3000);
+        QStringList texts;
+        for (Toast *toast : Toast::activeToasts(&root))
+            texts << toast->text();
+        QCOMPARE(texts, (QStringList{u"网络异常"_s, u"已保存"_s}));
+
+        // The session ended: the sign-in page, in place of everything.
+        sessionValid = false;
+        events.showSignInWindow();
+        QTRY_COMPARE(router.currentLocation().path, u"/login"_s);
+        QVERIFY(!router.frame());
+        // Signed in again: the first page in the frame.
+        events.showMainWindow(u"/manageOrder"_s);
+        QTRY_COMPARE(router.currentLocation().path, u"/manageOrder"_s);
+        QVERIFY(router.frame());
     }
 
     void onlySettingsIsInThePane() {

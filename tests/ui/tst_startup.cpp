@@ -325,7 +325,6 @@ private slots:
         auto registry = std::make_unique<TypeRegistry>();
         {
             MyApp root(std::move(registry), {});
-            QCOMPARE(MyApp::instance(), &root);
             Counter &counter = root.sharedObject<Counter>();
             QCOMPARE(&root.sharedObject<Counter>(), &counter);
             QCOMPARE(counter.count(), 1);
@@ -338,7 +337,6 @@ private slots:
             QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 64);
             QVERIFY(QApplication::palette().color(QPalette::WindowText).lightness() > 192);
         }
-        QCOMPARE(MyApp::instance(), nullptr);
     }
 
     void endingTheRunTakesTheUiOutOfTheWindow() {

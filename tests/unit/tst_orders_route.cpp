@@ -2,6 +2,7 @@
 
 #include "testEnvironment.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -10,9 +11,20 @@ using namespace Qt::StringLiterals;
 class OrdersRouteTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void cleanup() { SimpleRouteService::setNavigator(nullptr); }
+    AppEvents m_events;
 
+    // The pushed routes; a route this service opens must always be pushed, so that going back
+    // returns to the caller.
+    QList<std::pair<QString, SimpleRouteService::Query>> pushed(const QSignalSpy &spy) {
+        QList<std::pair<QString, SimpleRouteService::Query>> result;
+        for (const QList<QVariant> &args : spy) {
+            if (args.at(2).value<AppEvents::RouteMode>() == AppEvents::RouteMode::Push)
+                result.append({args.at(0).toString(), args.at(1).value<SimpleRouteService::Query>()});
+        }
+        return result;
+    }
+
+private slots:
     void manageImageRoute_data() {
         QTest::addColumn<bool>("isBuyer");
         QTest::addColumn<qint64>("orderId");
@@ -27,15 +39,13 @@ private slots:
         QFETCH(qint64, orderId);
         QFETCH(QString, orderText);
         QFETCH(QString, isBuyerText);
-        QList<std::pair<QString, SimpleRouteService::Query>> pushed;
-        SimpleRouteService::setNavigator(
-            [&pushed](const QString &name, const SimpleRouteService::Query &query) {
-                pushed.append({name, query});
-            });
-        SimpleRouteService::routeToManageImagePage(isBuyer, orderId);
-        QCOMPARE(pushed.size(), 1);
-        QCOMPARE(pushed[0].first, u"manageImage"_s);
-        QCOMPARE(pushed[0].second,
+        QSignalSpy requests(&m_events, &AppEvents::routeRequested);
+        SimpleRouteService(m_events).routeToManageImagePage(isBuyer, orderId);
+        QCOMPARE(requests.size(), 1);
+        const auto routes = pushed(requests);
+        QCOMPARE(routes.size(), 1);
+        QCOMPARE(routes[0].first, u"manageImage"_s);
+        QCOMPARE(routes[0].second,
                  (SimpleRouteService::Query{{u"order_id"_s, orderText}, {u"is_buyer"_s, isBuyerText}}));
     }
 
@@ -44,16 +54,14 @@ private slots:
                                        {u"type"_s, 2},
                                        {u"showName"_s, u"毕业照 & 西湖 = 100% \"好\""_s},
                                        {u"draftText"_s, u"a/b?c#d"_s}};
-        QList<std::pair<QString, SimpleRouteService::Query>> pushed;
-        SimpleRouteService::setNavigator(
-            [&pushed](const QString &name, const SimpleRouteService::Query &query) {
-                pushed.append({name, query});
-            });
-        SimpleRouteService::routeToChatPage(conversation);
-        QCOMPARE(pushed.size(), 1);
-        QCOMPARE(pushed[0].first, u"chatPage"_s);
-        QCOMPARE(pushed[0].second.keys(), QStringList{u"selectedConversation"_s});
-        const QString value = pushed[0].second.value(u"selectedConversation"_s);
+        QSignalSpy requests(&m_events, &AppEvents::routeRequested);
+        SimpleRouteService(m_events).routeToChatPage(conversation);
+        QCOMPARE(requests.size(), 1);
+        const auto routes = pushed(requests);
+        QCOMPARE(routes.size(), 1);
+        QCOMPARE(routes[0].first, u"chatPage"_s);
+        QCOMPARE(routes[0].second.keys(), QStringList{u"selectedConversation"_s});
+        const QString value = routes[0].second.value(u"selectedConversation"_s);
         // A URI component: nothing in it can split a query string.
         for (QChar reserved : {u'&', u'=', u'#', u'?', u'/', u'"', u' '})
             QVERIFY2(!value.contains(reserved), qPrintable(value));

@@ -3,15 +3,11 @@
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/dialogs/toast.h"
 #include "controls/dialogs/topNotice.h"
+#include "provider/appEvents.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace customSnackbar {
-
-SnackbarEvents &events() {
-    static SnackbarEvents instance;
-    return instance;
-}
 
 void showErrorToast(QWidget *context, const QString &text) {
     Toast::show(context, Toast::Kind::Error, text, errorToastMs);
@@ -21,18 +17,18 @@ void showSuccessToast(QWidget *context, const QString &text, int timeInMillSecFo
     Toast::show(context, Toast::Kind::Success, text, timeInMillSecForIosWeb);
 }
 
-static void transferToast(QWidget *context, const QString &text) {
+static void transferToast(QWidget *context, AppEvents &events, const QString &text) {
     Toast *toast = Toast::show(context, Toast::Kind::Success, text, transferToastMs, u"点击查看"_s);
     if (toast)
-        QObject::connect(toast, &Toast::actionTriggered, &events(), &SnackbarEvents::transferListRequested);
+        QObject::connect(toast, &Toast::actionTriggered, &events, &AppEvents::openTransferList);
 }
 
-void downloadToast(QWidget *context) {
-    transferToast(context, u"已添加至下载列表"_s);
+void downloadToast(QWidget *context, AppEvents &events) {
+    transferToast(context, events, u"已添加至下载列表"_s);
 }
 
-void uploadToast(QWidget *context) {
-    transferToast(context, u"已添加至上传列表"_s);
+void uploadToast(QWidget *context, AppEvents &events) {
+    transferToast(context, events, u"已添加至上传列表"_s);
 }
 
 void showCustomSnackbar(QWidget *context) {

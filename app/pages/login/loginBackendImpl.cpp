@@ -1,12 +1,11 @@
 #include "pages/login/loginBackendImpl.h"
 
-#include "pages/login/loginPage.h"
-#include "services/pass/sessionNavigation.h"
-
 #include "services/constantData/constantPhoneService.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
+#include "services/init/initDeviceInfo.h"
 #include "services/pass/initAfterLogin.h"
+#include "services/pass/logout.h"
 #include "services/pass/passService.h"
 #include "services/pass/uploadLoginDeviceServe.h"
 #include "services/storage/storage.h"
@@ -60,6 +59,10 @@ QCoro::Task<> LoginBackendImpl::storeUserId(qint64 userId) {
     co_await ConstantUserId::setData(userId);
 }
 
+QCoro::Task<bool> LoginBackendImpl::readDeviceIdentity() {
+    co_return co_await InitDeviceInfo::call();
+}
+
 QCoro::Task<bool> LoginBackendImpl::uploadLoginDevice() {
     co_return co_await UploadLoginDeviceServe::call();
 }
@@ -68,11 +71,6 @@ QCoro::Task<> LoginBackendImpl::initAfterLogin(qint64 userId) {
     co_await InitAfterLogin::init(userId);
 }
 
-QWidget *createSignInPage(std::shared_ptr<LoginBackend> backend) {
-    auto *page = new LoginPage(backend ? std::move(backend) : std::make_shared<LoginBackendImpl>());
-    QObject::connect(page, &LoginPage::signedIn, page, [](const QString &route) {
-        if (SessionNavigation *navigation = SessionNavigation::current())
-            navigation->showMain(route);
-    });
-    return page;
+QCoro::Task<> LoginBackendImpl::clearSession() {
+    co_await Logout::clearSession();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "provider/loginPageState.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -9,55 +10,43 @@ class LoginBackend;
 class QLineEdit;
 class QPushButton;
 
-// The sign-in page: a phone number with a text-message code or a password. After a successful
-// sign-in the session is stored, the device registered and the post-login set-up run; then
-// signedIn() tells the application which page to open, and the application turns the small
-// sign-in window into the main window.
+// The sign-in page: a phone number with a text-message code or a password. The sign-in itself
+// lives in LoginPageState; the page shows its fields, buttons and toasts and passes on
+// signedIn(), after which the application opens the first page in the main window.
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    enum LoginMode { CodeLogin = 1, PasswordLogin = 2 };
-    static constexpr int resendSeconds = 60;
-
-    explicit LoginPage(std::shared_ptr<LoginBackend> backend, QWidget *parent = nullptr);
+    // `captcha` defaults to the slider puzzle over this page.
+    explicit LoginPage(std::shared_ptr<LoginBackend> backend, LoginPageState::Captcha captcha = {},
+                       QWidget *parent = nullptr);
     ~LoginPage() override;
 
-    int loginMode() const;
-    void setLoginMode(int mode);
-    QString phone() const;
-    QString code() const;
-    QString password() const;
-    bool canSendCode() const;
-    int countdown() const;
+    LoginPageState &state() const { return *m_state; }
 
-    QLineEdit *phoneField() const;
-    QLineEdit *codeField() const;
-    QLineEdit *passwordField() const;
-    QPushButton *sendCodeButton() const;
-    QPushButton *loginButton() const;
+    QLineEdit *phoneField() const { return m_phoneField; }
+    QLineEdit *codeField() const { return m_codeField; }
+    QLineEdit *passwordField() const { return m_passwordField; }
+    QPushButton *sendCodeButton() const { return m_sendCodeButton; }
+    QPushButton *loginButton() const { return m_loginButton; }
     // The two links below the sign-in button.
-    QPushButton *leftLink() const;
-    QPushButton *rightLink() const;
+    QPushButton *leftLink() const { return m_leftLink; }
+    QPushButton *rightLink() const { return m_rightLink; }
 
 signals:
     // Signed in; `route` is the first page: "/file" after a code sign-in, "/manageOrder" after a
-    // password sign-in. The application navigates there and switches to the main window shape
-    // (hide, 50 ms later 1000 × 600 minimum and size, centred, shown).
+    // password sign-in.
     void signedIn(const QString &route);
 
 private:
-    struct LoginPageState;
-
     void buildUi();
-    void getLocalPhone();
     void refresh();
-    void showTimer();
-    void countdownTick();
-    QCoro::Task<> pressSendCode();
-    QCoro::Task<bool> sendCode(QString phone);
-    QCoro::Task<> doCodeLogin();
-    QCoro::Task<> doPasswordLogin();
-    QCoro::Task<> signIn(int mode);
 
-    std::unique_ptr<LoginPageState> d;
+    LoginPageState *m_state;
+    QLineEdit *m_phoneField = nullptr;
+    QLineEdit *m_codeField = nullptr;
+    QLineEdit *m_passwordField = nullptr;
+    QPushButton *m_sendCodeButton = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    QPushButton *m_leftLink = nullptr;
+    QPushButton *m_rightLink = nullptr;
 };

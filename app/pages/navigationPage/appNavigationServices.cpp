@@ -9,6 +9,9 @@
 
 #include <memory>
 
+AppNavigationServices::AppNavigationServices(AppEvents &events)
+    : m_events(events) {}
+
 QCoro::Task<std::optional<ProfileSummary>> AppNavigationServices::loadProfile(qint64 userId) {
     const std::optional<MyUserInfoData> profile = co_await GetUserInfoServe::call(userId);
     if (!profile)
@@ -31,7 +34,8 @@ QCoro::Task<void> AppNavigationServices::checkForUpdate(QWidget *context) {
 }
 
 QCoro::Task<void> AppNavigationServices::logout() {
-    co_await Logout::call();
+    Logout logout(m_events);
+    co_await logout.call();
 }
 
 QCoro::Task<void> AppNavigationServices::loadCloudSpaceInfo() {

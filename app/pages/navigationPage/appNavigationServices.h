@@ -2,12 +2,17 @@
 
 #include "pages/navigationPage/navigationServices.h"
 
+class AppEvents;
+
 // The navigation frame's services in the running client: the profile through GetUserInfoServe,
 // the avatar through the shared network-image cache, the update check through VersionServe and
 // sign-out through Logout. Cloud space, cloud disk and the stored transfer queue arrive with
 // their own sections; until then those three start-up hooks have nothing to start.
 class AppNavigationServices : public NavigationServices {
 public:
+    // `events` must outlive the services.
+    explicit AppNavigationServices(AppEvents &events);
+
     QCoro::Task<std::optional<ProfileSummary>> loadProfile(qint64 userId) override;
     QCoro::Task<std::optional<QImage>> loadPicture(QString url) override;
     QCoro::Task<void> checkForUpdate(QWidget *context) override;
@@ -15,4 +20,7 @@ public:
     QCoro::Task<void> loadCloudSpaceInfo() override;
     QCoro::Task<void> initBaiduDisk() override;
     QCoro::Task<void> initTransferList() override;
+
+private:
+    AppEvents &m_events;
 };

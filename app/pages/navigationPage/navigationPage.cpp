@@ -4,7 +4,7 @@
 #include "pages/navigationPage/navigationPane.h"
 #include "pages/navigationPage/signOut.h"
 #include "pages/navigationPage/windowMoveArea.h"
-#include "router/router.h"
+#include "provider/appEvents.h"
 #include "services/constantData/constantUserId.h"
 
 #include <QHBoxLayout>
@@ -15,16 +15,16 @@
 using namespace Qt::Literals::StringLiterals;
 
 struct NavigationPage::NavigationPageState {
-    NavigationPageState(Router &router, NavigationServices &services, hostapi::WindowFrame *window)
-        : router(router)
-        , services(services)
-        , window(window) {}
+    NavigationPageState(AppEvents &events, NavigationServices &services)
+        : events(events)
+        , services(services) {}
 
-    Router &router;
+    AppEvents &events;
     NavigationServices &services;
-    hostapi::WindowFrame *window;
 
     QPointer<QWidget> child;
+    // Where the shown page was opened: what the entries compare their targets with.
+    RouteLocation shown;
     bool transferListLoaded = false;
     NavigationEntries entries;
     std::optional<ProfileSummary> profile;
@@ -34,10 +34,10 @@ struct NavigationPage::NavigationPageState {
     QStackedLayout *content = nullptr;
 };
 
-NavigationPage::NavigationPage(Router &router, NavigationServices &services, hostapi::WindowFrame *window,
+NavigationPage::NavigationPage(AppEvents &events, NavigationServices &services, hostapi::WindowFrame *window,
                                QWidget *parent)
     : RouteFrame(parent)
-    , d(std::make_unique<NavigationPageState>(router, services, window)) {
+    , d(std::make_unique<NavigationPageState>(events, services)) {
     setObjectName(u"navigationPage"_s);
 
     d->moveArea = new WindowMoveArea(window, this);
@@ -103,17 +103,20 @@ void NavigationPage::showPage(QWidget *page, const RouteLocation &location) {
         d->content->addWidget(page);
     d->content->setCurrentWidget(page);
     d->child = page;
+    d->shown = location;
     d->entries.follow(location);
 }
 
 void NavigationPage::chooseEntry(int index) {
-    const std::optional<NavigationRequest> request = d->entries.choose(index, d->router.currentLocation());
+    const std::optional<NavigationRequest> request = d->entries.choose(index, d->shown);
     if (!request)
         return;
+    // Routes are named by their path without the leading "/".
+    const QString name = request->target.path.mid(1);
     if (request->action == NavigationEntry::Action::Push)
-        d->router.push(request->target);
+        d->events.pushRoute(name, request->target.query);
     else
-        d->router.open(request->target);
+        d->events.openRoute(name, request->target.query);
 }
 
 QMenu *NavigationPage::openProfileMenu() {
@@ -147,7 +150,7 @@ QPoint NavigationPage::profileMenuPosition(const QSize &windowSize, const QSize 
 
 QCoro::Task<void> NavigationPage::signOutFromMenu() {
     // The frame is disposed of on the way to the sign-in page; nothing below touches it.
-    co_await signOut(d->services, QPointer<Router>(&d->router), d->window);
+    co_await signOut(d->services);
 }
 
 QWidget *NavigationPage::child() const {

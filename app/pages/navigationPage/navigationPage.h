@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
+class AppEvents;
 class NavigationEntries;
 class NavigationPane;
 class QMenu;
-class Router;
 class WindowMoveArea;
 
 namespace hostapi {
@@ -22,12 +22,12 @@ class WindowFrame;
 // The frame around every page but sign-in: a bar at the top that moves the window, the
 // navigation pane on the left with the client's sections and the profile entry, and the current
 // page on the right. The router creates one when the first framed page is shown and disposes of
-// it when the user signs out.
+// it when the user signs out. The pane's entries ask for their routes through AppEvents.
 class NavigationPage : public RouteFrame {
     Q_OBJECT
 public:
-    // `services` must outlive the frame; `window` may be null.
-    NavigationPage(Router &router, NavigationServices &services, hostapi::WindowFrame *window,
+    // `events` and `services` must outlive the frame; `window` may be null.
+    NavigationPage(AppEvents &events, NavigationServices &services, hostapi::WindowFrame *window,
                    QWidget *parent = nullptr);
     ~NavigationPage() override;
 

@@ -29,7 +29,8 @@ public:
     // The update check of the footer menu, run over `context`'s window (it shows its own
     // dialogs and notices).
     virtual QCoro::Task<void> checkForUpdate(QWidget *context) = 0;
-    // Ends the session: the session token and the user id are gone when it finishes.
+    // Ends the session: the session token and the user id are gone when it finishes, and the
+    // sign-in window has been asked for (AppEvents::showSignInWindow).
     virtual QCoro::Task<void> logout() = 0;
 
     // Start-up work each new frame starts without waiting for it. The frame shows none of their

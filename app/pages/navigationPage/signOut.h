@@ -1,18 +1,11 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 
 class NavigationServices;
-class Router;
 
-namespace hostapi {
-class WindowFrame;
-}
-
-// "退出登录": ends the session (started at once and left to run), removes the cached profile,
-// gives the window the sign-in shape (400 × 500, centred) and opens "login". The sign-in page is
-// opened only once the session is gone, since it would otherwise send the user straight back.
-// True when the sign-in page is shown. `window` may be null (no host window, nothing to shape).
-QCoro::Task<bool> signOut(NavigationServices &services, QPointer<Router> router,
-                          hostapi::WindowFrame *window);
+// "退出登录": ends the session (started at once and left to run) and removes the cached profile.
+// The session's end is what brings the sign-in page, in the sign-in window: the services' logout
+// asks the root for it once the token and the user id are gone, so the page is built once and
+// never bounces back to a session that still counts.
+QCoro::Task<void> signOut(NavigationServices &services);

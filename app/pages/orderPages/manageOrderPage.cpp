@@ -12,7 +12,6 @@
 #include "services/constantData/constantUserId.h"
 #include "services/getInfo/getOrderListServe.h"
 #include "services/route/simpleRouteService.h"
-#include "services/updateInfo/updateOrderServe.h"
 
 #include "imagecache/networkImageCache.h"
 
@@ -80,30 +79,25 @@ void check(QActionGroup *group, const QVariant &value) {
 
 } // namespace
 
-void installOrderNotices() {
-    UpdateOrderServe::setErrorToast([](QObject *context, const QString &text) {
-        customSnackbar::showErrorToast(qobject_cast<QWidget *>(context), text);
-    });
-}
-
-ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, QWidget *parent)
+ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, AppEvents &events, QWidget *parent)
     : ManageOrderPage(statusCodes, std::make_unique<GetOrderListServe>(), nullptr, NetworkImages::shared(),
-                      parent) {}
+                      events, parent) {}
 
 ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
-                                 NetworkImageCache &images, QWidget *parent)
-    : ManageOrderPage(statusCodes, nullptr, &source, images, parent) {}
+                                 NetworkImageCache &images, AppEvents &events, QWidget *parent)
+    : ManageOrderPage(statusCodes, nullptr, &source, images, events, parent) {}
 
 ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
-                                 OrderListSource *source, NetworkImageCache &images, QWidget *parent)
+                                 OrderListSource *source, NetworkImageCache &images, AppEvents &events,
+                                 QWidget *parent)
     : QWidget(parent)
     , m_ownedSource(std::move(ownedSource))
     , m_images(images)
+    , m_events(events)
     , m_state(new ManageOrderPageState(
           source ? *source : *m_ownedSource, [] { return ConstantUserId::currentUserId(); }, this)) {
     setObjectName(u"manageOrderPage"_s);
     setStyleSheet(kHeaderStyle);
-    installOrderNotices();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 16, 0);
@@ -365,7 +359,7 @@ void ManageOrderPage::openOrder(int row) {
         customSnackbar::showErrorToast(this, u"该类订单无需传图"_s);
         return;
     }
-    SimpleRouteService::routeToManageImagePage(order->isBuyer(m_state->currentUserId()), order->id);
+    SimpleRouteService(m_events).routeToManageImagePage(order->isBuyer(m_state->currentUserId()), order->id);
 }
 
 void ManageOrderPage::showDetails(int row, const QPoint &globalPos) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AppEvents;
 class ManageOrderGridModel;
 class ManageOrderPageState;
 class NetworkImageCache;
@@ -20,10 +21,6 @@ class QStackedLayout;
 class QTimer;
 class QToolButton;
 
-// Shows routes of UpdateOrderServe's failures as error toasts. The root object calls it once at
-// start; the order list page makes sure it has been called.
-void installOrderNotices();
-
 // The signed-in user's orders of one status group as a grid of cards, with search, sort and the
 // clean-up filter. A click opens the order's picture workspace; a right click or a long press
 // shows its details. The logic lives in ManageOrderPageState; this class only shows it.
@@ -33,11 +30,12 @@ public:
     static constexpr int longPressMs = 500;
 
     // The page for the route's status codes (OrderStatusGroups::parse of its "status" value),
-    // reading from the backend and showing pictures through the shared image cache.
-    explicit ManageOrderPage(const QList<int> &statusCodes, QWidget *parent = nullptr);
+    // reading from the backend and showing pictures through the shared image cache. A card opens
+    // its order through `events`, which must outlive the page.
+    ManageOrderPage(const QList<int> &statusCodes, AppEvents &events, QWidget *parent = nullptr);
     // The same over another row source and picture cache (tests, benchmarks).
     ManageOrderPage(const QList<int> &statusCodes, OrderListSource &source, NetworkImageCache &images,
-                    QWidget *parent = nullptr);
+                    AppEvents &events, QWidget *parent = nullptr);
     ~ManageOrderPage() override;
 
     // The navigation frame shows the page again: a different group resets sort, filter and
@@ -58,7 +56,7 @@ protected:
 
 private:
     ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
-                    OrderListSource *source, NetworkImageCache &images, QWidget *parent);
+                    OrderListSource *source, NetworkImageCache &images, AppEvents &events, QWidget *parent);
     QWidget *buildHeader();
     QMenu *buildSortDirectionMenu();
     QMenu *buildSortFieldMenu();
@@ -70,6 +68,7 @@ private:
 
     std::unique_ptr<OrderListSource> m_ownedSource;
     NetworkImageCache &m_images;
+    AppEvents &m_events;
     ManageOrderPageState *m_state;
     ManageOrderGridModel *m_model = nullptr;
     OrderCardDelegate *m_delegate = nullptr;

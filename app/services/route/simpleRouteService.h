@@ -1,27 +1,26 @@
 #pragma once
 
+#include "provider/appEvents.h"
+
 #include <QJsonObject>
-#include <QMap>
 #include <QString>
 
-#include <functional>
-
-// Opens the picture workspace of an order or the chat page of a conversation from anywhere.
-// The service only names the route; the root object installs the navigator (the router's
-// pushNamed) once, so that services stay free of widgets.
+// Opens the picture workspace of an order or the chat page of a conversation from anywhere. The
+// service only names the route; the request goes out through AppEvents, which the root hands to
+// the router, so that services stay free of widgets.
 class SimpleRouteService {
 public:
-    using Query = QMap<QString, QString>;
-    using Navigator = std::function<void(const QString &name, const Query &query)>;
+    using Query = AppEvents::Query;
 
-    static void setNavigator(Navigator navigator);
+    // `events` must outlive the service.
+    explicit SimpleRouteService(AppEvents &events);
 
     // Pushes "manageImage" with "order_id" (decimal) and "is_buyer" ("true"/"false"); going back
     // returns to the caller.
-    static void routeToManageImagePage(bool isBuyer, qint64 orderId);
+    void routeToManageImagePage(bool isBuyer, qint64 orderId) const;
     // Pushes "chatPage" with "selectedConversation": the conversation record as JSON text,
     // percent-encoded as a URI component.
-    static void routeToChatPage(const QJsonObject &conversation);
+    void routeToChatPage(const QJsonObject &conversation) const;
 
     // The query parameters of those two routes.
     static Query manageImageQuery(bool isBuyer, qint64 orderId);
@@ -29,4 +28,7 @@ public:
     // The conversation record back from a "selectedConversation" value; an empty object when the
     // value is not an encoded JSON object.
     static QJsonObject decodeConversation(const QString &selectedConversation);
+
+private:
+    AppEvents &m_events;
 };

@@ -1,6 +1,7 @@
 #include "services/updateInfo/updateOrderServe.h"
 
 #include "models/common/backendCall.h"
+#include "provider/appEvents.h"
 #include "services/getInfo/orderCallSupport.h"
 
 #include <QJsonObject>
@@ -8,21 +9,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-UpdateOrderServe::ErrorToast &errorToast() {
-    static UpdateOrderServe::ErrorToast toast;
-    return toast;
-}
-} // namespace
+UpdateOrderServe::UpdateOrderServe(AppEvents &events)
+    : m_events(events) {}
 
-void UpdateOrderServe::setErrorToast(ErrorToast toast) {
-    errorToast() = std::move(toast);
-}
-
-QCoro::Task<bool> UpdateOrderServe::updateOrderInfo(int buyerPhaseSort, QObject *context, qint64 orderId,
-                                                    int sellerPhaseSort) {
-    // The caller's page may close while the request runs; the toast then has no window to go to.
-    const QPointer<QObject> caller(context);
+QCoro::Task<bool> UpdateOrderServe::updateOrderInfo(int buyerPhaseSort, qint64 orderId, int sellerPhaseSort) {
+    // The service may be gone when the reply arrives, and the events with the client's UI.
+    const QPointer<AppEvents> events(&m_events);
     const QJsonObject body{{u"order_id"_s, orderId},
                            {u"buyer_phase_sort"_s, buyerPhaseSort},
                            {u"seller_phase_sort"_s, sellerPhaseSort}};
@@ -31,7 +23,7 @@ QCoro::Task<bool> UpdateOrderServe::updateOrderInfo(int buyerPhaseSort, QObject 
     if (result.succeeded())
         co_return true;
     OrderCallSupport::logFailure(u"更新订单阶段失败"_s, result.message);
-    if (errorToast() && (caller || !context))
-        errorToast()(caller.data(), result.message);
+    if (events)
+        events->showErrorToast(result.message);
     co_return false;
 }

@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QWidget;
-
 // One reply of the sign-in endpoints, as the sign-in page reads it.
 struct PassReply {
     // False when no reply came at all (transport failure); the page then shows "null".
@@ -19,9 +17,9 @@ struct PassReply {
     std::optional<QString> message;
 };
 
-// Everything the sign-in page needs from outside: the sign-in requests, the session stores, the
-// post-login set-up and the captcha. The application wires the real services behind it; tests
-// use a fake.
+// Everything the sign-in needs from outside: the sign-in requests, the session stores, the device
+// identity and registration and the post-login set-up. The application wires the real services
+// behind it; tests use a fake.
 class LoginBackend {
 public:
     virtual ~LoginBackend() = default;
@@ -42,12 +40,12 @@ public:
     virtual QCoro::Task<> storeToken(QString token) = 0;
     // ConstantUserId.setData(userId).
     virtual QCoro::Task<> storeUserId(qint64 userId) = 0;
+    // InitDeviceInfo.call(): false when this machine's identity cannot be read.
+    virtual QCoro::Task<bool> readDeviceIdentity() = 0;
     // UploadLoginDeviceServe.call(): true when the backend accepted the device.
     virtual QCoro::Task<bool> uploadLoginDevice() = 0;
     // InitAfterLogin.init(userId): the chat service signs the new user in.
     virtual QCoro::Task<> initAfterLogin(qint64 userId) = 0;
-
-    // The slider puzzle in front of every code request; true only when solved. The default
-    // shows DialogManager::showCaptchaDialog over `context`.
-    virtual QCoro::Task<std::optional<bool>> showCaptcha(QWidget *context);
+    // Removes the stored token and user id again (a sign-in that could not be completed).
+    virtual QCoro::Task<> clearSession() = 0;
 };

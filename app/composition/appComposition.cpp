@@ -1,0 +1,57 @@
+#include "composition/appComposition.h"
+
+#include "pages/login/loginBackendImpl.h"
+#include "pages/login/loginPage.h"
+#include "pages/navigationPage/appNavigationServices.h"
+#include "pages/navigationPage/navigationPage.h"
+#include "pages/orderPages/manageOrderPage.h"
+#include "pages/placeholders/counterPage.h"
+#include "pages/placeholders/textPages.h"
+#include "provider/appEvents.h"
+#include "provider/counter.h"
+#include "router/routeParams.h"
+#include "router/router.h"
+#include "utils/hostHandles.h"
+#include "utils/typeRegistry.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+template <typename Page> PageBuilder textPage() {
+    return [](const RouteLocation &) -> QWidget * { return new Page; };
+}
+template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
+    return [&shared](const RouteLocation &) -> QWidget * { return new Page(shared.get<Counter>()); };
+}
+} // namespace
+
+LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
+                            LoginPageState::Captcha captcha) {
+    auto *page = new LoginPage(backend ? std::move(backend) : std::make_shared<LoginBackendImpl>(),
+                               std::move(captcha));
+    QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
+    return page;
+}
+
+void installAppPages(Router &router, TypeRegistry &shared) {
+    AppEvents &events = shared.get<AppEvents>();
+    RouteTable &table = router.table();
+    table.setBuilder(u"/login"_s, [&events](const RouteLocation &) { return createSignInPage(events); });
+    table.setBuilder(u"/manageOrder"_s, [&events](const RouteLocation &location) -> QWidget * {
+        return new ManageOrderPage(RouteParams::status(location), events);
+    });
+    table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
+    table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
+    table.setBuilder(u"/password"_s, textPage<PasswordPage>());
+    table.setBuilder(u"/settings"_s, textPage<SettingsPage>());
+    table.setBuilder(u"/subscribe"_s, textPage<SubscribePage>());
+    table.setBuilder(u"/recentlyPlayed"_s, textPage<RecentlyPlayedPage>());
+    table.setBuilder(u"/myProfile"_s, textPage<MyProfilePage>());
+    table.setBuilder(u"/recycle"_s, textPage<RecyclePage>());
+
+    router.setFrameBuilder([&shared, &events]() -> RouteFrame * {
+        NavigationServices &services = shared.getOr<NavigationServices>(
+            [&events] { return std::make_unique<AppNavigationServices>(events); });
+        return new NavigationPage(events, services, HostHandles::current().frame);
+    });
+}

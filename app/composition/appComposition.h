@@ -1,0 +1,27 @@
+#pragma once
+
+#include "provider/loginPageState.h"
+
+#include <memory>
+
+class AppEvents;
+class LoginBackend;
+class LoginPage;
+class Router;
+class TypeRegistry;
+
+// The application's wiring: which page each route shows and which services and shared objects it
+// gets, the navigation frame with its services, and the sign-in page. The route table
+// (router/appRoutes) and the pages know none of each other; only this place knows both.
+
+// Gives `router` the pages that exist so far and the navigation frame. Pages and services take
+// the shared objects of `shared` (AppEvents among them); the frame calls the shared
+// NavigationServices (AppNavigationServices unless start-up put others there first) and moves the
+// host's window. `shared` must outlive `router`.
+void installAppPages(Router &router, TypeRegistry &shared);
+
+// The sign-in page on `backend` (the real services when none is given) with `captcha` (the slider
+// puzzle when none is given). A completed sign-in asks `events` for the main window on its first
+// page. What "/login" shows.
+LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend = {},
+                            LoginPageState::Captcha captcha = {});
