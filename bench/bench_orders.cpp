@@ -7,6 +7,7 @@
 //                                              bench/bench_orders --screenshot page.png
 #include "controls/theme.h"
 #include "pages/orderPages/manageOrderPage.h"
+#include "provider/appEvents.h"
 #include "provider/manageOrderPageState.h"
 #include "provider/networkImages.h"
 #include "services/constantData/constantUserId.h"
@@ -189,12 +190,14 @@ int main(int argc, char **argv) {
 
     SkippingClock clock;
     Clock::install(&clock);
+    // Nothing listens: the page's navigation and toasts go nowhere while it is measured.
+    AppEvents events;
 
     if (screenshot) {
         QList<int> codes;
         for (const QString &piece : parser.value(u"status"_s).split(u','))
             codes << piece.toInt();
-        ManageOrderPage page(codes);
+        ManageOrderPage page(codes, events);
         page.resize(1180, 760);
         page.setAttribute(Qt::WA_StyledBackground);
         page.setStyleSheet(page.styleSheet() + u"#manageOrderPage { background: #262628; }"_s);
@@ -212,7 +215,7 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    ManageOrderPage page({0});
+    ManageOrderPage page({0}, events);
     page.resize(1280, 800);
     page.show();
     QListView *grid = page.grid();
