@@ -16,11 +16,10 @@ if(TARNWICK_SANITIZE)
   # builds (scripts/test --sanitizers). The options reach the sandboxes the tests start too.
   set(TW_TEST_PREFIX asan/)
   set(TW_TEST_LABELS asan)
-  set(suppressions ${PROJECT_SOURCE_DIR}/cmake/sanitizers)
   set(TW_TEST_ENV
     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
-    "LSAN_OPTIONS=suppressions=${suppressions}/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${suppressions}/ubsan.supp")
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
 
 # The compile cache is configured here rather than in the environment so that a plain

@@ -49,9 +49,10 @@ function(tw_add_tests dir)
     endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(test ${TW_TEST_PREFIX}${ARG_LABEL}/${name})
+    set(labels ${ARG_LABEL} ${TW_TEST_LABELS})
     add_test(NAME ${test} COMMAND ${target})
     set_tests_properties(${test} PROPERTIES
-      LABELS "${ARG_LABEL};${TW_TEST_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+      LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_OUTPUT_DIR=${TW_OUTPUT_DIR};${TW_TEST_ENV};${ARG_ENV}")
   endforeach()
 endfunction()
