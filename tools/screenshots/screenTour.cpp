@@ -110,9 +110,14 @@ struct Shot {
 std::vector<Shot> tour(const Account &account) {
     return {
         {u"sign-in"_s, [](const Client &) { return true; },
-         [](const Client &c) { return c.find(u"phoneField"_s) && c.find(u"passwordField"_s); }},
+         [](const Client &c) { return c.find(u"phoneField"_s) && c.find(u"loginButton"_s); }},
         {u"order-list"_s,
          [account](const Client &c) {
+             // The page opens on sign-in by code; the link beside it switches to the password.
+             if (!c.find(u"passwordField"_s) && !(c.click(u"leftLink"_s) && c.waitFor([&c] {
+                     return c.find(u"passwordField"_s) != nullptr;
+                 })))
+                 return false;
              return c.type(u"phoneField"_s, account.phone) && c.type(u"passwordField"_s, account.password) &&
                     c.click(u"loginButton"_s);
          },
