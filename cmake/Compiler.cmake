@@ -14,6 +14,8 @@ if(TARNWICK_SANITIZE)
   add_link_options(${TW_SANITIZER_FLAGS})
   # Tests of this build are named asan/<label>/<name> so that one ctest run can cover both
   # builds (scripts/test --sanitizers). The options reach the sandboxes the tests start too.
+  # Leaks are reported (a coroutine frame that is never resumed is a leak too); third-party
+  # findings go to lsan.supp.
   set(TW_TEST_PREFIX asan/)
   set(TW_TEST_LABELS asan)
   set(TW_TEST_ENV
