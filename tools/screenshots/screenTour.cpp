@@ -1,0 +1,220 @@
+// Takes the pictures in docs/screens/. It starts the client exactly as quorvane does — the
+// host's window and plug-ins, then the module build/out/data/app.so — in this process, walks it
+// through its screens against a running sandbox the way a user would (typing, clicking) and saves
+// what the (virtual) screen shows over the window, popups included. scripts/screenshots starts the
+// sandbox and the virtual screen and runs it.
+//
+// Only the widgets' object names and the user's actions are used, never the module's classes:
+// the pictures show the shipped module, not a test build of the pages.
+//
+// Adding a screen: append a Shot to `tour()` — what to do from the previous screen, and when the
+// new one is complete.
+
+#include "engineWarmUp.h"
+#include "hostapi/moduleEntry.h"
+#include "mainWindow.h"
+#include "moduleLoader.h"
+#include "pluginRegistration.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTextStream>
+
+#include <functional>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Account {
+    QString phone;
+    QString password;
+};
+
+// Finds, waits for and acts on the client's widgets by object name.
+class Client {
+public:
+    // A visible widget with this object name, or nullptr.
+    template <typename Widget = QWidget> Widget *find(const QString &objectName) const {
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets) {
+            if (widget->objectName() == objectName && widget->isVisible())
+                if (auto *typed = qobject_cast<Widget *>(widget))
+                    return typed;
+        }
+        return nullptr;
+    }
+
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30'000) const {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+
+    bool type(const QString &field, const QString &text) const {
+        auto *edit = find<QLineEdit>(field);
+        if (!edit)
+            return false;
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        return edit->text() == text;
+    }
+
+    bool click(const QString &button) const {
+        auto *target = find<QAbstractButton>(button);
+        if (!target || !target->isEnabled())
+            return false;
+        QTest::mouseClick(target, Qt::LeftButton);
+        return true;
+    }
+
+    // Escape, as a user closes a popup.
+    bool pressEscape(const QString &popup) const {
+        QWidget *target = find(popup);
+        if (!target)
+            return false;
+        QTest::keyClick(target, Qt::Key_Escape);
+        return waitFor([this, popup] { return find(popup) == nullptr; });
+    }
+
+    // The right-button press a user makes on the item in `row` of a list or grid.
+    bool contextClick(const QString &view, int row) const {
+        auto *items = find<QAbstractItemView>(view);
+        if (!items || !items->model() || items->model()->rowCount() <= row)
+            return false;
+        const QPoint position = items->visualRect(items->model()->index(row, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, position, items->viewport()->mapToGlobal(position));
+        QApplication::sendEvent(items->viewport(), &event);
+        return true;
+    }
+
+    int rows(const QString &view) const {
+        const auto *items = find<QAbstractItemView>(view);
+        return items && items->model() ? items->model()->rowCount() : 0;
+    }
+};
+
+struct Shot {
+    QString name;                                 // docs/screens/<name>.png
+    std::function<bool(const Client &)> act;      // from the previous screen to this one
+    std::function<bool(const Client &)> complete; // the screen shows what it should
+};
+
+std::vector<Shot> tour(const Account &account) {
+    return {
+        {u"sign-in"_s, [](const Client &) { return true; },
+         [](const Client &c) { return c.find(u"phoneField"_s) && c.find(u"loginButton"_s); }},
+        {u"order-list"_s,
+         [account](const Client &c) {
+             // The page opens on sign-in by code; the link beside it switches to the password.
+             if (!c.find(u"passwordField"_s) && !(c.click(u"leftLink"_s) && c.waitFor([&c] {
+                     return c.find(u"passwordField"_s) != nullptr;
+                 })))
+                 return false;
+             return c.type(u"phoneField"_s, account.phone) && c.type(u"passwordField"_s, account.password) &&
+                    c.click(u"loginButton"_s);
+         },
+         [](const Client &c) { return c.rows(u"orderGrid"_s) > 0; }},
+        {u"order-details"_s, [](const Client &c) { return c.contextClick(u"orderGrid"_s, 0); },
+         [](const Client &c) { return c.find(u"orderDetailsPanel"_s) != nullptr; }},
+        {u"profile-menu"_s,
+         [](const Client &c) {
+             if (!c.pressEscape(u"orderDetailsPanel"_s))
+                 return false;
+             return c.click(u"profileMenuButton"_s);
+         },
+         [](const Client &c) { return c.find(u"profileMenu"_s) != nullptr; }},
+    };
+}
+
+// What the screen shows over the window, popups and panels included.
+QPixmap capture(const QWidget &window) {
+    const QRect area = window.frameGeometry();
+    return window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+}
+
+int runTour(const host::MainWindow &window, const Account &account, const QDir &output, int settleMs) {
+    QTextStream err(stderr);
+    const Client client;
+    if (!client.waitFor([&window] { return window.isVisible() && window.hasDrawnFirstFrame(); })) {
+        err << "screen-tour: the client's window did not appear\n";
+        return 1;
+    }
+    for (const Shot &shot : tour(account)) {
+        if (!shot.act(client) || !client.waitFor([&] { return shot.complete(client); })) {
+            err << "screen-tour: could not reach the screen \"" << shot.name << "\"\n";
+            return 1;
+        }
+        // Pictures, avatars and animations arrive after the rows do.
+        QTest::qWait(settleMs);
+        const QString file = output.filePath(shot.name + u".png"_s);
+        if (!capture(window).save(file)) {
+            err << "screen-tour: cannot write " << file << '\n';
+            return 1;
+        }
+        err << "screen-tour: " << file << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Saves the client's screens as PNG files."_s);
+    parser.addHelpOption();
+    parser.addOption({u"settings"_s, u"The sandbox's client.ini."_s, u"FILE"_s});
+    parser.addOption({u"phone"_s, u"Demo account to sign in with."_s, u"PHONE"_s});
+    parser.addOption({u"password"_s, u"Its password."_s, u"PASSWORD"_s});
+    parser.addOption({u"output"_s, u"Folder for the pictures."_s, u"DIR"_s});
+    parser.addOption(
+        {u"client"_s, u"Folder holding quorvane and data/."_s, u"DIR"_s, QString::fromUtf8(TW_OUTPUT_DIR)});
+    parser.addOption(
+        {u"settle"_s, u"Milliseconds to wait on each screen before saving it."_s, u"MS"_s, u"1500"_s});
+    parser.process(application);
+    for (const QString &required : {u"settings"_s, u"phone"_s, u"password"_s, u"output"_s}) {
+        if (!parser.isSet(required)) {
+            QTextStream(stderr) << "screen-tour: --" << required << " is required\n";
+            return 2;
+        }
+    }
+    const QDir output(parser.value(u"output"_s));
+    if (!output.mkpath(u"."_s)) {
+        QTextStream(stderr) << "screen-tour: cannot create " << output.path() << '\n';
+        return 1;
+    }
+
+    // From here on what quorvane's main() does, with the tour in place of the user.
+    const host::EngineWarmUp warmUp;
+    const QString dataDirectory = QDir(parser.value(u"client"_s)).filePath(u"data"_s);
+    host::MainWindow window;
+    if (!window.isCreated())
+        return 1;
+    hostapi::PluginRegistry plugins;
+    hostapi::ModuleContext context;
+    context.arguments = {"--settings", parser.value(u"settings"_s).toUtf8()};
+    context.dataDirectory = dataDirectory;
+    context.plugins = &plugins;
+    context.frame = host::registerPlugins(plugins, &window, dataDirectory);
+    host::ModuleLoader module(QDir(dataDirectory).filePath(u"app.so"_s));
+    if (!module.start(context))
+        return 1;
+    if (context.frame->canBeShown())
+        window.show();
+
+    const int status = runTour(window, {parser.value(u"phone"_s), parser.value(u"password"_s)}, output,
+                               parser.value(u"settle"_s).toInt());
+    module.stop();
+    plugins.clear();
+    return status;
+}
