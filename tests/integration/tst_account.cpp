@@ -427,7 +427,8 @@ private slots:
             QCOMPARE(qAlpha(watermark->pixel(target)), int(qAlpha(original.pixel(source)) * 0.9));
         }
         QVERIFY(qAlpha(watermark->pixel(200, 117)) > 0);
-        QVERIFY(QFile::exists(GetUserInfoServe::watermarkFilePath()));
+        // Decoded in memory: no copy of the mark in the shared temporary folder.
+        QVERIFY(!QFile::exists(QDir::temp().filePath(u"watermark_file"_s)));
 
         // The buyer has no watermark: false, and the seller's stays.
         QVERIFY(!QCoro::waitFor(GetUserInfoServe::setSellerWatermark(buyerId)));
