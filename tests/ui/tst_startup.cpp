@@ -36,6 +36,7 @@
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace StorageTestSupport;
 
 namespace {
 // What the host program sets up before it starts the module, minus loading the library.
@@ -118,16 +119,6 @@ QString preferencesPath() {
 QString pictureCachePath() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Tarnwick/"_s +
            QString::fromLatin1(ObjectStore::fileName);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 SimpleAlertDialog *visibleAlert() {

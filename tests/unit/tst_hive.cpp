@@ -3,6 +3,7 @@
 #include "services/storage/hiveServe.h"
 #include "services/storage/objectStore.h"
 
+#include "storageTestSupport.h"
 #include "testEnvironment.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using namespace StorageTestSupport;
 
 using Entries = QList<QPair<QString, qint64>>; // key, file size in bytes (-1: the file is missing)
 
@@ -31,11 +33,6 @@ QString legacyDocuments() {
 // The client's own folder under the documents, where the store lives.
 QString documents() {
     return legacyDocuments() + u"/Tarnwick"_s;
-}
-
-int modeOf(const QString &path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
 // Sparse files: the length is real, the disk blocks are not.

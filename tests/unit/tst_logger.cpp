@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 #include "utils/console.h"
 
+#include "storageTestSupport.h"
 #include "testEnvironment.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using namespace StorageTestSupport;
 
 namespace {
 QString documents() {
@@ -28,17 +30,6 @@ QString logsPath() {
 
 QString legacyLogsPath() {
     return documents() + u"/logs"_s;
-}
-
-int modeOf(const QString &path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QDateTime localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
@@ -230,11 +221,11 @@ private slots:
             LogPrinter().print({LogLevel::Info, u"旧的记录"_s, localTime(2024, 1, 1)}).join(u'\n').toUtf8();
         const QByteArray debug = "2024-01-02 08:00:00.000 [DEBUG] old line\n";
         const QByteArray foreign = "2024-01-03 INFO another program's log\n";
-        writeFile(legacyLogsPath() + u"/20240101.log"_s, framed);
-        writeFile(legacyLogsPath() + u"/20240102.log"_s, debug);
-        writeFile(legacyLogsPath() + u"/20240103.log"_s, foreign);
-        writeFile(legacyLogsPath() + u"/20240104.log"_s, {});
-        writeFile(legacyLogsPath() + u"/notes.log"_s, framed);
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240101.log"_s, framed));
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240102.log"_s, debug));
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240103.log"_s, foreign));
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240104.log"_s, {}));
+        QVERIFY(writeFile(legacyLogsPath() + u"/notes.log"_s, framed));
 
         QCOMPARE(LogDirectory::createDirectorySync(), logsPath());
         QCOMPARE(readAll(logsPath() + u"/20240101.log"_s).toUtf8(), framed);
@@ -250,7 +241,7 @@ private slots:
         QVERIFY(QFile::exists(legacyLogsPath() + u"/20240103.log"_s));
         QVERIFY(QFile::exists(legacyLogsPath() + u"/20240104.log"_s));
         // Moving happens when the folder is made; an existing folder is not searched again.
-        writeFile(legacyLogsPath() + u"/20240105.log"_s, debug);
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240105.log"_s, debug));
         LogDirectory::createDirectorySync();
         QVERIFY(QFile::exists(legacyLogsPath() + u"/20240105.log"_s));
         QDir(legacyLogsPath()).removeRecursively();
