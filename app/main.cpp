@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "controls/dialogs/dialogManager.h"
 #include "hostapi/awaitReply.h"
 #include "hostapi/pluginNames.h"
 #include "hostapi/windowFrame.h"
@@ -20,7 +21,9 @@
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,6 +37,13 @@ QVariantMap acrylicBackdrop() {
 
 QString diskHint() {
     return u"请确认磁盘空间充足、用户文件夹可以写入，然后重新打开客户端。"_s;
+}
+
+QString recoveryNoticeFor(const QString &damagedCopy) {
+    if (damagedCopy.isEmpty())
+        return {};
+    return u"本地数据文件已损坏，已另存为 %1 并重新创建。请重新登录。"_s.arg(
+        QFileInfo(damagedCopy).fileName());
 }
 } // namespace
 
@@ -69,7 +79,8 @@ QCoro::Task<bool> AppMain::main() {
     for (const QString &warning : DeploymentSettings::warnings())
         qCWarning(lcConfig).noquote() << warning;
 
-    // 2. The key-value store.
+    // 2. The key-value store. A lost vault key or a damaged file is recovered from inside
+    // (signed out); only a store that cannot be read or written at all stops start-up.
     if (!co_await Storage::instance().init()) {
         if (self)
             co_await reportFatal(u"无法打开本地数据，客户端无法启动。"_s, diskHint(),
@@ -78,6 +89,7 @@ QCoro::Task<bool> AppMain::main() {
     }
     if (!self)
         co_return false;
+    m_recoveryNotice = recoveryNoticeFor(Storage::instance().damagedCopyPath());
 
     // 3. The object store with the picture-cache boxes.
     {
@@ -92,13 +104,9 @@ QCoro::Task<bool> AppMain::main() {
     if (!self)
         co_return false;
 
-    // 4. The device identity.
-    if (!co_await InitDeviceInfo::call()) {
-        if (self)
-            co_await reportFatal(u"无法读取本机的设备信息，客户端无法启动。"_s,
-                                 u"请确认系统设置正常后重新打开客户端。"_s, QString());
-        co_return false;
-    }
+    // 4. The device identity. Without a machine identifier a generated one stands in, so this
+    // step never stops start-up.
+    co_await InitDeviceInfo::call();
     if (!self)
         co_return false;
 
@@ -138,15 +146,20 @@ QCoro::Task<bool> AppMain::main() {
             qCWarning(lcStartup) << "start-up: the start page could not be shown";
     });
 
-    // 12. The window's shape, once the first frame is on screen. Only host objects are used:
-    // the action may run after this run of the module has ended.
+    // 12. The window's shape, once the module's first frame is drawn. Only host objects and
+    // guarded pointers are used: the action may run after this run of the module has ended.
     hostapi::WindowFrame *frame = m_host.frame;
     const WindowShape::Kind shape = m_signedInAtStart ? WindowShape::Kind::Main : WindowShape::Kind::SignIn;
-    frame->whenFirstFrameDrawn([frame, shape] {
+    frame->whenFirstFrameDrawn([frame, shape, root = m_root, notice = m_recoveryNotice] {
         WindowShape(*frame).apply(shape);
         frame->show();
         qCDebug(lcStartup) << "start-up: window shown"
                            << (shape == WindowShape::Kind::Main ? "main" : "sign-in") << frame->size();
+        // Told once, over the window it concerns, as soon as that window is on screen.
+        if (!notice.isEmpty() && root)
+            QTimer::singleShot(0, root, [root, notice] {
+                onFinished(DialogManager::showSimpleAlert(root, notice), root, [] {});
+            });
     });
 
     // 13. The tray icon.

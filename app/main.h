@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 
@@ -14,8 +15,9 @@ class TypeRegistry;
 
 // The module's start-up and the objects it keeps for the run. main() brings up storage, the
 // device identity, the configuration and the chat service in a fixed order, decides from the
-// stored session which shape the window opens in, starts the UI with MyApp as its root and
-// installs the tray icon. Destroying the AppMain takes all of that down again.
+// stored session which shape the window opens in, starts the UI with MyApp as its root, shapes
+// and shows the window once the root's first frame is drawn, and installs the tray icon.
+// Destroying the AppMain takes all of that down again.
 class AppMain : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,9 @@ public:
     InitSystemTray *tray() const { return m_tray.get(); }
     // The session answer start-up chose the window shape by.
     bool signedInAtStart() const { return m_signedInAtStart; }
+    // What the user is told once the window is on screen, when start-up had to replace damaged
+    // local data; empty otherwise.
+    QString recoveryNotice() const { return m_recoveryNotice; }
 
 private:
     QCoro::Task<void> applyWindowEffect();
@@ -41,4 +46,5 @@ private:
     QPointer<MyApp> m_root;
     std::unique_ptr<InitSystemTray> m_tray;
     bool m_signedInAtStart = false;
+    QString m_recoveryNotice;
 };

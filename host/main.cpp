@@ -72,8 +72,8 @@ int main(int argc, char **argv) {
     if (!module.start(context))
         return 1;
 
-    if (context.frame->canBeShown())
-        window.show();
+    // No window.show() here: the window-frame component shows the window once the module has
+    // drawn its first screen, so it never appears empty while the module starts up.
     const int status = QApplication::exec();
 
     module.stop();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -68,7 +69,32 @@ void MainWindow::setContent(QWidget *content) {
         content->show();
         if (isActiveWindow())
             content->setFocus();
+        // The module's first screen is drawn before the window appears, so the window never
+        // shows up empty. Queued: what the module sets up right after handing over its root
+        // (its start page, its first-frame actions) belongs in that frame.
+        if (!m_firstFrameDrawn && !m_offscreenFrameQueued) {
+            m_offscreenFrameQueued = true;
+            QTimer::singleShot(0, this, &MainWindow::drawFirstFrameOffscreen);
+        }
     }
+}
+
+void MainWindow::drawFirstFrameOffscreen() {
+    m_offscreenFrameQueued = false;
+    // A window already on screen draws its first frame itself (see eventFilter).
+    if (m_firstFrameDrawn || isVisible() || !m_content)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QImage frame(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    render(&frame);
+    reportFirstFrame();
+}
+
+void MainWindow::reportFirstFrame() {
+    m_firstFrameDrawn = true;
+    runFirstFrameActions();
+    emit firstFrameDrawn();
 }
 
 void MainWindow::whenFirstFrameDrawn(std::function<void()> action) {
@@ -97,10 +123,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         m_firstFrameDrawn = true;
         // The expose is painted and flushed right after this filter returns; the actions run
         // once that frame is on screen.
-        QTimer::singleShot(0, this, [this] {
-            emit firstFrameDrawn();
-            runFirstFrameActions();
-        });
+        QTimer::singleShot(0, this, &MainWindow::reportFirstFrame);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,10 @@ namespace host {
 // The program's one window: standard frame, title "quorvane", the scaled initial geometry, and
 // the module's root widget as its only content. It reports its first drawn frame, file drops and
 // its closing; it never decides anything about the module.
+//
+// The first frame is the module's: a window that gets its content while still hidden draws
+// that content once off screen, and only then reports the frame (the host shows the window
+// then). A window shown before it has content reports its first exposed frame.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +33,7 @@ public:
 
     bool hasDrawnFirstFrame() const { return m_firstFrameDrawn; }
     // Runs `action` once after the first frame has been drawn: queued behind that frame, or at
-    // once when it is already on screen.
+    // once when it has been drawn already. The actions run before firstFrameDrawn() is emitted.
     void whenFirstFrameDrawn(std::function<void()> action);
 
     void setDropsEnabled(bool enabled) { setAcceptDrops(enabled); }
@@ -52,11 +56,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void drawFirstFrameOffscreen();
+    void reportFirstFrame();
     void runFirstFrameActions();
 
     QVBoxLayout *m_layout = nullptr;
     QPointer<QWidget> m_content;
     bool m_firstFrameDrawn = false;
+    bool m_offscreenFrameQueued = false;
     std::vector<std::function<void()>> m_firstFrameActions;
 };
 

@@ -11,7 +11,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace host {
 
 WindowFrameComponent::WindowFrameComponent(MainWindow *window)
-    : m_window(window) {}
+    : m_window(window) {
+    if (window)
+        m_showOnFirstFrame = QObject::connect(window, &MainWindow::firstFrameDrawn, window, [this] {
+            // The module's own first-frame action may have shown the window already.
+            if (!isVisible())
+                show();
+        });
+}
+
+WindowFrameComponent::~WindowFrameComponent() {
+    QObject::disconnect(m_showOnFirstFrame);
+}
 
 void WindowFrameComponent::invokeMethod(const QString &method, const QVariantMap &,
                                         hostapi::ReplyHandler reply) {

@@ -8,12 +8,14 @@ namespace host {
 
 class MainWindow;
 
-// The window-frame component over the program's main window. The window may go away before the
-// component (the user closed it); every operation then does nothing and the channel answers
-// "dragAppWindow" with its error.
+// The window-frame component over the program's main window. It shows the window as soon as the
+// window has drawn its first frame (unless showing is switched off). The window may go away
+// before the component (the user closed it); every operation then does nothing and the channel
+// answers "dragAppWindow" with its error.
 class WindowFrameComponent final : public hostapi::WindowFrame {
 public:
     explicit WindowFrameComponent(MainWindow *window);
+    ~WindowFrameComponent() override;
 
     void invokeMethod(const QString &method, const QVariantMap &arguments,
                       hostapi::ReplyHandler reply) override;
@@ -47,6 +49,7 @@ public:
 private:
     QPointer<MainWindow> m_window;
     bool m_canBeShown = true;
+    QMetaObject::Connection m_showOnFirstFrame;
 };
 
 } // namespace host

@@ -23,8 +23,10 @@
 #include "testEnvironment.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -404,6 +406,10 @@ private slots:
     void sellerWatermarkIsPrepared() {
         QCOMPARE(signInWithPassword(sellerPhone, sellerPassword), sellerId);
         m_sandbox->clearRequests();
+        // What the shared temporary folder holds under the old fixed name (another run may have
+        // left a file there): untouched by the preparation below.
+        const QFileInfo sharedFile(QDir::temp().filePath(u"watermark_file"_s));
+        const QDateTime sharedFileModified = sharedFile.exists() ? sharedFile.lastModified() : QDateTime();
         QVERIFY(!QCoro::waitFor(GetUserInfoServe::setSellerWatermark(0)));
         QVERIFY(m_sandbox->requests(u"/mobileapp/user/user_info/get_my_user_info"_s).isEmpty());
 
@@ -421,7 +427,9 @@ private slots:
             QCOMPARE(qAlpha(watermark->pixel(target)), int(qAlpha(original.pixel(source)) * 0.9));
         }
         QVERIFY(qAlpha(watermark->pixel(200, 117)) > 0);
-        QVERIFY(QFile::exists(GetUserInfoServe::watermarkFilePath()));
+        // Decoded in memory: no copy of the mark in the shared temporary folder.
+        const QFileInfo sharedAfter(QDir::temp().filePath(u"watermark_file"_s));
+        QCOMPARE(sharedAfter.exists() ? sharedAfter.lastModified() : QDateTime(), sharedFileModified);
 
         // The buyer has no watermark: false, and the seller's stays.
         QVERIFY(!QCoro::waitFor(GetUserInfoServe::setSellerWatermark(buyerId)));
@@ -492,8 +500,8 @@ private slots:
         QCoro::waitFor(Logout(m_navigation.events).call());
         LoggerManager::instance().info(u"account test: end of the sign-in round"_s);
 
-        const QString logs =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(u"logs"_s);
+        const QString logs = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                 .filePath(u"Tarnwick/logs"_s);
         QByteArray everything;
         for (QDirIterator it(logs, {u"*.log"_s}, QDir::Files); it.hasNext();) {
             QFile file(it.next());

@@ -76,6 +76,21 @@ class ConfigTest : public QObject {
         return QByteArray::fromBase64(response.body[u"data"_s].toString().toLatin1());
     }
 
+    // A signed-in user as a previous run left them, with nothing loaded into memory yet.
+    void storeSignedInUser() {
+        QVERIFY(QCoro::waitFor(Storage::instance().setData(u"MyUserId"_s, 10002)));
+        QVERIFY(QCoro::waitFor(Storage::instance().setData(u"MyToken"_s, u"kept-token"_s)));
+        QVERIFY(QCoro::waitFor(Storage::instance().setData(
+            u"TokenExpiry"_s, TokenService::formatExpiry(QDateTime::currentDateTime().addDays(1)))));
+        ConstantUserId::setCurrentUserId(0);
+        QCoro::waitFor(TokenService::setData(std::nullopt));
+    }
+    // Whatever became of the configuration, the session is loaded.
+    void expectSignedInUserLoaded() {
+        QCOMPARE(ConstantUserId::currentUserId(), 10002);
+        QCOMPARE(TokenService::currentToken(), std::optional<QString>(u"kept-token"_s));
+    }
+
     void expectInitialValues() {
         QCOMPARE(ConstConfig::tximAppId(), 0);
         QCOMPARE(ConstConfig::encrypt(), DeploymentSettings::initialSigningSalt());
@@ -202,9 +217,11 @@ private slots:
                 QString::fromLatin1(ConfigPayload::seal("another-key-of-32-characters-xyz", "{}"));
         }
         QVERIFY(m_sandbox->changeAppConfig(change));
+        storeSignedInUser();
 
         QVERIFY(!QCoro::waitFor(InitAppConfig::initEncrypt()));
         expectInitialValues();
+        expectSignedInUserLoaded();
         QCOMPARE(*cachedEntry(), cacheBefore);
         QVERIFY2(m_log->has(LogLevel::Error, u"InitAppConfig initEncrypt error: "_s),
                  qPrintable(m_log->dump()));
@@ -252,8 +269,10 @@ private slots:
         // A cached entry that does not decode is an error, and nothing is applied.
         QVERIFY(QCoro::waitFor(Storage::instance().setData(u"AppConfig"_s, u"not an object"_s)));
         m_log->entries.clear();
+        storeSignedInUser();
         QVERIFY(!QCoro::waitFor(InitAppConfig::initEncrypt()));
         expectInitialValues();
+        expectSignedInUserLoaded();
         QVERIFY2(m_log->has(LogLevel::Error, u"InitAppConfig initEncrypt error: "_s),
                  qPrintable(m_log->dump()));
     }

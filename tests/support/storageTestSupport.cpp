@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,4 +81,19 @@ void StorageTestSupport::forgetKeyringEntry(const QString &path) {
     const std::optional<VaultRow> row = vaultRow(path);
     if (row && row->location == u"keyring"_s)
         QCoro::waitFor(SecretStore::deleteKeyring(u"preferences-vault-"_s + row->id));
+}
+
+QByteArray StorageTestSupport::fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool StorageTestSupport::writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+int StorageTestSupport::modeOf(const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }

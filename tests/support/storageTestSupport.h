@@ -28,4 +28,10 @@ bool keyringAnswers();
 // Deletes the keyring entry of the database's vault, so test runs leave no keys behind.
 void forgetKeyringEntry(const QString &path);
 
+// A file's bytes (empty when it cannot be read), and writing them (true when all were written).
+QByteArray fileBytes(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+// The permission bits of a file or folder (0600, 0700, …); -1 when it does not exist.
+int modeOf(const QString &path);
+
 } // namespace StorageTestSupport

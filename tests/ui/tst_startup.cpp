@@ -1,5 +1,6 @@
 // Start-up against the real host window and plug-ins: session decides the window shape and the
 // first page; failures to open storage stop start-up with a message.
+#include "controls/dialogs/confirmDialog.h"
 #include "hostapi/pluginRegistry.h"
 #include "hostapi/windowFrame.h"
 #include "main.h"
@@ -24,6 +25,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
@@ -33,19 +36,20 @@
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace StorageTestSupport;
 
 namespace {
 // What the host program sets up before it starts the module, minus loading the library.
+// Like the host program, the window is not shown here: the window-frame component shows it
+// once the module's first frame is drawn.
 struct HostUnderTest {
     explicit HostUnderTest(const QSize &hostSize = {}, bool maximised = false) {
         if (hostSize.isValid())
             window.resize(hostSize);
+        if (maximised)
+            window.setWindowState(Qt::WindowMaximized);
         frame = host::registerPlugins(plugins, &window, QString());
         app = std::make_unique<AppMain>(HostHandles{frame, &plugins, QString(), {}});
-        if (maximised)
-            window.showMaximized();
-        else
-            window.show();
     }
     ~HostUnderTest() { app.reset(); }
 
@@ -107,6 +111,55 @@ QMessageBox *visibleMessageBox() {
 QString inDays(int days) {
     return TokenService::formatExpiry(QDateTime::currentDateTime().addDays(days));
 }
+
+QString preferencesPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite"_s;
+}
+
+QString pictureCachePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Tarnwick/"_s +
+           QString::fromLatin1(ObjectStore::fileName);
+}
+
+SimpleAlertDialog *visibleAlert() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *alert = qobject_cast<SimpleAlertDialog *>(widget); alert && alert->isVisible())
+            return alert;
+    }
+    return nullptr;
+}
+
+// The order in which the window appeared and the module's screens were painted.
+class FirstFrameWatch : public QObject {
+public:
+    explicit FirstFrameWatch(QWidget *window)
+        : m_window(window) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstFrameWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_window && event->type() == QEvent::Show && windowShownAt.isEmpty())
+            windowShownAt = m_window->size();
+        if (event->type() == QEvent::Paint && qobject_cast<LoginPage *>(watched) && !loginPaintedBeforeShow)
+            loginPaintedBeforeShow = windowShownAt.isEmpty();
+        return false;
+    }
+    QSize windowShownAt;
+    bool loginPaintedBeforeShow = false;
+
+private:
+    QWidget *m_window;
+};
+
+// Takes the vault key away wherever it lives, as a reset keyring or a lost key file does.
+void loseVaultKey() {
+    const std::optional<StorageTestSupport::VaultRow> row = StorageTestSupport::vaultRow(preferencesPath());
+    QVERIFY(row);
+    if (row->location == u"keyring"_s)
+        StorageTestSupport::forgetKeyringEntry(preferencesPath());
+    else
+        QVERIFY(QFile::remove(preferencesPath() + u".key"_s));
+}
 } // namespace
 
 class StartupTest : public QObject {
@@ -147,6 +200,8 @@ private slots:
         QTRY_COMPARE(root->router().currentLocation().path, u"/manageOrder"_s);
         QTRY_COMPARE(shown.sections, QStringList{u"订单"_s});
         QCOMPARE(TokenService::currentToken(), std::optional<QString>(u"session-token"_s));
+        QCOMPARE(host.app->recoveryNotice(), QString());
+        QCOMPARE(Storage::instance().damagedCopyPath(), QString());
     }
 
     void withoutAValidSessionTheSignInWindowOpens_data() {
@@ -241,7 +296,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("preferences folder is a file")
             << u"preferences"_s << u"无法打开本地数据，客户端无法启动。"_s;
-        QTest::newRow("picture cache is not a database")
+        QTest::newRow("picture-cache folder is a file")
             << u"objects"_s << u"无法打开本地图片缓存，客户端无法启动。"_s;
     }
     void storesThatCannotOpenStopStartUpWithAMessage() {
@@ -249,28 +304,17 @@ private slots:
         QFETCH(QString, message);
         Storage::instance().close();
         ObjectStore::instance().close();
+        if (broken == u"objects"_s)
+            forgetSession();
         // Something that is not the client's where the client keeps its data; it must survive.
         const QByteArray userData("user data, not ours to delete");
-        QString blockerPath;
-        QString keptAside;
-        if (broken == u"preferences"_s) {
-            blockerPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-            keptAside = blockerPath + u".kept"_s;
-            QDir().rename(blockerPath, keptAside);
-            QDir().mkpath(QFileInfo(blockerPath).absolutePath());
-        } else {
-            forgetSession();
-            const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            QDir().mkpath(documents);
-            blockerPath = QDir(documents).filePath(QString::fromLatin1(ObjectStore::fileName));
-            keptAside = blockerPath + u".kept"_s;
-            QFile::rename(blockerPath, keptAside);
-        }
-        {
-            QFile blocker(blockerPath);
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
-            blocker.write(userData);
-        }
+        const QString blockerPath = broken == u"preferences"_s
+                                        ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                        : QFileInfo(pictureCachePath()).path();
+        const QString keptAside = blockerPath + u".kept"_s;
+        QDir().rename(blockerPath, keptAside);
+        QDir().mkpath(QFileInfo(blockerPath).absolutePath());
+        QVERIFY(writeFile(blockerPath, userData));
 
         HostUnderTest host;
         bool finished = false;
@@ -287,19 +331,121 @@ private slots:
         QVERIFY(!finished); // waits for the user
         QVERIFY(!host.app->root());
         QCOMPARE(host.frame->content(), nullptr);
+        // No empty window behind the message.
+        QVERIFY(!host.window.isVisible());
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(finished);
         QVERIFY(!result);
 
-        QFile blocker(blockerPath);
-        QVERIFY(blocker.open(QIODevice::ReadOnly));
-        QCOMPARE(blocker.readAll(), userData);
-        blocker.close();
-        QVERIFY(blocker.remove());
-        if (broken == u"preferences"_s)
-            QDir().rename(keptAside, blockerPath);
-        else
-            QFile::rename(keptAside, blockerPath);
+        QCOMPARE(fileBytes(blockerPath), userData);
+        QVERIFY(QFile::remove(blockerPath));
+        QDir().rename(keptAside, blockerPath);
+    }
+
+    void damagedPreferencesStartSignedOutAndTheUserIsToldOnce() {
+        storeSession(u"session-token"_s, inDays(3));
+        Storage::instance().close();
+        const QByteArray damaged = QByteArray("not a database any more ").repeated(200);
+        QVERIFY(writeFile(preferencesPath(), damaged));
+
+        HostUnderTest host;
+        QVERIFY(QCoro::waitFor(host.app->main()));
+        QVERIFY(!host.app->signedInAtStart());
+        QTRY_COMPARE(host.frame->size(), QSize(400, 500));
+        // The damaged file is kept beside the fresh one.
+        const QString copy = Storage::instance().damagedCopyPath();
+        QVERIFY(copy.startsWith(preferencesPath() + u".damaged-"_s));
+        QCOMPARE(fileBytes(copy), damaged);
+        QTRY_VERIFY(visibleAlert());
+        QVERIFY2(visibleAlert()->textLabel()->text().contains(QFileInfo(copy).fileName()),
+                 qPrintable(visibleAlert()->textLabel()->text()));
+        QVERIFY(visibleAlert()->textLabel()->text().contains(u"重新登录"_s));
+        visibleAlert()->close();
+        QTRY_VERIFY(!visibleAlert());
+        QFile::remove(copy);
+        host.app.reset();
+
+        // The next start finds a healthy store and says nothing.
+        HostUnderTest again;
+        QVERIFY(QCoro::waitFor(again.app->main()));
+        QCOMPARE(again.app->recoveryNotice(), QString());
+        QTRY_VERIFY(again.window.isVisible());
+        QTest::qWait(50);
+        QVERIFY(!visibleAlert());
+    }
+
+    void damagedPictureCacheIsReplacedSilently() {
+        forgetSession();
+        ObjectStore::instance().close();
+        QDir().mkpath(QFileInfo(pictureCachePath()).path());
+        const QByteArray damaged = QByteArray("not an object store ").repeated(300);
+        QVERIFY(writeFile(pictureCachePath(), damaged));
+
+        HostUnderTest host;
+        QVERIFY(QCoro::waitFor(host.app->main()));
+        QTRY_VERIFY(host.window.isVisible());
+        QVERIFY(ObjectStore::instance().isOpen());
+        QCOMPARE(fileBytes(ObjectStore::instance().damagedCopyPath()), damaged);
+        QCOMPARE(host.app->recoveryNotice(), QString());
+        QTest::qWait(50);
+        QVERIFY(!visibleAlert());
+        QVERIFY(!visibleMessageBox());
+    }
+
+    void lostVaultKeyStartsSignedOut() {
+        storeSession(u"session-token"_s, inDays(3));
+        QVERIFY(QCoro::waitFor(Storage::instance().setData(u"MyConstantPhone"_s, u"13800138000"_s)));
+        Storage::instance().close();
+        loseVaultKey();
+
+        HostUnderTest host;
+        QVERIFY(QCoro::waitFor(host.app->main()));
+        QVERIFY(!host.app->signedInAtStart());
+        QTRY_COMPARE(host.frame->size(), QSize(400, 500));
+        QTRY_COMPARE(host.app->root()->router().currentLocation().path, u"/login"_s);
+        QCOMPARE(TokenService::currentToken(), std::nullopt);
+        // Only the sealed entries are gone.
+        QCOMPARE(Storage::instance().getData(u"MyConstantPhone"_s),
+                 std::optional<QJsonValue>(u"13800138000"_s));
+        QCOMPARE(host.app->recoveryNotice(), QString());
+    }
+
+    void theWindowAppearsWithTheModulesFirstFrame() {
+        forgetSession();
+        Storage::instance().close();
+        HostUnderTest host;
+        FirstFrameWatch watch(&host.window);
+        bool finished = false;
+        onFinished(host.app->main(), this, [&](bool) { finished = true; });
+        // While storage, configuration and the rest of start-up run, nothing is on screen.
+        QVERIFY(!host.window.isVisible());
+        QTRY_VERIFY(finished);
+        QTRY_VERIFY(host.window.isVisible());
+        // It appears in its sign-in shape with the sign-in page already drawn, never as the
+        // host's empty 1280 x 720 window.
+        QCOMPARE(watch.windowShownAt, QSize(400, 500));
+        QVERIFY(watch.loginPaintedBeforeShow);
+    }
+
+    void withoutAMachineIdAKeptGeneratedIdStandsIn() {
+        openStorage();
+        QCoro::waitFor(Storage::instance().remove(InitDeviceInfo::generatedIdKey));
+        QVERIFY(QCoro::waitFor(InitDeviceInfo::identify(QByteArray())));
+        const QString generated = InitDeviceInfo::deviceId();
+        QVERIFY(!QUuid::fromString(generated).isNull());
+        QCOMPARE(Storage::instance().getData(InitDeviceInfo::generatedIdKey),
+                 std::optional<QJsonValue>(generated));
+        // The same on the next start, and never the one derived from a real machine id.
+        Storage::instance().close();
+        openStorage();
+        QVERIFY(QCoro::waitFor(InitDeviceInfo::identify(" \n")));
+        QCOMPARE(InitDeviceInfo::deviceId(), generated);
+        QVERIFY(QCoro::waitFor(InitDeviceInfo::identify("machine")));
+        QCOMPARE(InitDeviceInfo::deviceId(), InitDeviceInfo::deriveDeviceId("machine"));
+        // Without preferences to keep it in, start-up still gets an identifier for this run.
+        Storage::instance().close();
+        QVERIFY(!QCoro::waitFor(InitDeviceInfo::identify(QByteArray())));
+        QCOMPARE(InitDeviceInfo::deviceId(), generated);
     }
 
     void deviceIdentityIsReadAndKeyedToTheClient() {

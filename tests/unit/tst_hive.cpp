@@ -3,6 +3,7 @@
 #include "services/storage/hiveServe.h"
 #include "services/storage/objectStore.h"
 
+#include "storageTestSupport.h"
 #include "testEnvironment.h"
 
 #include <QCryptographicHash>
@@ -14,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
+using namespace StorageTestSupport;
 
 using Entries = QList<QPair<QString, qint64>>; // key, file size in bytes (-1: the file is missing)
 
@@ -22,8 +26,13 @@ namespace {
 constexpr qint64 MiB = 1'048'576;
 constexpr qint64 GiB = 1'073'741'824;
 
-QString documents() {
+QString legacyDocuments() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// The client's own folder under the documents, where the store lives.
+QString documents() {
+    return legacyDocuments() + u"/Tarnwick"_s;
 }
 
 // Sparse files: the length is real, the disk blocks are not.
@@ -244,7 +253,7 @@ private slots:
         QCOMPARE(global.everlastingimageBox->get(u"x"_s)->key, u"x"_s);
     }
 
-    void damagedStoreFailsInitAndStaysAsItWas() {
+    void damagedStoreIsSetAsideAndStartedAfresh() {
         const QString path = documents() + u"/tarnwick-object-store.sqlite"_s;
         for (const QString &file : QStringList{path, path + u"-wal"_s, path + u"-shm"_s})
             QFile::remove(file);
@@ -255,11 +264,36 @@ private slots:
         file.close();
 
         HiveServe hive(1024);
-        QVERIFY(!QCoro::waitFor(hive.init()));
-        QVERIFY2(hive.errorString().contains(u"损坏"_s), qPrintable(hive.errorString()));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), garbage);
-        QVERIFY(GlobalData::instance().ordinaryimageBox.isNull());
+        QVERIFY2(QCoro::waitFor(hive.init()), qPrintable(hive.errorString()));
+        const QString copy = ObjectStore::instance().damagedCopyPath();
+        QVERIFY(copy.startsWith(path + u".damaged-"_s));
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        GlobalData &global = GlobalData::instance();
+        QVERIFY(global.ordinaryimageBox && global.everlastingimageBox);
+        QCOMPARE(global.ordinaryimageBox->count(), 0);
+        QVERIFY(global.ordinaryimageBox->put(u"k"_s, CachedImage{u"k"_s, u"/nowhere"_s}));
+        QCOMPARE(modeOf(documents()), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(path + u"-wal"_s), 0600);
+    }
+
+    void storeOfAnOlderClientMovesIntoTheClientsFolder() {
+        ObjectStore &store = ObjectStore::instance();
+        QDir(documents()).removeRecursively();
+        QVERIFY(store.open(legacyDocuments()));
+        store.registerAdapter<CachedImage>();
+        QVERIFY(store.openBox(u"everlastingImageBox"_s)->put(u"x"_s, CachedImage{u"x"_s, u"/kept.jpg"_s}));
+        store.close();
+        const QString legacy = legacyDocuments() + u"/tarnwick-object-store.sqlite"_s;
+        QVERIFY(QFile::exists(legacy));
+
+        HiveServe hive(1024);
+        QVERIFY(QCoro::waitFor(hive.init()));
+        QCOMPARE(store.databasePath(), documents() + u"/tarnwick-object-store.sqlite"_s);
+        QVERIFY(!QFile::exists(legacy));
+        QCOMPARE(GlobalData::instance().everlastingimageBox->get(u"x"_s)->localPath, u"/kept.jpg"_s);
     }
 };
 

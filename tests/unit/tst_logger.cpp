@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 #include "utils/console.h"
 
+#include "storageTestSupport.h"
 #include "testEnvironment.h"
 
 #include <QDir>
@@ -13,11 +14,22 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
+using namespace StorageTestSupport;
 
 namespace {
+QString documents() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString logsPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/logs"_s;
+    return documents() + u"/Tarnwick/logs"_s;
+}
+
+QString legacyLogsPath() {
+    return documents() + u"/logs"_s;
 }
 
 QDateTime localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
@@ -201,6 +213,46 @@ private slots:
         Logger development(LogFilter(true), {file});
         development.log(LogLevel::Info, u"written"_s);
         QVERIFY(readAll(logsPath() + u"/20240620.log"_s).contains(u"│ written"_s));
+    }
+
+    void ownDailyFilesOfTheOldFolderMoveAlongOnce() {
+        QVERIFY(QDir().mkpath(legacyLogsPath()));
+        const QByteArray framed =
+            LogPrinter().print({LogLevel::Info, u"旧的记录"_s, localTime(2024, 1, 1)}).join(u'\n').toUtf8();
+        const QByteArray debug = "2024-01-02 08:00:00.000 [DEBUG] old line\n";
+        const QByteArray foreign = "2024-01-03 INFO another program's log\n";
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240101.log"_s, framed));
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240102.log"_s, debug));
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240103.log"_s, foreign));
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240104.log"_s, {}));
+        QVERIFY(writeFile(legacyLogsPath() + u"/notes.log"_s, framed));
+
+        QCOMPARE(LogDirectory::createDirectorySync(), logsPath());
+        QCOMPARE(readAll(logsPath() + u"/20240101.log"_s).toUtf8(), framed);
+        QCOMPARE(readAll(logsPath() + u"/20240102.log"_s).toUtf8(), debug);
+        QCOMPARE(modeOf(logsPath() + u"/20240101.log"_s), 0600);
+        QCOMPARE(modeOf(logsPath()), 0700);
+        // What may be another program's stays where it is, and the purge never looks there.
+        QCOMPARE(QDir(legacyLogsPath()).entryList(QDir::Files),
+                 (QStringList{u"20240103.log"_s, u"20240104.log"_s, u"notes.log"_s}));
+        m_clock.setNow(localTime(2025, 1, 1));
+        QCoro::waitFor(LogDirectory::deleteLogsOfBefore90Day());
+        QVERIFY(!QFile::exists(logsPath() + u"/20240101.log"_s));
+        QVERIFY(QFile::exists(legacyLogsPath() + u"/20240103.log"_s));
+        QVERIFY(QFile::exists(legacyLogsPath() + u"/20240104.log"_s));
+        // Moving happens when the folder is made; an existing folder is not searched again.
+        QVERIFY(writeFile(legacyLogsPath() + u"/20240105.log"_s, debug));
+        LogDirectory::createDirectorySync();
+        QVERIFY(QFile::exists(legacyLogsPath() + u"/20240105.log"_s));
+        QDir(legacyLogsPath()).removeRecursively();
+    }
+
+    void logFilesAreOwnerOnly() {
+        m_clock.setNow(localTime(2024, 6, 22, 9));
+        FileOutput output;
+        QCoro::waitFor(output.init());
+        output.write({}, {u"private"_s});
+        QCOMPARE(modeOf(logsPath() + u"/20240622.log"_s), 0600);
     }
 
     void managerPurgesThenWritesTodaysFile() {

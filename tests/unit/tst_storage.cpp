@@ -1,5 +1,6 @@
 #include "services/storage/secretStore.h"
 #include "services/storage/storage.h"
+#include "services/storage/vaultCipher.h"
 #include "utils/console.h"
 
 #include "storageTestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,11 +21,18 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace StorageTestSupport;
 
 namespace {
+
+QStringList damagedCopiesOf(const QString &path) {
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::Files);
+}
+
 QByteArray fileHash(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -238,7 +247,7 @@ private slots:
         QCOMPARE(Storage::instance().getData(u"AppConfig"_s), std::nullopt);
     }
 
-    void damagedDatabaseIsReportedAndLeftUntouched_data() {
+    void damagedDatabaseIsMovedAsideAndAFreshOneStarts_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("text file")
             << QByteArray("these are not the preferences you are looking for\n").repeated(100);
@@ -246,27 +255,34 @@ private slots:
         QTest::newRow("database header, garbage pages") << header + QByteArray(8192, '\x5a');
         QTest::newRow("random bytes") << QByteArray::fromHex("00ff13377f").repeated(1000);
     }
-    void damagedDatabaseIsReportedAndLeftUntouched() {
+    void damagedDatabaseIsMovedAsideAndAFreshOneStarts() {
         QFETCH(QByteArray, content);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-        const QString path = m_dir.filePath(u"damaged-%1.sqlite"_s.arg(tag));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        const QDateTime modified = QFileInfo(path).lastModified();
+        const QString path = databasePath(u"damaged-%1.sqlite"_s.arg(tag));
+        QVERIFY(writeFile(path, content));
+        QVERIFY(writeFile(path + u".key"_s, "its key"));
 
-        QVERIFY(!open(path));
-        const QString error = Storage::instance().errorString();
-        QVERIFY2(error.contains(u"损坏"_s) && error.contains(path), qPrintable(error));
-        QCOMPARE(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Sha256));
-        QCOMPARE(QFileInfo(path).lastModified(), modified);
-        QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
-        QVERIFY(!QFileInfo::exists(path + u".key"_s));
+        QVERIFY2(open(path), qPrintable(Storage::instance().errorString()));
+        // Nothing of the damaged file is lost: it and its companions sit beside the fresh one.
+        const QString copy = Storage::instance().damagedCopyPath();
+        QVERIFY2(copy.startsWith(path + u".damaged-"_s), qPrintable(copy));
+        QCOMPARE(fileHash(copy), QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+        QCOMPARE(fileBytes(copy + u".key"_s), QByteArray("its key"));
+        QCOMPARE(modeOf(copy), 0600);
+        // The fresh store works and nobody is signed in.
         QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::nullopt);
+        QVERIFY(set(u"MyToken"_s, u"after-recovery"_s));
+        const QStringList copies = damagedCopiesOf(path);
+        QCOMPARE(copies.size(), 2);
+        Storage::instance().close();
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::optional<QJsonValue>(u"after-recovery"_s));
+        // A healthy store is never moved.
+        QCOMPARE(Storage::instance().damagedCopyPath(), QString());
+        QCOMPARE(damagedCopiesOf(path), copies);
     }
 
-    void databaseWithBrokenPagesIsRefused() {
+    void databaseWithBrokenPagesIsMovedAside() {
         // A real database whose table pages were overwritten: it opens, but its check fails.
         const QString path = databasePath(u"broken-pages.sqlite"_s);
         QVERIFY(open(path));
@@ -282,9 +298,62 @@ private slots:
         file.write(QByteArray(file.size() - 4096 - 200, '\xee'));
         file.close();
         const QByteArray before = fileHash(path);
-        QVERIFY(!open(path));
-        QVERIFY(!Storage::instance().errorString().isEmpty());
-        QCOMPARE(fileHash(path), before);
+        QVERIFY(open(path));
+        QCOMPARE(fileHash(Storage::instance().damagedCopyPath()), before);
+        QCOMPARE(Storage::instance().getData(u"key-1"_s), std::nullopt);
+    }
+
+    void storeLockedByAnotherProcessIsReportedAndKeptInPlace() {
+        // Busy is no damage: the file must neither be moved nor changed.
+        const QString path = databasePath(u"locked.sqlite"_s);
+        QVERIFY(open(path));
+        QVERIFY(set(u"MyConstantPhone"_s, u"13800138000"_s));
+        Storage::instance().close();
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery query(locker);
+            QVERIFY(query.exec(u"PRAGMA locking_mode=EXCLUSIVE"_s));
+            QVERIFY(query.exec(u"BEGIN EXCLUSIVE"_s));
+            QVERIFY(query.exec(u"INSERT INTO kv(key, value) VALUES('lock', '1')"_s));
+            QVERIFY(!open(path));
+            QVERIFY2(Storage::instance().errorString().contains(path),
+                     qPrintable(Storage::instance().errorString()));
+            QCOMPARE(Storage::instance().damagedCopyPath(), QString());
+            QVERIFY(damagedCopiesOf(path).isEmpty());
+            query.exec(u"ROLLBACK"_s);
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(u"locker"_s);
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"MyConstantPhone"_s),
+                 std::optional<QJsonValue>(u"13800138000"_s));
+    }
+
+    void foldersAndFilesAreOwnerOnly() {
+        const QString folder = m_dir.filePath(u"private/deeper"_s);
+        const QString path = databasePath(u"private/deeper/prefs.sqlite"_s);
+        const mode_t previous = ::umask(022);
+        const bool opened = open(path);
+        ::umask(previous);
+        QVERIFY(opened);
+        QVERIFY(set(u"MyToken"_s, u"t"_s));
+        QCOMPARE(modeOf(m_dir.filePath(u"private"_s)), 0700);
+        QCOMPARE(modeOf(folder), 0700);
+        for (const QString &file : QStringList{path, path + u"-wal"_s, path + u"-shm"_s})
+            QCOMPARE(modeOf(file), 0600);
+
+        // What an older client left readable to others is narrowed when the store opens.
+        Storage::instance().close();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+        QVERIFY(open(path));
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(folder), 0700);
     }
 
     void keyringHoldsTheVaultKeyWhenItAnswers() {
@@ -311,15 +380,43 @@ private slots:
         QVERIFY(open(path));
         QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::optional<QJsonValue>(u"keyring-token"_s));
         Storage::instance().close();
+    }
 
-        // With the key gone from the keyring the store refuses to open and keeps its data.
-        QCoro::waitFor(SecretStore::deleteKeyring(u"preferences-vault-"_s + row->id));
-        const QByteArray before = fileHash(path);
-        QVERIFY(!open(path));
-        QVERIFY2(Storage::instance().errorString().contains(u"密钥环"_s),
-                 qPrintable(Storage::instance().errorString()));
-        QCOMPARE(fileHash(path), before);
-        QCOMPARE(vaultRow(path)->id, row->id);
+    void lostOrWrongKeyringKeyStartsAFreshVault_data() {
+        QTest::addColumn<bool>("replaceKey"); // false: the entry is gone (keyring reset)
+        QTest::newRow("entry gone") << false;
+        QTest::newRow("entry holds another key") << true;
+    }
+    void lostOrWrongKeyringKeyStartsAFreshVault() {
+        if (!keyringAnswers())
+            QSKIP("no desktop keyring (scripts/test provides one)");
+        QFETCH(bool, replaceKey);
+        const QString path = databasePath(u"lost-key-%1.sqlite"_s.arg(int(replaceKey)));
+        QVERIFY(open(path));
+        QVERIFY(set(u"MyToken"_s, u"lost-token"_s));
+        QVERIFY(set(u"MyConstantPhone"_s, u"13800138000"_s));
+        const VaultRow old = *vaultRow(path);
+        Storage::instance().close();
+        const QString oldEntry = u"preferences-vault-"_s + old.id;
+        if (replaceKey)
+            QCoro::waitFor(SecretStore::writeKeyring(oldEntry, VaultCipher::randomBytes(32)));
+        else
+            QCoro::waitFor(SecretStore::deleteKeyring(oldEntry));
+
+        // The sealed entries count as absent, the plain ones stay, and the user signs in again.
+        QVERIFY2(open(path), qPrintable(Storage::instance().errorString()));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::nullopt);
+        QCOMPARE(Storage::instance().getData(u"MyConstantPhone"_s),
+                 std::optional<QJsonValue>(u"13800138000"_s));
+        const VaultRow fresh = *vaultRow(path);
+        QVERIFY(fresh.id != old.id);
+        QCOMPARE(fresh.location, u"keyring"_s);
+        QCOMPARE(QCoro::waitFor(SecretStore::readKeyring(oldEntry)).status,
+                 SecretStore::KeyringReply::Status::NotFound);
+        QVERIFY(set(u"MyToken"_s, u"new-token"_s));
+        Storage::instance().close();
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::optional<QJsonValue>(u"new-token"_s));
     }
 
     void killDuringWritesKeepsTheLastCompletedWrite() {

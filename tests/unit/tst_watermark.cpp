@@ -3,8 +3,6 @@
 #include "testEnvironment.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -39,17 +37,6 @@ QByteArray jpegWithOrientation(const QImage &image, quint16 orientation) {
 
 class WatermarkTest : public QObject {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-
-    QString write(const QString &name, const QByteArray &bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return {};
-        return path;
-    }
 
 private slots:
     void scalesTo200HighWithWidthInProportion_data() {
@@ -133,9 +120,8 @@ private slots:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(filled(500, 250, Qt::black).save(&buffer, format.constData()));
-        // The name says nothing about the format; the content decides, as for "watermark_file".
-        const QString path = write(u"watermark_file"_s, bytes);
-        const auto result = SellerWatermark::prepareFile(path);
+        // Nothing names the format; the content decides.
+        const auto result = SellerWatermark::prepareBytes(bytes);
         QVERIFY(result);
         QCOMPARE(result->size(), QSize(400, 200));
         QCOMPARE(qAlpha(result->pixel(10, 10)), 229);
@@ -148,15 +134,13 @@ private slots:
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 50; ++x)
                 image.setPixel(x, y, qRgb(255, 0, 0));
-        const auto upright =
-            SellerWatermark::prepareFile(write(u"rotated.jpg"_s, jpegWithOrientation(image, 6)));
+        const auto upright = SellerWatermark::prepareBytes(jpegWithOrientation(image, 6));
         QVERIFY(upright);
         QCOMPARE(upright->size(), QSize(100, 200));
         QVERIFY(qRed(upright->pixel(50, 20)) > 200 && qBlue(upright->pixel(50, 20)) < 60);
         QVERIFY(qBlue(upright->pixel(50, 180)) > 200 && qRed(upright->pixel(50, 180)) < 60);
 
-        const auto untagged =
-            SellerWatermark::prepareFile(write(u"plain.jpg"_s, jpegWithOrientation(image, 1)));
+        const auto untagged = SellerWatermark::prepareBytes(jpegWithOrientation(image, 1));
         QVERIFY(untagged);
         QCOMPARE(untagged->size(), QSize(400, 200));
     }
@@ -170,9 +154,8 @@ private slots:
     void rejectsWhatIsNoPicture() {
         QFETCH(QByteArray, bytes);
         QString error;
-        QVERIFY(!SellerWatermark::prepareFile(write(u"bad"_s, bytes), &error));
+        QVERIFY(!SellerWatermark::prepareBytes(bytes, &error));
         QVERIFY(!error.isEmpty());
-        QVERIFY(!SellerWatermark::prepareFile(m_dir.filePath(u"missing"_s)));
     }
 };
 

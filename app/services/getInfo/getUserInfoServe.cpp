@@ -8,8 +8,6 @@
 #include "services/logger/loggerManager.h"
 
 #include <QCoro/QCoroFuture>
-#include <QDir>
-#include <QSaveFile>
 #include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
@@ -70,16 +68,10 @@ QCoro::Task<bool> GetUserInfoServe::setSellerWatermark(qint64 sellerId) {
         co_return fail(download.status != 200 && download.status != 0
                            ? u"状态码 "_s + QString::number(download.status)
                            : download.error);
-    const QString path = watermarkFilePath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(download.body) != download.body.size() ||
-        !file.commit())
-        co_return fail(file.errorString());
-
     // The future is named: GCC 12 destroys some temporaries of a co_await expression twice.
-    QFuture<std::pair<std::optional<QImage>, QString>> preparing = QtConcurrent::run([path] {
+    QFuture<std::pair<std::optional<QImage>, QString>> preparing = QtConcurrent::run([bytes = download.body] {
         QString reason;
-        std::optional<QImage> image = SellerWatermark::prepareFile(path, &reason);
+        std::optional<QImage> image = SellerWatermark::prepareBytes(bytes, &reason);
         return std::pair(std::move(image), reason);
     });
     const std::pair<std::optional<QImage>, QString> prepared = co_await preparing;
@@ -99,8 +91,4 @@ bool GetUserInfoServe::isOverdue() {
 
 std::optional<QImage> GetUserInfoServe::watermarkImage() {
     return kept().watermarkImage;
-}
-
-QString GetUserInfoServe::watermarkFilePath() {
-    return QDir::temp().filePath(u"watermark_file"_s);
 }

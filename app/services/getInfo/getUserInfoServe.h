@@ -25,7 +25,4 @@ public:
     static std::optional<MyUserInfoData> myUserInfo();
     static bool isOverdue();
     static std::optional<QImage> watermarkImage();
-
-    // The file each preparation overwrites: "watermark_file" in the system's temporary folder.
-    static QString watermarkFilePath();
 };

@@ -1,11 +1,15 @@
 #include "services/getInfo/sellerWatermark.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <cmath>
 
-std::optional<QImage> SellerWatermark::prepareFile(const QString &path, QString *error) {
-    QImageReader reader(path);
+std::optional<QImage> SellerWatermark::prepareBytes(const QByteArray &bytes, QString *error) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage decoded = reader.read();
     if (decoded.isNull()) {

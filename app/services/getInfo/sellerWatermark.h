@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -12,9 +13,10 @@ namespace SellerWatermark {
 
 inline constexpr int targetHeight = 200;
 
-// Reads and decodes `path` (any format the codec knows, orientation tag applied) and prepares
-// it; absent when the file cannot be read or is not a picture. `error` receives the reason.
-std::optional<QImage> prepareFile(const QString &path, QString *error = nullptr);
+// Decodes downloaded `bytes` (any format the codec knows, orientation tag applied) and prepares
+// the picture; absent when they are not a picture. `error` receives the reason. Decoding in
+// memory leaves no copy of the seller's mark in a folder other users can read.
+std::optional<QImage> prepareBytes(const QByteArray &bytes, QString *error = nullptr);
 
 // Prepares an already decoded, upright picture; a null picture gives a null picture.
 QImage prepare(const QImage &upright);

@@ -34,6 +34,14 @@ QCoro::Task<void> loadSession() {
 } // namespace
 
 QCoro::Task<bool> InitAppConfig::initEncrypt() {
+    const bool fresh = co_await applyConfiguration();
+    // The session does not depend on the configuration: whatever became of it, the signed-in
+    // user's id and token are loaded, or nobody would read the id for the rest of the run.
+    co_await loadSession();
+    co_return fresh;
+}
+
+QCoro::Task<bool> InitAppConfig::applyConfiguration() {
     if (DeploymentSettings::configKey().isEmpty())
         LoggerManager::instance().warning(
             u"InitAppConfig initEncrypt: 部署设置中没有可用的 configKey，无法解密配置"_s);
@@ -61,7 +69,6 @@ QCoro::Task<bool> InitAppConfig::initEncrypt() {
             co_return logError(error);
         // Not awaited: start-up goes on while the cache is written.
         [[maybe_unused]] auto caching = ConstantAppConfig::setData(*config);
-        co_await loadSession();
         LoggerManager::instance().info(u"InitAppConfig initEncrypt: 已获取并应用最新配置"_s);
         co_return true;
     }
@@ -73,7 +80,6 @@ QCoro::Task<bool> InitAppConfig::initEncrypt() {
     } else if (!error.isEmpty()) {
         co_return logError(error);
     }
-    co_await loadSession();
     if (cached)
         LoggerManager::instance().warning(u"InitAppConfig initEncrypt: 获取配置失败，已使用上次的配置"_s);
     else

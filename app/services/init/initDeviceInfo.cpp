@@ -1,5 +1,6 @@
 #include "services/init/initDeviceInfo.h"
 
+#include "services/storage/storage.h"
 #include "utils/logCategories.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,8 @@ namespace {
 struct DeviceValues {
     QString platform;
     QString deviceId;
+    // Made up when the system gives no identifier and none is kept yet; the same all run.
+    QString generatedId;
 };
 
 DeviceValues &values() {
@@ -25,14 +28,32 @@ constexpr QByteArrayView applicationKey = "tarnwick.device-id.v1";
 } // namespace
 
 QCoro::Task<bool> InitDeviceInfo::call() {
-    const QString deviceId = deriveDeviceId(QSysInfo::machineUniqueId());
-    if (deviceId.isEmpty()) {
-        qCWarning(lcStartup) << "读取设备信息失败: 系统没有提供设备标识";
-        co_return false;
-    }
+    return identify(QSysInfo::machineUniqueId());
+}
+
+QCoro::Task<bool> InitDeviceInfo::identify(QByteArray machineId) {
     values().platform = currentPlatformName();
-    values().deviceId = deviceId;
-    co_return true;
+    const QString derived = deriveDeviceId(machineId);
+    if (!derived.isEmpty()) {
+        values().deviceId = derived;
+        co_return true;
+    }
+    // Some systems report no machine identifier (no machine-id file, a stripped container):
+    // an identifier made up once and kept in the preferences stands in for it.
+    Storage &storage = Storage::instance();
+    const std::optional<QJsonValue> stored = storage.getData(generatedIdKey);
+    if (stored && stored->isString() && !QUuid::fromString(stored->toString()).isNull()) {
+        values().deviceId = stored->toString();
+        co_return true;
+    }
+    if (values().generatedId.isEmpty())
+        values().generatedId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString generated = values().generatedId;
+    values().deviceId = generated;
+    const bool kept = co_await storage.setData(generatedIdKey, generated);
+    if (!kept)
+        qCWarning(lcStartup) << "读取设备信息: 系统没有提供设备标识，生成的标识无法保存，仅用于本次运行";
+    co_return kept;
 }
 
 QString InitDeviceInfo::platform() {

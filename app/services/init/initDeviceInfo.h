@@ -8,14 +8,20 @@
 // identifier of this machine. Read once at start-up and again at each device registration.
 class InitDeviceInfo {
 public:
-    // Reads the identity into platform() and deviceId(); false when the machine's identifier
-    // cannot be read (the values are then left as they were).
+    // Reads the identity into platform() and deviceId(). Without a machine identifier from the
+    // system, an identifier generated once and kept in the preferences under "MyDeviceId"
+    // stands in (the preferences must be open). False only when such an identifier had to be
+    // made up and could not be kept: deviceId() then holds it for this run only.
     static QCoro::Task<bool> call();
+    // call() with the machine identifier given instead of asked from the system.
+    static QCoro::Task<bool> identify(QByteArray machineId);
+
+    static inline const QString generatedIdKey = QStringLiteral("MyDeviceId");
 
     // "windows" on Windows, "macos" on macOS, otherwise the kernel's name ("linux"). Empty
-    // before the first successful call().
+    // before the first call().
     static QString platform();
-    // Empty before the first successful call().
+    // Empty before the first call().
     static QString deviceId();
 
     // The running system's platform name as call() sets it.

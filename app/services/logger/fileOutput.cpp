@@ -5,6 +5,7 @@
 #include "utils/clock.h"
 #include "utils/console.h"
 #include "utils/logCategories.h"
+#include "utils/privateFiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,9 @@ void FileOutput::openTodaysFile() {
     }
     m_file.close();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A new file is created owner-only; one an older client made wider is narrowed.
+    PrivateFiles::narrow({path});
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFiles::fileMode))
         qCWarning(lcStorage) << "cannot open the log file" << path << m_file.errorString();
     m_currentDay = day;
 }

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-// Appends entries to the day's log file, "<documents>/logs/yyyyMMdd.log", switching to a new
-// file when the local date changes.
+// Appends entries to the day's log file, "<Documents>/Tarnwick/logs/yyyyMMdd.log" (owner-only),
+// switching to a new file when the local date changes.
 class FileOutput final : public LogOutput {
 public:
     FileOutput() = default;

@@ -3,11 +3,13 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-// The "logs" folder under the user's documents folder, and the purge of its old daily files.
+// The client's "logs" folder, "<Documents>/Tarnwick/logs", and the purge of its old daily files.
 namespace LogDirectory {
 
-// The folder's path; creates the folder when missing (printing "createDirectory error" when
-// that fails) and answers the path either way.
+// The folder's path; creates the folder owner-only when missing (printing "createDirectory
+// error" when that fails) and answers the path either way. When it creates the folder it moves
+// in the daily files older clients wrote to "<Documents>/logs" (only those whose first line is
+// laid out by this client's printer).
 QString createDirectorySync();
 QCoro::Task<QString> createDirectory();
 

@@ -2,6 +2,8 @@
 
 #include "utils/clock.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -24,12 +26,23 @@ QString LogPrinter::levelName(LogLevel level) {
     return {};
 }
 
+namespace {
+QString frameTop() {
+    return u"┌"_s + QString(LogPrinter::width - 1, u'─');
+}
+} // namespace
+
+bool LogPrinter::beginsEntry(const QString &line) {
+    static const QRegularExpression debugLine(uR"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[DEBUG\] )"_s);
+    return line.startsWith(frameTop()) || debugLine.match(line).hasMatch();
+}
+
 QStringList LogPrinter::print(const LogEvent &event) const {
     const QString time = event.time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
     if (event.level == LogLevel::Debug)
         return {time + u" [DEBUG] "_s + QString(event.message).replace(u'\n', u' ')};
     QStringList lines;
-    lines << u"┌"_s + QString(width - 1, u'─');
+    lines << frameTop();
     lines << u"│ "_s + time + u" ["_s + levelName(event.level) + u"]"_s;
     lines << u"├"_s + QString(width - 1, u'┄');
     for (const QString &line : event.message.split(u'\n'))

@@ -44,6 +44,8 @@ public:
     static constexpr int width = 120;
     QStringList print(const LogEvent &event) const;
     static QString levelName(LogLevel level);
+    // True when `line` is the first line of an entry this printer lays out.
+    static bool beginsEntry(const QString &line);
 };
 
 class LogOutput {

@@ -3,12 +3,15 @@
 #include "globalData.h"
 #include "services/logger/loggerManager.h"
 #include "services/storage/objectStore.h"
+#include "services/storage/sqliteFile.h"
+#include "utils/appFolders.h"
+#include "utils/privateFiles.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -83,11 +86,15 @@ HiveServe::HiveServe(int maxStorageMB)
 
 QCoro::Task<bool> HiveServe::init() {
     ObjectStore &store = ObjectStore::instance();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = AppFolders::documents();
+    adoptLegacyStore(folder);
     if (!store.open(folder)) {
         m_error = store.errorString();
         co_return false;
     }
+    if (!store.damagedCopyPath().isEmpty())
+        LoggerManager::instance().warning(u"图片缓存数据已损坏，已移至 "_s + store.damagedCopyPath() +
+                                          u" 并新建"_s);
     store.registerAdapter<CachedImage>();
     GlobalData &global = GlobalData::instance();
     global.ordinaryimageBox = store.openBox(u"ordinaryImageBox"_s);
@@ -95,6 +102,16 @@ QCoro::Task<bool> HiveServe::init() {
     manageStorage(*global.ordinaryimageBox);
     LoggerManager::instance().info(u"HiveServe init success: "_s + store.databasePath());
     co_return true;
+}
+
+void HiveServe::adoptLegacyStore(const QString &folder) {
+    const QString name = QString::fromLatin1(ObjectStore::fileName);
+    const QString legacy = QDir(AppFolders::legacyDocuments()).filePath(name);
+    const QString current = QDir(folder).filePath(name);
+    if (!QFileInfo::exists(legacy) || QFileInfo::exists(current))
+        return;
+    if (!PrivateFiles::makeFolder(folder) || !SqliteFile::move(legacy, current))
+        LoggerManager::instance().warning(u"无法移动旧的图片缓存数据 "_s + legacy + u"，将新建图片缓存"_s);
 }
 
 QCoro::Task<double> HiveServe::calculateStorageSize(ObjectBox &box) {

@@ -14,9 +14,11 @@ public:
     int maxStorageMB() const { return m_maxStorageMB; }
     qint64 limitBytes() const { return qint64(m_maxStorageMB) * 1'048'576; }
 
-    // Opens the store in the documents folder, registers the picture record type, puts the
-    // boxes "ordinaryImageBox" and "everlastingImageBox" into GlobalData and starts trimming the
-    // ordinary box (not awaited). False when the store cannot be opened; see errorString().
+    // Opens the store in the client's documents folder (AppFolders::documents(); a store an
+    // older client kept straight in the documents folder is moved there first), registers the
+    // picture record type, puts the boxes "ordinaryImageBox" and "everlastingImageBox" into
+    // GlobalData and starts trimming the ordinary box (not awaited). A damaged store is set
+    // aside and started afresh. False when the store cannot be opened; see errorString().
     QCoro::Task<bool> init();
     QString errorString() const { return m_error; }
 
@@ -28,6 +30,8 @@ public:
     QCoro::Task<void> manageStorage(ObjectBox &box);
 
 private:
+    static void adoptLegacyStore(const QString &folder);
+
     int m_maxStorageMB;
     QString m_error;
 };

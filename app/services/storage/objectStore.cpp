@@ -1,6 +1,8 @@
 #include "services/storage/objectStore.h"
 
+#include "services/storage/sqliteFile.h"
 #include "utils/logCategories.h"
+#include "utils/privateFiles.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -136,9 +138,26 @@ QString ObjectStore::connectionName() const {
 bool ObjectStore::open(const QString &folder) {
     close();
     m_error.clear();
+    m_damagedCopy.clear();
     const QString path = QDir(folder).filePath(QString::fromLatin1(fileName));
-    if (!openFile(folder, path)) {
-        const QString error = m_error;
+    OpenResult opened = openFile(folder, path);
+    if (opened == OpenResult::Damaged) {
+        // Only cached pictures' records live here: a damaged file is set aside and the cache
+        // starts empty, without troubling the user.
+        const QString detail = m_error;
+        SqliteFile::removeConnection(connectionName());
+        const std::optional<QString> copy = SqliteFile::moveAside(path);
+        if (copy) {
+            m_damagedCopy = *copy;
+            qCWarning(lcStorage).noquote() << "damaged picture-cache store" << detail << "moved to" << *copy;
+            opened = openFile(folder, path);
+        } else {
+            m_error = u"本地对象存储文件已损坏（%1），且无法移走: %2"_s.arg(detail, path);
+        }
+    }
+    if (opened != OpenResult::Opened) {
+        const QString error =
+            opened == OpenResult::Damaged ? u"无法新建本地对象存储 %1: %2"_s.arg(path, m_error) : m_error;
         qCWarning(lcStorage).noquote() << error;
         close();
         m_error = error;
@@ -149,28 +168,33 @@ bool ObjectStore::open(const QString &folder) {
     return true;
 }
 
-bool ObjectStore::openFile(const QString &folder, const QString &path) {
-    if (!QDir().mkpath(folder)) {
+ObjectStore::OpenResult ObjectStore::openFile(const QString &folder, const QString &path) {
+    if (!PrivateFiles::makeFolder(folder)) {
         m_error = u"无法创建本地对象存储目录: %1"_s.arg(folder);
-        return false;
+        return OpenResult::Failed;
+    }
+    if (!SqliteFile::makePrivate(path)) {
+        m_error = u"无法创建本地对象存储文件: %1"_s.arg(path);
+        return OpenResult::Failed;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName());
     db.setDatabaseName(path);
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
     if (!db.open()) {
         m_error = u"无法打开本地对象存储 %1: %2"_s.arg(path, db.lastError().text());
-        return false;
+        return OpenResult::Failed;
+    }
+    // Read-only check first: a file that cannot be read right now is reported, never rewritten.
+    const SqliteFile::Check check = SqliteFile::check(db);
+    if (check.health == SqliteFile::Health::Damaged) {
+        m_error = check.detail;
+        return OpenResult::Damaged;
+    }
+    if (check.health == SqliteFile::Health::Unreadable) {
+        m_error = u"无法读取本地对象存储 %1: %2"_s.arg(path, check.detail);
+        return OpenResult::Failed;
     }
     QSqlQuery query(db);
-    // Read-only check first: a damaged file is reported, never rewritten.
-    if (!query.exec(u"PRAGMA quick_check"_s) || !query.next() || query.value(0).toString() != u"ok"_s) {
-        const QString detail =
-            (query.lastError().isValid() ? query.lastError().text() : query.value(0).toString())
-                .section(u'\n', 0, 0)
-                .left(200);
-        m_error = u"本地对象存储文件已损坏或不是数据库，未作任何改动（%1）: %2"_s.arg(path, detail);
-        return false;
-    }
     const QStringList setup{
         u"PRAGMA journal_mode=WAL"_s,
         u"PRAGMA synchronous=NORMAL"_s,
@@ -180,10 +204,10 @@ bool ObjectStore::openFile(const QString &folder, const QString &path) {
     for (const QString &statement : setup) {
         if (!query.exec(statement)) {
             m_error = u"无法打开本地对象存储 %1: %2"_s.arg(path, query.lastError().text());
-            return false;
+            return OpenResult::Failed;
         }
     }
-    return true;
+    return OpenResult::Opened;
 }
 
 void ObjectStore::close() {
@@ -192,13 +216,7 @@ void ObjectStore::close() {
     m_boxes.clear();
     m_open = false;
     m_databasePath.clear();
-    if (QSqlDatabase::contains(connectionName())) {
-        {
-            QSqlDatabase db = database(connectionName());
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connectionName());
-    }
+    SqliteFile::removeConnection(connectionName());
 }
 
 ObjectBox *ObjectStore::openBox(const QString &name) {

@@ -68,12 +68,15 @@ class ObjectStore {
 public:
     static ObjectStore &instance();
 
-    // Opens (creating when missing) the store file in `folder`. False when the file cannot be
-    // opened or is damaged; errorString() says why and the file is left as it was.
+    // Opens (creating when missing) the store file in `folder`. A damaged file is moved aside
+    // ("<name>.damaged-<yyyyMMdd-HHmmss>") and a fresh one started. False when the file cannot
+    // be read or created at all; errorString() says why and the file is left as it was.
     bool open(const QString &folder);
     bool isOpen() const { return m_open; }
     QString errorString() const { return m_error; }
     QString databasePath() const { return m_databasePath; }
+    // Where the last open() moved a damaged file; empty when it found none.
+    QString damagedCopyPath() const { return m_damagedCopy; }
     // Closes the store; its boxes are deleted (pointers to them turn null).
     void close();
 
@@ -88,12 +91,14 @@ public:
 private:
     ObjectStore() = default;
     friend class ObjectBox;
+    enum class OpenResult { Opened, Damaged, Failed };
     QString connectionName() const;
-    bool openFile(const QString &folder, const QString &path);
+    OpenResult openFile(const QString &folder, const QString &path);
 
     bool m_open = false;
     QString m_error;
     QString m_databasePath;
+    QString m_damagedCopy;
     QSet<int> m_registeredTypes;
     QHash<QString, QPointer<ObjectBox>> m_boxes;
 };

@@ -24,7 +24,8 @@ QCoro::Task<KeyringReply> readKeyring(const QString &entry);
 QCoro::Task<KeyringReply> writeKeyring(const QString &entry, const QByteArray &data);
 QCoro::Task<KeyringReply> deleteKeyring(const QString &entry);
 
-// Reads a key file; nullopt with `error` set when it is missing, unreadable or malformed.
+// Reads a key file; nullopt with `error` set when it is missing, unreadable or malformed, and
+// when it is not a plain file owned by this user with owner-only rights.
 std::optional<QByteArray> readKeyFile(const QString &path, QString *error);
 // Writes a key file with owner-only permissions, atomically; false with `error` set on failure.
 bool writeKeyFile(const QString &path, const QByteArray &key, QString *error);

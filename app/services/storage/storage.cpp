@@ -2,9 +2,12 @@
 
 #include "services/logger/loggerManager.h"
 #include "services/storage/secretStore.h"
+#include "services/storage/sqliteFile.h"
 #include "services/storage/vaultCipher.h"
+#include "utils/appFolders.h"
 #include "utils/console.h"
 #include "utils/logCategories.h"
+#include "utils/privateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -31,14 +33,15 @@ bool isCredentialKey(const QString &key) {
 }
 
 QString defaultDatabasePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite";
+    return AppFolders::data() + u"/preferences.sqlite"_s;
 }
 
+const QString keyFileSuffix = u".key"_s;
+
 // Keeping the vault key in a file is weaker than the keyring; say so once per opening.
-void warnKeyFileInUse(const QString &keyringError, const QString &keyFile) {
+QString keyFileNotice(const QString &keyringError, const QString &keyFile) {
     const QString reason = keyringError.isEmpty() ? QString() : u"（%1）"_s.arg(keyringError);
-    LoggerManager::instance().warning(
-        u"系统密钥环不可用%1，本地存储密钥保存在文件 %2"_s.arg(reason, keyFile));
+    return u"系统密钥环不可用%1，本地存储密钥保存在文件 %2"_s.arg(reason, keyFile);
 }
 
 QString keyringEntryName(const QString &vaultId) {
@@ -98,8 +101,26 @@ struct Storage::Private {
     QString error;
     QString databasePath;
     QByteArray vaultKey;
+    QString damagedCopy;
+
+    enum class Opened { Yes, Damaged, No };
+
+    // Where a new vault key went: the keyring, or the key file with the keyring's excuse.
+    struct NewKey {
+        QByteArray key;
+        QString location;
+        QString keyringError;
+    };
+    // The vault found in the database whose key is lost; it is replaced by a new one.
+    struct LostVault {
+        QString id;
+        QString location;
+        QString reason;
+        bool keyringEntryIsStale = false;
+    };
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
+    QString keyFilePath() const { return databasePath + keyFileSuffix; }
 
     bool fail(const QString &message) {
         error = message;
@@ -107,9 +128,13 @@ struct Storage::Private {
         return false;
     }
 
-    bool openDatabase(const QString &path);
+    Opened openDatabase(const QString &path);
+    Opened replaceDamagedDatabase(const QString &path, const QString &detail);
     QCoro::Task<bool> openVault();
-    QCoro::Task<std::optional<QByteArray>> createVaultKey(const QString &vaultId, QString *location);
+    QCoro::Task<std::optional<QByteArray>> readVaultKey(const QString &vaultId, const QString &location,
+                                                        LostVault *loss);
+    QCoro::Task<bool> startVault(std::optional<LostVault> lost);
+    QCoro::Task<std::optional<NewKey>> createVaultKey(const QString &vaultId);
 
     std::optional<QJsonValue> readPlain(const QString &key, bool *found);
     std::optional<QJsonValue> readSealed(const QString &key, bool *found);
@@ -117,32 +142,46 @@ struct Storage::Private {
     bool removeValue(const QString &key, QString *error);
 };
 
-bool Storage::Private::openDatabase(const QString &path) {
+Storage::Private::Opened Storage::Private::openDatabase(const QString &path) {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(u"无法创建本地存储目录: %1"_s.arg(info.absolutePath()));
+    if (!PrivateFiles::makeFolder(info.absolutePath())) {
+        fail(u"无法创建本地存储目录: %1"_s.arg(info.absolutePath()));
+        return Opened::No;
+    }
+    if (!SqliteFile::makePrivate(path)) {
+        fail(u"无法创建本地存储文件: %1"_s.arg(path));
+        return Opened::No;
+    }
 
     QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
     database.setDatabaseName(path);
     database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-    if (!database.open())
-        return fail(u"无法打开本地存储 %1: %2"_s.arg(path, database.lastError().text()));
-
-    // Read-only checks come first: a damaged or foreign file must be reported, never rewritten.
-    QSqlQuery query(database);
-    if (!query.exec(u"PRAGMA quick_check"_s) || !query.next() || query.value(0).toString() != u"ok"_s) {
-        // The check may list thousands of problems; the first one says enough.
-        const QString detail =
-            (query.lastError().isValid() ? query.lastError().text() : query.value(0).toString())
-                .section(u'\n', 0, 0)
-                .left(200);
-        return fail(u"本地存储文件已损坏或不是数据库，未作任何改动（%1）: %2"_s.arg(path, detail));
+    if (!database.open()) {
+        fail(u"无法打开本地存储 %1: %2"_s.arg(path, database.lastError().text()));
+        return Opened::No;
     }
-    if (!query.exec(u"PRAGMA user_version"_s) || !query.next())
-        return fail(u"无法读取本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+
+    // Read-only checks come first: a file that is not sound is moved aside by the caller, one
+    // that cannot be read right now is reported, and neither is ever written to.
+    const SqliteFile::Check check = SqliteFile::check(database);
+    if (check.health == SqliteFile::Health::Damaged) {
+        error = check.detail;
+        return Opened::Damaged;
+    }
+    if (check.health == SqliteFile::Health::Unreadable) {
+        fail(u"无法读取本地存储 %1: %2"_s.arg(path, check.detail));
+        return Opened::No;
+    }
+    QSqlQuery query(database);
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
+        fail(u"无法读取本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+        return Opened::No;
+    }
     const int version = query.value(0).toInt();
-    if (version > schemaVersion)
-        return fail(u"本地存储 %1 由更新版本的客户端创建，无法打开"_s.arg(path));
+    if (version > schemaVersion) {
+        fail(u"本地存储 %1 由更新版本的客户端创建，无法打开"_s.arg(path));
+        return Opened::No;
+    }
 
     // Connection settings only; they write nothing to the file.
     const QStringList connectionSettings{
@@ -153,11 +192,11 @@ bool Storage::Private::openDatabase(const QString &path) {
         // Removed rows (a migrated plain credential) are overwritten, not left in free pages.
         u"PRAGMA secure_delete=ON"_s,
     };
-    // Changes to the file happen only where needed, so that a store that then fails to find its
-    // key is left exactly as it was.
     QStringList fileChanges;
-    if (!query.exec(u"PRAGMA journal_mode"_s) || !query.next())
-        return fail(u"无法读取本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+    if (!query.exec(u"PRAGMA journal_mode"_s) || !query.next()) {
+        fail(u"无法读取本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+        return Opened::No;
+    }
     if (query.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0)
         fileChanges << u"PRAGMA journal_mode=WAL"_s;
     if (version < schemaVersion) {
@@ -168,35 +207,71 @@ bool Storage::Private::openDatabase(const QString &path) {
                     << u"PRAGMA user_version=%1"_s.arg(schemaVersion);
     }
     for (const QString &statement : connectionSettings + fileChanges) {
-        if (!query.exec(statement))
-            return fail(u"无法打开本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+        if (!query.exec(statement)) {
+            fail(u"无法打开本地存储 %1: %2"_s.arg(path, query.lastError().text()));
+            return Opened::No;
+        }
     }
     databasePath = path;
-    return true;
+    return Opened::Yes;
 }
 
-QCoro::Task<std::optional<QByteArray>> Storage::Private::createVaultKey(const QString &vaultId,
-                                                                        QString *location) {
-    const QByteArray key = VaultCipher::randomBytes(VaultCipher::keySize);
-    if (key.isEmpty()) {
+Storage::Private::Opened Storage::Private::replaceDamagedDatabase(const QString &path,
+                                                                  const QString &detail) {
+    SqliteFile::removeConnection(connectionName);
+    // The key file belongs to the damaged file's sealed entries; it goes along with them.
+    const std::optional<QString> copy = SqliteFile::moveAside(path, {keyFileSuffix});
+    if (!copy) {
+        fail(u"本地存储文件已损坏（%1），且无法移走: %2"_s.arg(detail, path));
+        return Opened::No;
+    }
+    damagedCopy = *copy;
+    LoggerManager::instance().warning(
+        u"本地存储文件已损坏（%1），已移至 %2 并新建，需要重新登录"_s.arg(detail, *copy));
+    const Opened fresh = openDatabase(path);
+    if (fresh == Opened::Damaged)
+        fail(u"无法新建本地存储 %1: %2"_s.arg(path, error));
+    return fresh == Opened::Yes ? Opened::Yes : Opened::No;
+}
+
+QCoro::Task<std::optional<Storage::Private::NewKey>>
+Storage::Private::createVaultKey(const QString &vaultId) {
+    NewKey created{VaultCipher::randomBytes(VaultCipher::keySize), u"keyring"_s, {}};
+    if (created.key.isEmpty()) {
         fail(u"无法生成本地存储密钥"_s);
         co_return std::nullopt;
     }
     const SecretStore::KeyringReply reply =
-        co_await SecretStore::writeKeyring(keyringEntryName(vaultId), key);
-    if (reply.status == SecretStore::KeyringReply::Status::Ok) {
-        *location = u"keyring"_s;
-        co_return key;
-    }
-    const QString keyFile = databasePath + u".key"_s;
+        co_await SecretStore::writeKeyring(keyringEntryName(vaultId), created.key);
+    if (reply.status == SecretStore::KeyringReply::Status::Ok)
+        co_return created;
     QString fileError;
-    if (!SecretStore::writeKeyFile(keyFile, key, &fileError)) {
+    if (!SecretStore::writeKeyFile(keyFilePath(), created.key, &fileError)) {
         fail(u"系统密钥环不可用（%1），%2"_s.arg(reply.error, fileError));
         co_return std::nullopt;
     }
-    warnKeyFileInUse(reply.error, keyFile);
-    *location = u"file"_s;
-    co_return key;
+    created.location = u"file"_s;
+    created.keyringError = reply.error;
+    co_return created;
+}
+
+QCoro::Task<std::optional<QByteArray>>
+Storage::Private::readVaultKey(const QString &vaultId, const QString &location, LostVault *loss) {
+    if (location == u"keyring"_s) {
+        const SecretStore::KeyringReply reply = co_await SecretStore::readKeyring(keyringEntryName(vaultId));
+        if (reply.status == SecretStore::KeyringReply::Status::Ok)
+            co_return reply.data;
+        loss->reason = reply.status == SecretStore::KeyringReply::Status::NotFound
+                           ? u"系统密钥环中找不到本地存储的密钥 %1"_s.arg(keyringEntryName(vaultId))
+                           : u"无法从系统密钥环读取本地存储的密钥: %1"_s.arg(reply.error);
+        co_return std::nullopt;
+    }
+    if (location == u"file"_s) {
+        const std::optional<QByteArray> key = SecretStore::readKeyFile(keyFilePath(), &loss->reason);
+        co_return key;
+    }
+    loss->reason = u"本地存储密钥信息已损坏"_s;
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> Storage::Private::openVault() {
@@ -204,54 +279,80 @@ QCoro::Task<bool> Storage::Private::openVault() {
     QSqlQuery query(db());
     if (!query.exec(u"SELECT id, location, check_value FROM vault"_s))
         co_return fail(u"无法读取本地存储密钥信息: %1"_s.arg(query.lastError().text()));
-
     if (!query.next()) {
-        const QString vaultId = QString::fromLatin1(VaultCipher::randomBytes(16).toHex());
-        QString location;
-        const std::optional<QByteArray> key = co_await createVaultKey(vaultId, &location);
-        if (generation != openedGeneration)
-            co_return fail(u"本地存储在打开过程中被关闭"_s);
-        if (!key)
-            co_return false;
-        const QByteArray check = VaultCipher::seal(*key, vaultCheckText, vaultCheckLabel);
-        QSqlQuery insert(db());
-        insert.prepare(u"INSERT INTO vault(id, location, check_value) VALUES(?, ?, ?)"_s);
-        insert.addBindValue(vaultId);
-        insert.addBindValue(location);
-        insert.addBindValue(check);
-        if (check.isEmpty() || !insert.exec())
-            co_return fail(u"无法保存本地存储密钥信息: %1"_s.arg(insert.lastError().text()));
-        vaultKey = *key;
-        co_return true;
+        query.finish();
+        co_return co_await startVault(std::nullopt);
     }
 
-    const QString vaultId = query.value(0).toString();
-    const QString location = query.value(1).toString();
+    LostVault vault{query.value(0).toString(), query.value(1).toString(), {}};
     const QByteArray check = query.value(2).toByteArray();
     query.finish();
-    std::optional<QByteArray> key;
-    if (location == u"keyring"_s) {
-        const SecretStore::KeyringReply reply = co_await SecretStore::readKeyring(keyringEntryName(vaultId));
-        if (generation != openedGeneration)
-            co_return fail(u"本地存储在打开过程中被关闭"_s);
-        if (reply.status == SecretStore::KeyringReply::Status::NotFound)
-            co_return fail(u"系统密钥环中找不到本地存储的密钥（%1），已保存的登录信息无法读取"_s.arg(
-                keyringEntryName(vaultId)));
-        if (reply.status == SecretStore::KeyringReply::Status::Failed)
-            co_return fail(u"无法从系统密钥环读取本地存储的密钥: %1"_s.arg(reply.error));
-        key = reply.data;
-    } else if (location == u"file"_s) {
-        QString fileError;
-        key = SecretStore::readKeyFile(databasePath + u".key"_s, &fileError);
-        if (!key)
-            co_return fail(fileError);
-        warnKeyFileInUse({}, databasePath + u".key"_s);
-    } else {
-        co_return fail(u"本地存储密钥信息已损坏"_s);
+    const std::optional<QByteArray> key = co_await readVaultKey(vault.id, vault.location, &vault);
+    if (generation != openedGeneration)
+        co_return fail(u"本地存储在打开过程中被关闭"_s);
+    if (key && VaultCipher::open(*key, check, vaultCheckLabel)) {
+        vaultKey = *key;
+        if (vault.location == u"file"_s)
+            LoggerManager::instance().warning(keyFileNotice({}, keyFilePath()));
+        co_return true;
     }
-    if (!VaultCipher::open(*key, check, vaultCheckLabel))
-        co_return fail(u"本地存储密钥与数据库不匹配，已保存的登录信息无法读取"_s);
-    vaultKey = *key;
+    if (key) {
+        vault.reason = u"本地存储密钥与数据库不匹配"_s;
+        vault.keyringEntryIsStale = vault.location == u"keyring"_s;
+    }
+    co_return co_await startVault(vault);
+}
+
+// A lost key makes the sealed entries unreadable for good; they count as absent, and a fresh
+// key takes the vault's place so that the user simply signs in again.
+QCoro::Task<bool> Storage::Private::startVault(std::optional<LostVault> lost) {
+    const quint64 openedGeneration = generation;
+    const QString vaultId = QString::fromLatin1(VaultCipher::randomBytes(16).toHex());
+    const std::optional<NewKey> created = co_await createVaultKey(vaultId);
+    if (generation != openedGeneration)
+        co_return fail(u"本地存储在打开过程中被关闭"_s);
+    if (!created)
+        co_return false;
+    const QByteArray check = VaultCipher::seal(created->key, vaultCheckText, vaultCheckLabel);
+    if (check.isEmpty())
+        co_return fail(u"无法保存本地存储密钥信息: 加密失败"_s);
+
+    Transaction transaction(db());
+    if (!transaction.active())
+        co_return fail(u"无法保存本地存储密钥信息: %1"_s.arg(db().lastError().text()));
+    QSqlQuery query(db());
+    QStringList statements;
+    if (lost)
+        statements << u"DELETE FROM secret_kv"_s << u"DELETE FROM vault"_s;
+    for (const QString &statement : std::as_const(statements)) {
+        if (!query.exec(statement))
+            co_return fail(u"无法更换本地存储密钥: %1"_s.arg(query.lastError().text()));
+    }
+    query.prepare(u"INSERT INTO vault(id, location, check_value) VALUES(?, ?, ?)"_s);
+    query.addBindValue(vaultId);
+    query.addBindValue(created->location);
+    query.addBindValue(check);
+    if (!query.exec() || !transaction.commit())
+        co_return fail(u"无法保存本地存储密钥信息: %1"_s.arg(query.lastError().text()));
+    vaultKey = created->key;
+
+    const QString keyFileInUse =
+        created->location == u"file"_s ? keyFileNotice(created->keyringError, keyFilePath()) : QString();
+    if (!lost) {
+        if (!keyFileInUse.isEmpty())
+            LoggerManager::instance().warning(keyFileInUse);
+        co_return true;
+    }
+    // What held the old key is of no use any more.
+    if (lost->location == u"file"_s && created->location != u"file"_s)
+        QFile::remove(keyFilePath());
+    if (lost->keyringEntryIsStale)
+        co_await SecretStore::deleteKeyring(keyringEntryName(lost->id));
+    QString warning =
+        u"本地存储密钥丢失或不匹配（%1），加密保存的登录信息已作废，需要重新登录"_s.arg(lost->reason);
+    if (!keyFileInUse.isEmpty())
+        warning += u"；"_s + keyFileInUse;
+    LoggerManager::instance().warning(warning);
     co_return true;
 }
 
@@ -363,9 +464,13 @@ Storage &Storage::instance() {
 QCoro::Task<bool> Storage::init(const QString &databasePath) {
     close();
     d->error.clear();
+    d->damagedCopy.clear();
     const QString path = databasePath.isEmpty() ? defaultDatabasePath() : databasePath;
     const quint64 openedGeneration = d->generation;
-    if (!d->openDatabase(path) || !co_await d->openVault()) {
+    Private::Opened opened = d->openDatabase(path);
+    if (opened == Private::Opened::Damaged)
+        opened = d->replaceDamagedDatabase(path, d->error);
+    if (opened != Private::Opened::Yes || !co_await d->openVault()) {
         const QString error = d->error;
         if (d->generation == openedGeneration)
             close();
@@ -374,6 +479,10 @@ QCoro::Task<bool> Storage::init(const QString &databasePath) {
     }
     d->ready = true;
     co_return true;
+}
+
+QString Storage::damagedCopyPath() const {
+    return d->damagedCopy;
 }
 
 QString Storage::errorString() const {
@@ -429,11 +538,5 @@ void Storage::close() {
     d->vaultKey.fill('\0');
     d->vaultKey.clear();
     d->databasePath.clear();
-    if (QSqlDatabase::contains(d->connectionName)) {
-        {
-            QSqlDatabase database = QSqlDatabase::database(d->connectionName, false);
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(d->connectionName);
-    }
+    SqliteFile::removeConnection(d->connectionName);
 }

@@ -11,16 +11,24 @@
 // ("MyToken", "AppConfig", "BaiduDiskAuth", "TransferList") are stored encrypted under a vault
 // key that lives in the operating system's secret store; callers see no difference.
 //
+// Opening recovers instead of locking the user out: when the vault key is lost or does not
+// match, the sealed entries count as absent and a fresh key replaces it (the user signs in
+// again); a damaged database file is moved aside, never deleted, and a fresh one is started.
+//
 // One shared instance; init() must finish before any other call.
 class Storage {
 public:
     static Storage &instance();
 
     // Opens the store at `databasePath` (empty: the default file in the application's data
-    // folder). False when the store or the vault key cannot be opened; errorString() says why.
-    // Nothing is wiped on failure.
+    // folder). False when the file cannot be read or created at all (no rights, locked by
+    // another process, written by a newer client); errorString() says why and nothing was
+    // changed.
     QCoro::Task<bool> init(const QString &databasePath = {});
     QString errorString() const;
+    // Where the last init() moved a damaged database ("<name>.damaged-<yyyyMMdd-HHmmss>");
+    // empty when it found none. The user is to be told once.
+    QString damagedCopyPath() const;
 
     // The decoded value, or nullopt when the key is missing or anything fails.
     std::optional<QJsonValue> getData(const QString &key);

@@ -1,0 +1,17 @@
+#include "utils/appFolders.h"
+
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+QString AppFolders::documents() {
+    return legacyDocuments() + u"/Tarnwick"_s;
+}
+
+QString AppFolders::legacyDocuments() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString AppFolders::data() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
