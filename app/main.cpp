@@ -4,6 +4,8 @@
 #include "hostapi/pluginNames.h"
 #include "hostapi/windowFrame.h"
 #include "myApp.h"
+#include "services/backend/backendClient.h"
+#include "services/backend/networkTransport.h"
 #include "services/constantData/tokenService.h"
 #include "services/init/initAppConfig.h"
 #include "services/init/initDeviceInfo.h"
@@ -68,6 +70,8 @@ QCoro::Task<bool> AppMain::main() {
     DeploymentSettings::loadFromArguments(m_host.arguments);
     for (const QString &warning : DeploymentSettings::warnings())
         qCWarning(lcConfig).noquote() << warning;
+    BackendClient::install(
+        &m_shared->put(std::make_unique<BackendClient>(std::make_unique<NetworkTransport>())));
 
     // 2. The key-value store.
     if (!co_await Storage::instance().init()) {

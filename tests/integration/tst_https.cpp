@@ -2,8 +2,8 @@
 // and every way a request can fail (time-outs, statuses, broken and dropped replies, untrusted
 // certificates).
 #include "config.h"
-#include "models/common/backendCall.h"
 #include "models/init/appConfigData.h"
+#include "services/backend/backendClient.h"
 #include "services/constantData/tokenService.h"
 #include "services/httpsClient.h"
 #include "services/settings/deploymentSettings.h"
@@ -185,18 +185,19 @@ private slots:
 
         // Signed in for real: the convention renews the token and reads "data".
         applyServedConfiguration();
-        const BackendResult result = QCoro::waitFor(BackendCall::get(u"/mobileapp/sandbox/session"_s));
-        QVERIFY2(result.succeeded(), qPrintable(result.message));
+        const BackendOutcome result =
+            QCoro::waitFor(BackendClient::shared().get(u"/mobileapp/sandbox/session"_s));
+        QVERIFY2(result.succeeded(), qPrintable(result.message()));
         QCOMPARE(result.data()[u"user_id"_s].toInteger(), 10001);
         QCOMPARE(TokenService::currentToken().value_or(QString()), token);
 
         // After sign-out the next request carries no "Authorization" at all.
         QCoro::waitFor(TokenService::clearData());
         QVERIFY(!echoedHeaders(getNow(u"sandbox/echo"_s)).contains(u"authorization"_s));
-        const BackendResult signedOut = QCoro::waitFor(BackendCall::get(u"mobileapp/sandbox/session"_s));
-        QVERIFY(!signedOut.succeeded());
-        QVERIFY(signedOut.envelope);
-        QCOMPARE(signedOut.message, u"登录已失效，请重新登录"_s);
+        const BackendOutcome signedOut =
+            QCoro::waitFor(BackendClient::shared().get(u"mobileapp/sandbox/session"_s));
+        QCOMPARE(signedOut.kind, BackendOutcome::Kind::Refused);
+        QCOMPARE(signedOut.message(), u"登录已失效，请重新登录"_s);
     }
 
     void failedRequestsAreAbsent_data() {
