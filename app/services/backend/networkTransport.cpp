@@ -14,12 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool sameOrigin(const QUrl &a, const QUrl &b) {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == u"http"_s ? 80 : 443) == b.port(b.scheme() == u"http"_s ? 80 : 443);
-}
-
 // Aborts a reply that takes too long to connect or goes quiet while sending or receiving.
 // QNetworkAccessManager has no connect time-out, and its transfer time-out counts from the start
 // of the operation, so the two phases are watched here: connecting (TCP and TLS) from the moment
@@ -86,7 +80,7 @@ TransportFailure classify(QNetworkReply::NetworkError error) {
 
 NetworkTransport::NetworkTransport()
     : m_manager(new QNetworkAccessManager) {
-    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 NetworkTransport::~NetworkTransport() {
@@ -112,8 +106,9 @@ QCoro::Task<TransportReply> NetworkTransport::send(TransportRequest request) {
         outgoing.setRawHeader(name, value);
     outgoing.setSslConfiguration(ServiceTrust::configurationFor(request.url));
     outgoing.setMaximumRedirectsAllowed(maxRedirects);
+    // Qt's default (no-less-safe) policy would carry "Authorization" to any https host.
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          QNetworkRequest::UserVerifiedRedirectPolicy);
+                          QNetworkRequest::SameOriginRedirectPolicy);
     outgoing.setTransferTimeout(0); // the watchdog owns the time-outs
 
     QNetworkReply *reply = nullptr;
@@ -124,19 +119,6 @@ QCoro::Task<TransportReply> NetworkTransport::send(TransportRequest request) {
         reply = m_manager->get(outgoing);
     }
     auto *watchdog = new ReplyWatchdog(reply);
-    bool refusedRedirect = false;
-    const QUrl origin = request.url;
-    QObject::connect(reply, &QNetworkReply::redirected, reply,
-                     [reply, origin, &refusedRedirect](const QUrl &to) {
-                         // Qt would copy "Authorization" to any https host; only the request's own origin may
-                         // follow.
-                         if (sameOrigin(origin, to)) {
-                             emit reply->redirectAllowed();
-                         } else {
-                             refusedRedirect = true;
-                             reply->abort();
-                         }
-                     });
     const QPointer<QNetworkReply> guard(reply);
     co_await qCoro(reply).waitForFinished();
     TransportReply result;
@@ -148,9 +130,7 @@ QCoro::Task<TransportReply> NetworkTransport::send(TransportRequest request) {
     reply->deleteLater();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    if (refusedRedirect)
-        result.failure = TransportFailure::Redirect;
-    else if (watchdog->fired() != TransportFailure::None)
+    if (watchdog->fired() != TransportFailure::None)
         result.failure = watchdog->fired();
     else if (error != QNetworkReply::NoError && result.status == 0)
         result.failure = classify(error);
