@@ -5,6 +5,8 @@
 #include "hostapi/pluginNames.h"
 #include "hostapi/windowFrame.h"
 #include "myApp.h"
+#include "services/backend/backendClient.h"
+#include "services/backend/networkTransport.h"
 #include "services/constantData/tokenService.h"
 #include "services/init/initAppConfig.h"
 #include "services/init/initDeviceInfo.h"
@@ -78,6 +80,8 @@ QCoro::Task<bool> AppMain::main() {
     DeploymentSettings::loadFromArguments(m_host.arguments);
     for (const QString &warning : DeploymentSettings::warnings())
         qCWarning(lcConfig).noquote() << warning;
+    BackendClient::install(
+        &m_shared->put(std::make_unique<BackendClient>(std::make_unique<NetworkTransport>())));
 
     // 2. The key-value store. A lost vault key or a damaged file is recovered from inside
     // (signed out); only a store that cannot be read or written at all stops start-up.

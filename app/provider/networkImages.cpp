@@ -1,21 +1,19 @@
 #include "provider/networkImages.h"
 
-#include "services/httpsClient.h"
-#include "services/settings/deploymentSettings.h"
+#include "services/backend/backendClient.h"
+#include "services/backend/serviceTrust.h"
 
 #include "imagecache/networkImageCache.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSslConfiguration>
 
 NetworkImageCache &NetworkImages::shared() {
     static QPointer<NetworkImageCache> cache;
     if (!cache) {
-        cache = new NetworkImageCache(&HttpsClient::transport(), {}, {}, QCoreApplication::instance());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(DeploymentSettings::extraCaCertificates());
-        cache->setSslConfiguration(tls);
+        cache = new NetworkImageCache(BackendClient::shared().networkManager(), {}, {},
+                                      QCoreApplication::instance());
+        cache->setSslConfigurationFor(&ServiceTrust::configurationFor);
     }
     return *cache;
 }

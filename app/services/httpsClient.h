@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/backend/backendClient.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QMap>
@@ -9,49 +11,30 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 // A reply of the backend: the HTTP status (always 200–299) and the decoded JSON object body.
 struct HttpReply {
     int status = 0;
     QJsonObject body;
 };
 
-// The client of the service's own backend. Services create one per operation; all of them share
-// one transport (a QNetworkAccessManager plus the default headers). Constructing an HttpsClient
-// renews the signature pair on the transport, so every request carries the pair of the most
-// recently constructed client (last writer wins).
-//
-// Every request: base URL from the deployment settings, "verify-encrypt"/"verify-time",
-// "referer" when the configuration gave one, "Authorization" with the bare session token while
-// one is held; 5 s to connect, 5 s between received data; at most 5 redirects; statuses outside
-// 200–299 and bodies that are not a JSON object are failures. TLS is always verified; the only
-// extra trust is the CA file of the deployment settings.
+// The light per-operation handle on the backend client: constructing one renews the signature
+// pair of the client (every request carries the pair of the latest renewal, whoever sends it);
+// get/post answer the reply body, or nothing when no JSON object came back within 200–299. No
+// calling convention is applied here: services use BackendClient's get/post, which do.
 class HttpsClient {
 public:
-    static constexpr int connectTimeoutMs = 5000;
-    static constexpr int receiveTimeoutMs = 5000;
-    static constexpr int maxRedirects = 5;
+    explicit HttpsClient(BackendClient &client = BackendClient::shared());
 
-    HttpsClient();
-
-    // `query` values may be texts, numbers, booleans or lists (sent as the key repeated once per
-    // element, in order). `path` may start with "/" or not.
     QCoro::Task<std::optional<HttpReply>> get(const QString &path, const QVariantMap &query = {});
-    // `body` is sent as JSON (application/json).
     QCoro::Task<std::optional<HttpReply>> post(const QString &path, const QJsonObject &body = {});
-    // `json` is sent as it stands (application/json): for bodies whose member order matters.
-    QCoro::Task<std::optional<HttpReply>> postJsonText(const QString &path, QByteArray json);
 
-    // The URL a path addresses: the base URL followed by the path without its leading "/".
-    static QUrl urlFor(const QString &path, const QVariantMap &query = {});
-    // The shared transport's current default headers (what the next request carries besides
-    // "Authorization", which is set per request).
-    static QMap<QByteArray, QByteArray> defaultHeaders();
-    static QNetworkAccessManager &transport();
+    static QUrl urlFor(const QString &path, const QVariantMap &query = {}) {
+        return BackendClient::urlFor(path, query);
+    }
+    static QMap<QByteArray, QByteArray> defaultHeaders() { return BackendClient::shared().defaultHeaders(); }
 
 private:
-    enum class Method { Get, Post };
-    static QCoro::Task<QMap<QByteArray, QByteArray>> getUpdatedHeaders();
-    static QCoro::Task<std::optional<HttpReply>> send(Method method, QUrl url, QByteArray body);
+    QCoro::Task<std::optional<HttpReply>> send(QByteArray method, QString path, QVariantMap query,
+                                               QByteArray body);
+    BackendClient &m_client;
 };

@@ -211,7 +211,7 @@ PendingFetch *NetworkImageCache::startDownload(const QUrl &url) {
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(m_limits.transferTimeoutMs);
     if (m_tls)
-        request.setSslConfiguration(*m_tls);
+        request.setSslConfiguration(m_tls(url));
     QNetworkReply *reply = m_transport->get(request);
     ++m_downloadsStarted;
 
@@ -236,7 +236,8 @@ PendingFetch *NetworkImageCache::startDownload(const QUrl &url) {
             else
                 qCWarning(lcImageCache) << "图片内容无法识别:" << loggable(url);
         } else {
-            qCWarning(lcImageCache) << "图片下载失败:" << loggable(url) << status << reply->errorString();
+            qCWarning(lcImageCache) << "图片下载失败:" << loggable(url) << status
+                                    << reply->error(); // errorString() repeats the query
         }
         emit pending->finished();
         pending->deleteLater();

@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -55,8 +56,10 @@ public:
     // True while a failed URL waits for its retry time; views draw the broken placeholder.
     bool hasFailed(const QUrl &url) const;
 
-    // The TLS trust for every picture request (the owner's, e.g. with a private CA added).
-    void setSslConfiguration(const QSslConfiguration &configuration) { m_tls = configuration; }
+    // The TLS trust of a picture request, chosen per address by the owner (e.g. a private CA added
+    // only for its own hosts). Unset: Qt's default configuration.
+    using TlsForUrl = std::function<QSslConfiguration(const QUrl &)>;
+    void setSslConfigurationFor(TlsForUrl tlsForUrl) { m_tls = std::move(tlsForUrl); }
 
     void clearMemory();
     QString diskFolder() const { return m_disk.folder(); }
@@ -81,7 +84,7 @@ private:
     void markFailed(const QUrl &url);
 
     QPointer<QNetworkAccessManager> m_transport;
-    std::optional<QSslConfiguration> m_tls;
+    TlsForUrl m_tls;
     DiskImageStore m_disk;
     Limits m_limits;
     QCache<QString, QImage> m_memory;

@@ -2,8 +2,8 @@
 // broken payload refused without touching the values in use or the cache; the cache used when
 // the backend cannot be reached.
 #include "config.h"
-#include "models/common/backendCall.h"
 #include "models/init/appConfigData.h"
+#include "services/backend/backendClient.h"
 #include "services/constantData/constantAppConfig.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
@@ -137,8 +137,9 @@ private slots:
         QCOMPARE(cached, record);
 
         // Every later request is signed with "Encrypt", which the backend now insists on.
-        const BackendResult result = QCoro::waitFor(BackendCall::get(u"mobileapp/sandbox/session"_s));
-        QVERIFY2(result.succeeded(), qPrintable(result.message));
+        const BackendOutcome result =
+            QCoro::waitFor(BackendClient::shared().get(u"mobileapp/sandbox/session"_s));
+        QVERIFY2(result.succeeded(), qPrintable(result.message()));
         QCOMPARE(m_sandbox->lastRequest(u"mobileapp/sandbox/session"_s)
                      .value()[u"headers"_s][u"referer"_s]
                      .toString(),

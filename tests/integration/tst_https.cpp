@@ -2,8 +2,9 @@
 // and every way a request can fail (time-outs, statuses, broken and dropped replies, untrusted
 // certificates).
 #include "config.h"
-#include "models/common/backendCall.h"
 #include "models/init/appConfigData.h"
+#include "services/backend/backendClient.h"
+#include "services/backend/networkTransport.h"
 #include "services/constantData/tokenService.h"
 #include "services/httpsClient.h"
 #include "services/settings/deploymentSettings.h"
@@ -23,6 +24,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(BackendOutcome::Kind)
+Q_DECLARE_METATYPE(TransportFailure)
 
 namespace {
 
@@ -185,18 +189,19 @@ private slots:
 
         // Signed in for real: the convention renews the token and reads "data".
         applyServedConfiguration();
-        const BackendResult result = QCoro::waitFor(BackendCall::get(u"/mobileapp/sandbox/session"_s));
-        QVERIFY2(result.succeeded(), qPrintable(result.message));
+        const BackendOutcome result =
+            QCoro::waitFor(BackendClient::shared().get(u"/mobileapp/sandbox/session"_s));
+        QVERIFY2(result.succeeded(), qPrintable(result.message()));
         QCOMPARE(result.data()[u"user_id"_s].toInteger(), 10001);
         QCOMPARE(TokenService::currentToken().value_or(QString()), token);
 
         // After sign-out the next request carries no "Authorization" at all.
         QCoro::waitFor(TokenService::clearData());
         QVERIFY(!echoedHeaders(getNow(u"sandbox/echo"_s)).contains(u"authorization"_s));
-        const BackendResult signedOut = QCoro::waitFor(BackendCall::get(u"mobileapp/sandbox/session"_s));
-        QVERIFY(!signedOut.succeeded());
-        QVERIFY(signedOut.envelope);
-        QCOMPARE(signedOut.message, u"登录已失效，请重新登录"_s);
+        const BackendOutcome signedOut =
+            QCoro::waitFor(BackendClient::shared().get(u"mobileapp/sandbox/session"_s));
+        QCOMPARE(signedOut.kind, BackendOutcome::Kind::Refused);
+        QCOMPARE(signedOut.message(), u"登录已失效，请重新登录"_s);
     }
 
     void failedRequestsAreAbsent_data() {
@@ -204,29 +209,48 @@ private slots:
             "fault"); // played on the configuration endpoint, which otherwise answers
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("minimumMs");
-        QTest::newRow("no answer within 5 s") << QJsonObject{{u"delayMs"_s, 6500}} << configPath << 4900;
-        QTest::newRow("status 500 with a good body") << QJsonObject{{u"status"_s, 500}} << configPath << 0;
-        QTest::newRow("status 302 without a target") << QJsonObject{{u"status"_s, 302}} << configPath << 0;
-        QTest::newRow("truncated body") << QJsonObject{{u"truncate"_s, true}} << configPath << 0;
-        QTest::newRow("dropped connection") << QJsonObject{{u"drop"_s, true}} << configPath << 0;
-        QTest::newRow("unknown path 404") << QJsonObject{} << u"mobileapp/not/there"_s << 0;
-        QTest::newRow("not JSON") << QJsonObject{} << u"static/avatars/default-1.png"_s << 0;
-        QTest::newRow("six redirects") << QJsonObject{} << u"sandbox/redirect/6"_s << 0;
+        QTest::addColumn<BackendOutcome::Kind>("kind");
+        QTest::addColumn<TransportFailure>("failure");
+        using K = BackendOutcome::Kind;
+        using F = TransportFailure;
+        QTest::newRow("no answer within 5 s") << QJsonObject{{u"delayMs"_s, 6500}} << configPath << 4900
+                                              << K::TransportFailed << F::ReceiveTimeout;
+        QTest::newRow("status 500 with a good body")
+            << QJsonObject{{u"status"_s, 500}} << configPath << 0 << K::HttpStatus << F::None;
+        QTest::newRow("status 302 without a target")
+            << QJsonObject{{u"status"_s, 302}} << configPath << 0 << K::HttpStatus << F::None;
+        QTest::newRow("truncated body")
+            << QJsonObject{{u"truncate"_s, true}} << configPath << 0 << K::TransportFailed << F::Other;
+        QTest::newRow("dropped connection")
+            << QJsonObject{{u"drop"_s, true}} << configPath << 0 << K::TransportFailed << F::Other;
+        QTest::newRow("unknown path 404")
+            << QJsonObject{} << u"mobileapp/not/there"_s << 0 << K::HttpStatus << F::None;
+        QTest::newRow("not JSON") << QJsonObject{} << u"static/avatars/default-1.png"_s << 0 << K::Undecodable
+                                  << F::None;
+        QTest::newRow("six redirects")
+            << QJsonObject{} << u"sandbox/redirect/6"_s << 0 << K::TransportFailed << F::Redirect;
     }
     void failedRequestsAreAbsent() {
         QFETCH(QJsonObject, fault);
         QFETCH(QString, path);
         QFETCH(int, minimumMs);
+        QFETCH(BackendOutcome::Kind, kind);
+        QFETCH(TransportFailure, failure);
         if (!fault.isEmpty())
             QVERIFY(m_sandbox->setFault(u'/' + configPath, fault));
         QElapsedTimer timer;
         timer.start();
-        const std::optional<HttpReply> reply = getNow(path, path == configPath ? configQuery : QVariantMap{});
-        QVERIFY(!reply);
+        const QVariantMap query = path == configPath ? configQuery : QVariantMap{};
+        const BackendOutcome outcome =
+            QCoro::waitFor(BackendClient::shared().get(path, query, BackendClient::Renewal::Never));
+        QVERIFY(!outcome.body); // what HttpsClient answers as "absent"
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(outcome.failure, failure);
         QVERIFY(timer.elapsed() >= minimumMs);
         QVERIFY2(timer.elapsed() < minimumMs + 3000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(m_console.size(), 1);
         QVERIFY2(m_console.first().startsWith(u"请求错误: "_s), qPrintable(m_console.first()));
+        QVERIFY2(!m_console.first().contains(u"quorv"_s), qPrintable(m_console.first())); // query masked
     }
 
     void slowButSteadyAnswersAreNotCutOff() {
@@ -259,6 +283,38 @@ private slots:
         QCOMPARE(m_console.size(), 1);
         QVERIFY2(m_console.first().contains(u"连接超时"_s), qPrintable(m_console.first()));
         QVERIFY(!held.isEmpty());
+    }
+
+    // The sandbox's certificate names both 127.0.0.1 and localhost, so the only difference between
+    // the two addresses is whether the settings name that host for a service.
+    void theExtraCaVouchesOnlyForTheConfiguredHosts_data() {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("address configured") << u"127.0.0.1"_s << u"localhost"_s;
+        QTest::newRow("name configured") << u"localhost"_s << u"127.0.0.1"_s;
+    }
+    void theExtraCaVouchesOnlyForTheConfiguredHosts() {
+        QFETCH(QString, configured);
+        QFETCH(QString, other);
+        const int port = QUrl(m_sandbox->baseUrl()).port();
+        const auto at = [port](const QString &host) { return u"https://%1:%2/"_s.arg(host).arg(port); };
+        QVariantMap hosts;
+        for (const QString &key :
+             {u"backend/baseUrl"_s, u"cloudDisk/apiBaseUrl"_s, u"cloudDisk/uploadBaseUrl"_s,
+              u"cloudDisk/oauthBaseUrl"_s, u"oss/endpoint"_s, u"oss/publicBaseUrl"_s})
+            hosts.insert(key, at(configured));
+        QVERIFY(DeploymentSettings::loadFromFile(settingsWith(u"scoped"_s, hosts)));
+
+        NetworkTransport transport;
+        const TransportReply trusted =
+            QCoro::waitFor(transport.send({"GET", QUrl(at(configured) + u"sandbox/echo"_s), {}, {}}));
+        QCOMPARE(trusted.failure, TransportFailure::None);
+        QCOMPARE(trusted.status, 200);
+        const TransportReply stranger =
+            QCoro::waitFor(transport.send({"GET", QUrl(at(other) + u"sandbox/echo"_s), {}, {}}));
+        QCOMPARE(stranger.failure, TransportFailure::Tls);
+        // The backend client itself works on the configured host.
+        QVERIFY(getNow(u"sandbox/echo"_s));
     }
 
     void untrustedCertificatesAreRefused_data() {

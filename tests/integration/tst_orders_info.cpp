@@ -2,8 +2,8 @@
 // and change an order.
 #include "tst_orders_client.h"
 
-#include "models/common/backendCall.h"
 #include "provider/appEvents.h"
+#include "services/backend/backendClient.h"
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/updateInfo/updateOrderServe.h"
 
@@ -79,12 +79,12 @@ private slots:
         QCOMPARE(QCoro::waitFor(GetOrderInfoServe::getSellerBaiduDiskAccess(order)).has_value(), allowed);
 
         const QVariantMap query{{u"order_id"_s, order}};
-        const BackendResult raw = QCoro::waitFor(
-            BackendCall::get(u"mobileapp/order/orderlifecycle/get_simple_order_info"_s, query));
+        const BackendOutcome raw = QCoro::waitFor(
+            BackendClient::shared().get(u"mobileapp/order/orderlifecycle/get_simple_order_info"_s, query));
         QCOMPARE(raw.succeeded(), allowed);
         if (!allowed) {
             QCOMPARE(raw.envelope->code, 40300);
-            QCOMPARE(raw.message, u"无权访问该订单"_s);
+            QCOMPARE(raw.message(), u"无权访问该订单"_s);
         }
 
         // A refused change leaves the phases alone and tells the user why.
@@ -167,7 +167,7 @@ private slots:
                             {{u"status"_s, 502}});
         QVERIFY(!QCoro::waitFor(UpdateOrderServe(m_events).updateOrderInfo(6, ownOrder, 6)));
         m_sandbox->clearFaults();
-        QCOMPARE(m_toasts, QStringList{BackendCall::networkFailureMessage()});
+        QCOMPARE(m_toasts, QStringList{BackendOutcome::networkFailureMessage()});
     }
 
     void retouchedPictures() {

@@ -2,9 +2,9 @@
 // its guards over real HTTPS.
 #include "tst_orders_client.h"
 
-#include "models/common/backendCall.h"
 #include "models/order/orderStatusGroups.h"
 #include "provider/manageOrderPageState.h"
+#include "services/backend/backendClient.h"
 #include "services/getInfo/getOrderListServe.h"
 #include "utils/clock.h"
 
@@ -287,7 +287,7 @@ private slots:
         query.statusCodes = allGroups;
         QVERIFY(!QCoro::waitFor(source.fetchOrderPage(query)));
         const QVariantMap raw{{u"page"_s, 1}, {u"pageSize"_s, 30}, {u"user_id"_s, otherBuyer}};
-        const BackendResult result = QCoro::waitFor(BackendCall::get(listPath, raw));
+        const BackendOutcome result = QCoro::waitFor(BackendClient::shared().get(listPath, raw));
         QVERIFY(!result.succeeded());
         QCOMPARE(result.envelope->code, 40300);
     }

@@ -14,6 +14,11 @@ std::optional<QString> &tokenInMemory() {
     return token;
 }
 
+quint64 &generation() {
+    static quint64 value = 0;
+    return value;
+}
+
 const QString tokenKey = u"MyToken"_s;
 const QString expiryKey = u"TokenExpiry"_s;
 
@@ -93,7 +98,16 @@ QCoro::Task<void> TokenService::setData(std::optional<QString> token) {
         co_await Storage::instance().setData(expiryKey, formatExpiry(expiry));
 }
 
+quint64 TokenService::sessionGeneration() {
+    return generation();
+}
+
+void TokenService::endSessionGeneration() {
+    ++generation();
+}
+
 QCoro::Task<void> TokenService::clearData() {
+    endSessionGeneration();
     tokenInMemory().reset();
     co_await Storage::instance().remove(tokenKey);
     co_await Storage::instance().remove(expiryKey);

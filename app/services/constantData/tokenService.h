@@ -15,6 +15,7 @@ public:
     static QCoro::Task<QString> getData();
     // Keeps `token` in memory; a non-empty token is also stored with an expiry 14 days from now.
     static QCoro::Task<void> setData(std::optional<QString> token);
+    // Ends the session: also moves the session generation on (see below) before anything else.
     static QCoro::Task<void> clearData();
     static QCoro::Task<bool> isUserLoggedIn();
 
@@ -23,6 +24,12 @@ public:
     static bool isValid(const std::optional<QString> &expiryText);
     // The token last loaded, saved or cleared; nullopt after a clear.
     static std::optional<QString> currentToken();
+
+    // Counts ended sessions. A request remembers the generation it went out under; its reply may
+    // renew the token only while that generation is still current, so sign-out wins every race
+    // with a reply in flight.
+    static quint64 sessionGeneration();
+    static void endSessionGeneration();
 
     // The stored form of an expiry: local time, no zone, six fraction digits
     // ("2025-03-01T14:05:09.123000").

@@ -2,8 +2,8 @@
 
 #include "models/common/jsonReader.h"
 #include "models/order/orderReplyModels.h"
+#include "services/backend/backendClient.h"
 #include "services/getInfo/orderCallSupport.h"
-#include "services/httpsClient.h"
 #include "services/secure/decryptServe.h"
 
 #include <QJsonArray>
@@ -25,43 +25,39 @@ bool isEmptyPayload(const QJsonValue &data) {
            (data.isArray() && data.toArray().isEmpty()) || (data.isObject() && data.toObject().isEmpty());
 }
 
-// The reply's envelope when the read counts only with code 0 and a payload.
-std::optional<ReplyEnvelope> successfulWithPayload(const std::optional<HttpReply> &reply) {
-    if (!reply)
-        return std::nullopt;
-    std::optional<ReplyEnvelope> envelope = ReplyEnvelope::fromJson(reply->body);
-    if (!envelope || !envelope->succeeded() || isEmptyPayload(envelope->data))
-        return std::nullopt;
-    return envelope;
+// Reads that count only with code 0 and a payload; only those renew the session.
+QCoro::Task<std::optional<BackendOutcome>> successfulWithPayload(QString path, QVariantMap query) {
+    BackendClient &client = BackendClient::shared();
+    BackendOutcome outcome = co_await client.get(path, query, BackendClient::Renewal::Never);
+    if (!outcome.succeeded() || isEmptyPayload(outcome.data()))
+        co_return std::nullopt;
+    co_await client.acceptRenewal(outcome);
+    co_return outcome;
 }
 
-// Reads that count whenever a reply with a body came: the token is stored, then the body must
-// decode as `Model`.
+// Reads that count whenever a reply envelope came (the code is not checked): the token is
+// stored, then the body must decode as `Model`.
 template <typename Model>
-QCoro::Task<std::optional<Model>> acceptAnyReply(std::optional<HttpReply> reply, QString what) {
-    if (!reply)
-        co_return std::nullopt;
-    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::fromJson(reply->body);
-    if (!envelope) {
-        OrderCallSupport::logFailure(what, u"回复格式错误"_s);
+QCoro::Task<std::optional<Model>> acceptAnyReply(QString path, QVariantMap query, QString what) {
+    const BackendOutcome outcome =
+        co_await BackendClient::shared().get(path, query, BackendClient::Renewal::OnAnyReply);
+    if (!outcome.answered()) {
+        if (outcome.kind == BackendOutcome::Kind::Undecodable)
+            OrderCallSupport::logFailure(what, outcome.detail);
         co_return std::nullopt;
     }
-    co_await OrderCallSupport::storeToken(envelope->token);
-    std::optional<Model> model = Model::fromJson(reply->body);
+    std::optional<Model> model = Model::fromJson(*outcome.body);
     if (!model)
-        OrderCallSupport::logFailure(what, envelope->succeeded() ? u"数据缺少必需字段或字段类型错误"_s
-                                                                 : envelope->message);
+        OrderCallSupport::logFailure(what, outcome.succeeded() ? u"数据缺少必需字段或字段类型错误"_s
+                                                               : outcome.envelope->message);
     co_return model;
 }
 
 QCoro::Task<std::optional<QList<RefinedPicListData>>> refinedPics(QVariantMap query) {
-    HttpsClient client;
-    const std::optional<HttpReply> reply = co_await client.get(kRefinedPicList, query);
-    const std::optional<ReplyEnvelope> envelope = successfulWithPayload(reply);
-    if (!envelope)
+    const std::optional<BackendOutcome> outcome = co_await successfulWithPayload(kRefinedPicList, query);
+    if (!outcome)
         co_return std::nullopt;
-    co_await OrderCallSupport::storeToken(envelope->token);
-    std::optional<RefinedPicListModel> model = RefinedPicListModel::fromJson(reply->body);
+    std::optional<RefinedPicListModel> model = RefinedPicListModel::fromJson(*outcome->body);
     if (!model) {
         OrderCallSupport::logFailure(u"精修图列表解析失败"_s, u"数据缺少必需字段或字段类型错误"_s);
         co_return std::nullopt;
@@ -73,12 +69,10 @@ QCoro::Task<std::optional<QList<RefinedPicListData>>> refinedPics(QVariantMap qu
 } // namespace
 
 QCoro::Task<std::optional<SimpleOrderInfoData>> GetOrderInfoServe::simple(qint64 orderId) {
-    HttpsClient client;
     const QVariantMap query{{u"order_id"_s, orderId}};
-    std::optional<HttpReply> reply = co_await client.get(kSimpleOrderInfo, query);
     const QString what = u"获取订单信息失败"_s;
     std::optional<SimpleOrderInfoModel> model =
-        co_await acceptAnyReply<SimpleOrderInfoModel>(std::move(reply), what);
+        co_await acceptAnyReply<SimpleOrderInfoModel>(kSimpleOrderInfo, query, what);
     if (!model)
         co_return std::nullopt;
     SimpleOrderInfoData order = std::move(model->data);
@@ -86,19 +80,20 @@ QCoro::Task<std::optional<SimpleOrderInfoData>> GetOrderInfoServe::simple(qint64
 }
 
 QCoro::Task<std::optional<QString>> GetOrderInfoServe::getSellerBaiduDiskAccess(qint64 orderId) {
-    HttpsClient client;
+    BackendClient &client = BackendClient::shared();
     const QVariantMap query{{u"order_id"_s, orderId}};
-    const std::optional<HttpReply> reply = co_await client.get(kSellerDiskAccess, query);
-    if (!reply)
+    const BackendOutcome outcome =
+        co_await client.get(kSellerDiskAccess, query, BackendClient::Renewal::Never);
+    if (!outcome.body)
         co_return std::nullopt;
-    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::fromJson(reply->body);
-    if (!envelope || !envelope->succeeded() || !envelope->data.isString()) {
-        OrderCallSupport::logFailure(u"获取网盘授权失败"_s, envelope ? envelope->message : u"回复格式错误"_s);
+    if (!outcome.succeeded() || !outcome.data().isString()) {
+        OrderCallSupport::logFailure(u"获取网盘授权失败"_s,
+                                     outcome.answered() ? outcome.envelope->message : outcome.detail);
         co_return std::nullopt;
     }
-    co_await OrderCallSupport::storeToken(envelope->token);
+    co_await client.acceptRenewal(outcome);
     QString error;
-    const std::optional<QString> plain = DecryptServe::decryptAES(envelope->data.toString(), &error);
+    const std::optional<QString> plain = DecryptServe::decryptAES(outcome.data().toString(), &error);
     if (!plain) {
         OrderCallSupport::logFailure(u"网盘授权解密失败"_s, error);
         co_return std::nullopt;
@@ -119,25 +114,21 @@ int GetOrderInfoServe::parseReworkLimit(const QString &text) {
 }
 
 QCoro::Task<std::optional<int>> GetOrderInfoServe::getReworkLimit(qint64 orderId) {
-    HttpsClient client;
     const QVariantMap query{{u"order_id"_s, orderId}, {u"attr_id"_s, reworkLimitAttribute}};
-    const std::optional<HttpReply> reply = co_await client.get(kOrderAttr, query);
-    const std::optional<ReplyEnvelope> envelope = successfulWithPayload(reply);
-    if (!envelope)
+    const std::optional<BackendOutcome> outcome = co_await successfulWithPayload(kOrderAttr, query);
+    if (!outcome)
         co_return std::nullopt;
-    co_await OrderCallSupport::storeToken(envelope->token);
-    if (envelope->data.isString())
-        co_return parseReworkLimit(envelope->data.toString());
-    co_return int(JsonReader::as<qint64>(envelope->data).value_or(0));
+    const QJsonValue data = outcome->data();
+    if (data.isString())
+        co_return parseReworkLimit(data.toString());
+    co_return int(JsonReader::as<qint64>(data).value_or(0));
 }
 
 QCoro::Task<std::optional<ServiceLimitData>> GetOrderInfoServe::getServiceLimit(qint64 orderId) {
-    HttpsClient client;
     const QVariantMap query{{u"order_id"_s, orderId}};
-    std::optional<HttpReply> reply = co_await client.get(kServiceLimit, query);
     const QString what = u"获取精修名额失败"_s;
     std::optional<ServiceLimitModel> model =
-        co_await acceptAnyReply<ServiceLimitModel>(std::move(reply), what);
+        co_await acceptAnyReply<ServiceLimitModel>(kServiceLimit, query, what);
     if (!model)
         co_return std::nullopt;
     ServiceLimitData limit = model->data;
@@ -145,12 +136,10 @@ QCoro::Task<std::optional<ServiceLimitData>> GetOrderInfoServe::getServiceLimit(
 }
 
 QCoro::Task<std::optional<OnlyOrderPhaseData>> GetOrderInfoServe::getOnlyOrderPhase(qint64 orderId) {
-    HttpsClient client;
     const QVariantMap query{{u"order_id"_s, orderId}};
-    std::optional<HttpReply> reply = co_await client.get(kOnlyOrderPhase, query);
     const QString what = u"获取订单阶段失败"_s;
     std::optional<OnlyOrderPhaseModel> model =
-        co_await acceptAnyReply<OnlyOrderPhaseModel>(std::move(reply), what);
+        co_await acceptAnyReply<OnlyOrderPhaseModel>(kOnlyOrderPhase, query, what);
     if (!model)
         co_return std::nullopt;
     OnlyOrderPhaseData phase = model->data;

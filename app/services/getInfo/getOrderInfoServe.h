@@ -10,8 +10,8 @@
 
 #include <optional>
 
-// Reads of one order for the picture workspace and the chat page. Stateless; every call makes its
-// own HttpsClient. Nothing is raised: a read that does not count returns nothing.
+// Reads of one order for the picture workspace and the chat page, through the shared backend
+// client. Stateless. Nothing is raised: a read that does not count returns nothing.
 class GetOrderInfoServe {
 public:
     static constexpr int reworkLimitAttribute = 16;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/backend/backendClient.h"
 #include "services/getInfo/orderListSource.h"
 
 // The order list from the backend: GET "/mobileapp/order/order_info/get_order_list". A reply
@@ -8,5 +9,10 @@ class GetOrderListServe : public OrderListSource {
 public:
     static constexpr const char16_t path[] = u"/mobileapp/order/order_info/get_order_list";
 
+    explicit GetOrderListServe(BackendClient &client = BackendClient::shared());
+
     QCoro::Task<std::optional<QList<ManageOrderData>>> fetchOrderPage(ManageOrderListQuery query) override;
+
+private:
+    BackendClient &m_client;
 };

@@ -1,10 +1,8 @@
 #include "services/getInfo/getUserInfoServe.h"
 
-#include "models/common/jsonReader.h"
-#include "services/constantData/tokenService.h"
+#include "services/backend/backendClient.h"
 #include "services/getInfo/plainDownload.h"
 #include "services/getInfo/sellerWatermark.h"
-#include "services/httpsClient.h"
 #include "services/logger/loggerManager.h"
 
 #include <QCoro/QCoroFuture>
@@ -35,17 +33,13 @@ bool fail(const QString &error) {
 } // namespace
 
 QCoro::Task<std::optional<MyUserInfoData>> GetUserInfoServe::call(qint64 userId) {
-    HttpsClient client;
     const QVariantMap query{{u"user_id"_s, userId}};
-    const std::optional<HttpReply> reply = co_await client.get(profilePath, query);
-    if (!reply || !JsonReader::as<qint64>(reply->body.value(u"code"_s)).has_value() ||
-        reply->body.value(u"code"_s).toInteger() != 0)
+    const BackendOutcome outcome = co_await BackendClient::shared().get(profilePath, query);
+    if (!outcome.succeeded())
         co_return std::nullopt;
-    // Renews the session; the profile does not wait for the store to finish.
-    TokenService::setData(reply->body.value(u"token"_s).toString());
 
     QString error;
-    const std::optional<MyUserInfoModel> model = MyUserInfoModel::fromJson(reply->body, &error);
+    const std::optional<MyUserInfoModel> model = MyUserInfoModel::fromJson(*outcome.body, &error);
     if (!model) {
         LoggerManager::instance().error(u"获取用户信息失败："_s + error);
         co_return std::nullopt;

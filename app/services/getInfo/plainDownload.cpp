@@ -1,7 +1,9 @@
 #include "services/getInfo/plainDownload.h"
 
-#include "services/httpsClient.h"
-#include "services/settings/deploymentSettings.h"
+#include "services/backend/backendClient.h"
+#include "services/backend/networkTransport.h"
+#include "services/backend/serviceTrust.h"
+#include "utils/maskedUrl.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -18,20 +20,22 @@ QCoro::Task<PlainDownload> PlainDownload::get(QUrl url, std::function<void(qint6
         result.error = u"无效的下载地址"_s;
         co_return result;
     }
+    QNetworkAccessManager *manager = BackendClient::shared().networkManager();
+    if (!manager) {
+        result.error = u"网络不可用"_s;
+        co_return result;
+    }
     QNetworkRequest request(url);
+    // No credentials go out with a plain download, so any equally safe target may be followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(HttpsClient::maxRedirects);
+    request.setMaximumRedirectsAllowed(NetworkTransport::maxRedirects);
     request.setTransferTimeout(stallTimeoutMs);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    tls.addCaCertificates(DeploymentSettings::extraCaCertificates());
-    request.setSslConfiguration(tls);
+    request.setSslConfiguration(ServiceTrust::configurationFor(url));
 
     // The reply goes with this coroutine, whatever way it ends; later, not at once: the coroutine
     // resumes inside the reply's own "finished" signal.
     const auto deleteLater = [](QNetworkReply *reply) { reply->deleteLater(); };
-    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(HttpsClient::transport().get(request),
-                                                                deleteLater);
+    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(manager->get(request), deleteLater);
     QNetworkReply *raw = reply.get();
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &result, &progress] {
         if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -50,6 +54,7 @@ QCoro::Task<PlainDownload> PlainDownload::get(QUrl url, std::function<void(qint6
     else
         result.body = raw->readAll();
     if (raw->error() != QNetworkReply::NoError && !(result.status != 0 && result.status != 200))
-        result.error = raw->errorString();
+        // Qt's own text repeats the whole address, query and all.
+        result.error = u"QNetworkReply 错误 %1 %2"_s.arg(int(raw->error())).arg(maskedUrl(raw->url()));
     co_return result;
 }

@@ -9,12 +9,13 @@
 
 // A plain HTTPS GET of a file the backend pointed to (an installer, a watermark picture): no
 // backend headers, no session, redirects followed only to equally safe addresses, TLS verified
-// against the system's authorities plus the deployment's own CA. The body is kept in memory.
+// against the system's authorities (plus the deployment's own CA for the configured hosts). The
+// body is kept in memory.
 struct PlainDownload {
     // The HTTP status; 0 when no answer came at all.
     int status = 0;
     QByteArray body;
-    // Empty when the transfer completed; otherwise why it did not.
+    // Empty when the transfer completed; otherwise why it did not (its address masked).
     QString error;
 
     bool succeeded() const { return status == 200 && error.isEmpty(); }

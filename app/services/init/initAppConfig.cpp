@@ -2,10 +2,10 @@
 
 #include "config.h"
 #include "models/init/appConfigData.h"
+#include "services/backend/backendClient.h"
 #include "services/constantData/constantAppConfig.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
-#include "services/httpsClient.h"
 #include "services/logger/loggerManager.h"
 #include "services/secure/decryptServe.h"
 #include "services/settings/deploymentSettings.h"
@@ -15,11 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool codeIsZero(const QJsonObject &body) {
-    const QJsonValue code = body.value(u"code"_s);
-    return code.isDouble() && code.toDouble() == 0.0;
-}
 
 bool logError(const QString &error) {
     LoggerManager::instance().error(u"InitAppConfig initEncrypt error: "_s + error);
@@ -45,14 +40,15 @@ QCoro::Task<bool> InitAppConfig::applyConfiguration() {
     if (DeploymentSettings::configKey().isEmpty())
         LoggerManager::instance().warning(
             u"InitAppConfig initEncrypt: 部署设置中没有可用的 configKey，无法解密配置"_s);
-    HttpsClient client;
     QVariantMap query;
     query.insert(u"app"_s, u"quorv"_s);
-    const std::optional<HttpReply> reply = co_await client.get(path, query);
+    // The reply's token is not used: this call runs before the session is loaded.
+    const BackendOutcome outcome =
+        co_await BackendClient::shared().get(path, query, BackendClient::Renewal::Never);
     QString error;
 
-    if (reply && codeIsZero(reply->body)) {
-        const QJsonValue data = reply->body.value(u"data"_s);
+    if (outcome.succeeded()) {
+        const QJsonValue data = outcome.data();
         if (!data.isString())
             co_return logError(u"data 不是文本"_s);
         const std::optional<QString> plaintext = DecryptServe::decryptAES(data.toString(), &error);

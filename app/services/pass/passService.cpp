@@ -1,16 +1,15 @@
 #include "services/pass/passService.h"
 
-#include "services/httpsClient.h"
+#include "services/backend/backendClient.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 QCoro::Task<std::optional<QJsonObject>> post(QString path, QJsonObject body) {
-    HttpsClient client;
-    const std::optional<HttpReply> reply = co_await client.post(path, body);
-    if (!reply)
-        co_return std::nullopt;
-    co_return reply->body;
+    // The sign-in endpoints deliver the session token in "exdata"; the page stores it.
+    const BackendOutcome outcome =
+        co_await BackendClient::shared().post(path, body, BackendClient::Renewal::Never);
+    co_return outcome.body;
 }
 } // namespace
 

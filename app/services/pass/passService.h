@@ -6,8 +6,9 @@
 
 #include <optional>
 
-// The sign-in requests of the backend. Each answers the reply body, or absent when no reply
-// came (network, time-out, a status outside 200–299). Values go out exactly as typed.
+// The sign-in requests of the backend. Each answers the reply body, or absent when no JSON object
+// came back (network, time-out, a status outside 200–299, a body that is no JSON object). Values
+// go out exactly as typed; the reply's "token" renews nothing (the token comes in "exdata").
 class PassService {
 public:
     // POST "/mobileapp/user/pass/post_login_code" {"phone"}: "data" 0 when a code was sent.

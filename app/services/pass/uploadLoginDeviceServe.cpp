@@ -1,9 +1,8 @@
 #include "services/pass/uploadLoginDeviceServe.h"
 
 #include "globalData.h"
+#include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
-#include "services/constantData/tokenService.h"
-#include "services/httpsClient.h"
 #include "services/init/initDeviceInfo.h"
 #include "services/logger/loggerManager.h"
 #include "services/pass/clientPackageInfo.h"
@@ -62,7 +61,6 @@ QByteArray UploadLoginDeviceServe::encode(const OrderedJson &members) {
 }
 
 QCoro::Task<bool> UploadLoginDeviceServe::call() {
-    HttpsClient client;
     OrderedJson deviceInfo = co_await getDeviceInfo();
     // The identity is read again, so the registration reports the machine as it is now.
     if (!co_await InitDeviceInfo::call()) {
@@ -73,11 +71,9 @@ QCoro::Task<bool> UploadLoginDeviceServe::call() {
         if (key == u"uuid" && value.toString().isEmpty())
             value = InitDeviceInfo::deviceId();
     const QByteArray body = encode(buildBody(std::move(deviceInfo)));
-    const std::optional<HttpReply> reply = co_await client.postJsonText(devicePath, body);
-    const QJsonValue code = reply ? reply->body.value(u"code"_s) : QJsonValue();
-    if (!code.isDouble() || code.toDouble() != 0.0)
-        co_return false;
-    // Not awaited: the registration's answer does not wait for the store.
-    TokenService::setData(reply->body.value(u"token"_s).toString());
-    co_return true;
+    const BackendOutcome outcome = co_await BackendClient::shared().postJsonText(devicePath, body);
+    if (!outcome.succeeded())
+        LoggerManager::instance().error(u"设备信息上传失败："_s +
+                                        (outcome.answered() ? outcome.envelope->message : outcome.detail));
+    co_return outcome.succeeded();
 }

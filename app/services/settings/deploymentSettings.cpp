@@ -208,6 +208,19 @@ QList<QSslCertificate> DeploymentSettings::extraCaCertificates() {
     return cache.certificates;
 }
 
+QSet<QString> DeploymentSettings::extraCaHosts() {
+    const Values &current = values();
+    QSet<QString> hosts;
+    for (const QUrl &url :
+         {current.backendBaseUrl, current.cloudDiskApiBaseUrl, current.cloudDiskUploadBaseUrl,
+          current.cloudDiskOauthBaseUrl, current.ossEndpoint, current.ossPublicBaseUrl})
+        if (!url.host().isEmpty())
+            hosts.insert(url.host().toLower());
+    if (!current.ossBucket.isEmpty() && !current.ossEndpoint.host().isEmpty())
+        hosts.insert((current.ossBucket + u'.' + current.ossEndpoint.host()).toLower());
+    return hosts;
+}
+
 QUrl DeploymentSettings::cloudDiskApiBaseUrl() {
     return values().cloudDiskApiBaseUrl;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,10 @@ public:
     // when none. The certificates are read once per file change.
     static QString caFile();
     static QList<QSslCertificate> extraCaCertificates();
+    // The hosts (lower case) the extra CA is trusted for: those of the backend, the cloud-disk
+    // addresses, the bucket's endpoint, its virtual host ("<bucket>.<endpoint host>") and public
+    // address. Any other host gets only the system's authorities.
+    static QSet<QString> extraCaHosts();
 
     static QUrl cloudDiskApiBaseUrl();
     static QUrl cloudDiskUploadBaseUrl();

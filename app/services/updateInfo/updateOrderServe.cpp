@@ -1,7 +1,7 @@
 #include "services/updateInfo/updateOrderServe.h"
 
-#include "models/common/backendCall.h"
 #include "provider/appEvents.h"
+#include "services/backend/backendClient.h"
 #include "services/getInfo/orderCallSupport.h"
 
 #include <QJsonObject>
@@ -19,11 +19,11 @@ QCoro::Task<bool> UpdateOrderServe::updateOrderInfo(int buyerPhaseSort, qint64 o
                            {u"buyer_phase_sort"_s, buyerPhaseSort},
                            {u"seller_phase_sort"_s, sellerPhaseSort}};
     const QString path = u"mobileapp/order/orderlifecycle/post_update_order_info"_s;
-    const BackendResult result = co_await BackendCall::post(path, body);
-    if (result.succeeded())
+    const BackendOutcome outcome = co_await BackendClient::shared().post(path, body);
+    if (outcome.succeeded())
         co_return true;
-    OrderCallSupport::logFailure(u"更新订单阶段失败"_s, result.message);
+    OrderCallSupport::logFailure(u"更新订单阶段失败"_s, outcome.detail);
     if (events)
-        events->showErrorToast(result.message);
+        events->showErrorToast(outcome.message());
     co_return false;
 }

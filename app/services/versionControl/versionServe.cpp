@@ -1,6 +1,6 @@
 #include "services/versionControl/versionServe.h"
 
-#include "models/common/backendCall.h"
+#include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
 #include "services/getInfo/plainDownload.h"
 #include "services/init/initDeviceInfo.h"
@@ -82,10 +82,11 @@ QCoro::Task<bool> VersionServe::isNewVersions() {
     const std::optional<SemanticVersion> current = SemanticVersion::parse(m_options.currentVersion);
     const QVariantMap query{{u"user_id"_s, ConstantUserId::currentUserId()},
                             {u"platform"_s, InitDeviceInfo::platform()}};
-    const BackendResult result = co_await BackendCall::get(versionPath, query);
-    if (!result.succeeded())
+    BackendClient &client = m_options.backend ? *m_options.backend : BackendClient::shared();
+    const BackendOutcome outcome = co_await client.get(versionPath, query);
+    if (!outcome.succeeded())
         co_return false;
-    const QJsonValue data = result.data();
+    const QJsonValue data = outcome.data();
     if (data.isUndefined() || data.isNull())
         co_return false;
 

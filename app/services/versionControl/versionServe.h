@@ -1,16 +1,16 @@
 #pragma once
 
+#include "services/backend/backendClient.h"
 #include "services/versionControl/versionUpdateUi.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 // The "检测更新" menu action: asks the backend for the latest client for this platform, offers
 // it, downloads the installer with progress, checks the publisher's signature and only then runs
@@ -27,6 +27,8 @@ public:
         std::function<void(int)> endClient;
         // Folder that receives "Downloads"; empty means the application's support folder.
         QString supportDir;
+        // The backend the version is asked of; nullptr means the shared client.
+        QPointer<BackendClient> backend;
     };
 
     explicit VersionServe(std::shared_ptr<VersionUpdateUi> ui, Options options = {});
