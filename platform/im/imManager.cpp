@@ -105,13 +105,13 @@ void ImManager::handleLoginReply(const ImReply &reply, bool resumed) {
         return;
     }
     if (reply.code != ImCode::ok) {
-        m_wantLogin = false;
-        m_connection->close();
+        // The waiters learn the refusal before closing the connection can report a drop instead.
+        finishLogin(toResult(reply));
+        endSession();
         if (reply.code == ImCode::userSigExpired && resumed)
             emit userSigExpired();
         else
             emit connectFailed(reply.code, reply.desc);
-        finishLogin(toResult(reply));
         return;
     }
     m_loggedIn = true;
