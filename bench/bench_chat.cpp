@@ -40,8 +40,7 @@ QString loadAverage() {
 }
 
 // Runs the event loop until `done` holds or `ms` pass.
-template <typename Predicate>
-void pumpUntil(Predicate done, int ms) {
+template <typename Predicate> void pumpUntil(Predicate done, int ms) {
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < ms)
@@ -64,11 +63,12 @@ struct Delivery {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{u"clients"_s, u"Connected clients."_s, u"N"_s, u"200"_s},
-                       {u"rate"_s, u"Messages a second per client."_s, u"R"_s, u"20"_s},
-                       {u"seconds"_s, u"Duration of the send phase."_s, u"S"_s, u"30"_s},
-                       {u"group-size"_s, u"Members per group."_s, u"G"_s, u"10"_s},
-                       {u"history"_s, u"Messages in the paged conversation (0 skips it)."_s, u"H"_s, u"100000"_s}});
+    parser.addOptions(
+        {{u"clients"_s, u"Connected clients."_s, u"N"_s, u"200"_s},
+         {u"rate"_s, u"Messages a second per client."_s, u"R"_s, u"20"_s},
+         {u"seconds"_s, u"Duration of the send phase."_s, u"S"_s, u"30"_s},
+         {u"group-size"_s, u"Members per group."_s, u"G"_s, u"10"_s},
+         {u"history"_s, u"Messages in the paged conversation (0 skips it)."_s, u"H"_s, u"100000"_s}});
     parser.process(app);
     const int clients = parser.value(u"clients"_s).toInt();
     const int rate = qMax(1, parser.value(u"rate"_s).toInt());
@@ -112,8 +112,9 @@ int main(int argc, char **argv) {
                    [&loggedIn](const ImResult<void> &result) { loggedIn += result.ok() ? 1 : 0; });
         QObject::connect(&manager->messageManager(), &ImMessageManager::recvNewMessage, manager.get(),
                          [&delivery, &clock, recipient = users[i]](const ImMessage &message) {
-                             delivery.latenciesMs.append((clock.nsecsElapsed() / 1000 - message.cloudCustomData.toLongLong()) /
-                                                         1000.0);
+                             delivery.latenciesMs.append(
+                                 (clock.nsecsElapsed() / 1000 - message.cloudCustomData.toLongLong()) /
+                                 1000.0);
                              if (++delivery.receivedPerMessage[recipient + u'/' + message.msgID] > 1)
                                  ++delivery.repeated;
                              ++delivery.received;
@@ -129,7 +130,8 @@ int main(int argc, char **argv) {
     for (int i = 0; i < clients; ++i) {
         ImManager *manager = managers[i].get();
         const QString group = u"bench-g%1"_s.arg(i / groupSize);
-        const int recipients = int(qMin(clients, (i / groupSize + 1) * groupSize) - (i / groupSize) * groupSize) - 1;
+        const int recipients =
+            int(qMin(clients, (i / groupSize + 1) * groupSize) - (i / groupSize) * groupSize) - 1;
         auto timer = std::make_unique<QTimer>();
         timer->setInterval(1000 / rate);
         QObject::connect(timer.get(), &QTimer::timeout, manager, [=, &delivery, &clock] {
@@ -148,35 +150,46 @@ int main(int argc, char **argv) {
                            }
                        });
         });
-        QTimer::singleShot(QRandomGenerator::global()->bounded(1000), timer.get(), qOverload<>(&QTimer::start));
+        QTimer::singleShot(QRandomGenerator::global()->bounded(1000), timer.get(),
+                           qOverload<>(&QTimer::start));
         timers.push_back(std::move(timer));
     }
     pumpUntil([&] { return false; }, int(stopAtMs - clock.elapsed()));
     const QString loadDuring = loadAverage();
-    pumpUntil([&] { return delivery.acknowledged + delivery.failed == delivery.sent && delivery.received >= delivery.expected; },
-              15'000);
+    pumpUntil(
+        [&] {
+            return delivery.acknowledged + delivery.failed == delivery.sent &&
+                   delivery.received >= delivery.expected;
+        },
+        15'000);
     timers.clear();
 
-    out << "\n== delivery: " << clients << " clients, groups of " << groupSize << ", " << rate << " msg/s each, "
-        << seconds << " s ==\n"
-        << "sent " << delivery.sent << ", acknowledged " << delivery.acknowledged << ", failed " << delivery.failed << '\n'
-        << "deliveries expected " << delivery.expected << ", received " << delivery.received - delivery.repeated
-        << ", lost " << qMax<qint64>(0, delivery.expected - (delivery.received - delivery.repeated)) << ", repeated "
+    out << "\n== delivery: " << clients << " clients, groups of " << groupSize << ", " << rate
+        << " msg/s each, " << seconds << " s ==\n"
+        << "sent " << delivery.sent << ", acknowledged " << delivery.acknowledged << ", failed "
+        << delivery.failed << '\n'
+        << "deliveries expected " << delivery.expected << ", received "
+        << delivery.received - delivery.repeated << ", lost "
+        << qMax<qint64>(0, delivery.expected - (delivery.received - delivery.repeated)) << ", repeated "
         << delivery.repeated << '\n'
-        << "latency ms p50 " << percentile(delivery.latenciesMs, 0.5) << ", p95 " << percentile(delivery.latenciesMs, 0.95)
-        << ", p99 " << percentile(delivery.latenciesMs, 0.99) << ", max " << percentile(delivery.latenciesMs, 1.0) << '\n'
+        << "latency ms p50 " << percentile(delivery.latenciesMs, 0.5) << ", p95 "
+        << percentile(delivery.latenciesMs, 0.95) << ", p99 " << percentile(delivery.latenciesMs, 0.99)
+        << ", max " << percentile(delivery.latenciesMs, 1.0) << '\n'
         << "load average during: " << loadDuring << Qt::endl;
     managers.clear();
 
     if (history > 0) {
         ImTest::post(sandbox, u"sandbox/chat/group"_s,
-                     {{u"groupID"_s, u"bench-history"_s}, {u"name"_s, u"history"_s}, {u"owner"_s, u"writer"_s},
+                     {{u"groupID"_s, u"bench-history"_s},
+                      {u"name"_s, u"history"_s},
+                      {u"owner"_s, u"writer"_s},
                       {u"members"_s, QJsonArray{u"reader"_s}}});
         QElapsedTimer fill;
         fill.start();
         ImTest::post(sandbox, u"sandbox/chat/fill"_s,
                      {{u"groupID"_s, u"bench-history"_s}, {u"from"_s, u"writer"_s}, {u"count"_s, history}});
-        out << "\n== history: " << history << " messages (filled in " << fill.elapsed() << " ms) ==" << Qt::endl;
+        out << "\n== history: " << history << " messages (filled in " << fill.elapsed()
+            << " ms) ==" << Qt::endl;
         ImTest::Client reader(sandbox, u"reader"_s);
         QList<double> pageMs;
         std::optional<ImMessage> last;
@@ -193,8 +206,8 @@ int main(int argc, char **argv) {
             last = result.data.last();
         }
         out << "pages " << pageMs.size() << ", messages " << seen << "; round trip per page of 20 ms p50 "
-            << percentile(pageMs, 0.5) << ", p99 " << percentile(pageMs, 0.99) << ", max " << percentile(pageMs, 1.0)
-            << '\n'
+            << percentile(pageMs, 0.5) << ", p99 " << percentile(pageMs, 0.99) << ", max "
+            << percentile(pageMs, 1.0) << '\n'
             << "load average: " << loadAverage() << Qt::endl;
     }
     return 0;

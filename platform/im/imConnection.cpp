@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-
 using namespace Qt::StringLiterals;
 
 namespace im {
@@ -74,7 +73,8 @@ void ImConnection::handleDisconnected() {
         return;
     }
     // Exponential backoff with jitter, so clients dropped together do not come back together.
-    const qint64 base = qMin<qint64>(m_options.reconnectMaxMs, qint64(m_options.reconnectInitialMs) << qMin(m_attempt, 16));
+    const qint64 base =
+        qMin<qint64>(m_options.reconnectMaxMs, qint64(m_options.reconnectInitialMs) << qMin(m_attempt, 16));
     const int delay = int(base * (0.5 + QRandomGenerator::global()->generateDouble() * 0.5));
     ++m_attempt;
     m_reconnect.start(delay);
@@ -89,16 +89,16 @@ void ImConnection::send(const QString &op, QJsonObject params, std::function<voi
     const qint64 id = ++m_nextId;
     params[u"id"_s] = id;
     params[u"op"_s] = op;
-    m_pending.insert(id, {std::move(onReply), QDateTime::currentMSecsSinceEpoch() + m_options.requestTimeoutMs});
+    m_pending.insert(id,
+                     {std::move(onReply), QDateTime::currentMSecsSinceEpoch() + m_options.requestTimeoutMs});
     if (!m_sweep.isActive())
         m_sweep.start();
     m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<ImReply> ImConnection::request(const QString &op, QJsonObject params) {
-    auto task = awaitCallback<ImReply>([this, op, params](std::function<void(const ImReply &)> done) {
-        send(op, params, std::move(done));
-    });
+    auto task = awaitCallback<ImReply>(
+        [this, op, params](std::function<void(const ImReply &)> done) { send(op, params, std::move(done)); });
     co_return co_await task;
 }
 

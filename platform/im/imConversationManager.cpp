@@ -41,16 +41,19 @@ QCoro::Task<ImResult<int>> ImConversationManager::getTotalUnreadMessageCount() {
     co_return ImResult<int>{reply.code, reply.desc, reply.data.toInt()};
 }
 
-QCoro::Task<ImResult<void>> ImConversationManager::cleanConversationUnreadMessages(const QString &conversationID) {
+QCoro::Task<ImResult<void>>
+ImConversationManager::cleanConversationUnreadMessages(const QString &conversationID) {
     return simple(u"markConversationRead"_s, {{u"conversationID"_s, conversationID}});
 }
 
 QCoro::Task<ImResult<void>> ImConversationManager::setConversationDraft(const QString &conversationID,
                                                                         const QString &draftText) {
-    return simple(u"setConversationDraft"_s, {{u"conversationID"_s, conversationID}, {u"draftText"_s, draftText}});
+    return simple(u"setConversationDraft"_s,
+                  {{u"conversationID"_s, conversationID}, {u"draftText"_s, draftText}});
 }
 
-QCoro::Task<ImResult<void>> ImConversationManager::pinConversation(const QString &conversationID, bool isPinned) {
+QCoro::Task<ImResult<void>> ImConversationManager::pinConversation(const QString &conversationID,
+                                                                   bool isPinned) {
     return simple(u"pinConversation"_s, {{u"conversationID"_s, conversationID}, {u"isPinned"_s, isPinned}});
 }
 

@@ -49,7 +49,8 @@ QCoro::Task<ImResult<void>> ImFriendshipManager::setFriendApplicationRead() {
 }
 
 QCoro::Task<ImResult<void>> ImFriendshipManager::deleteFromFriendList(const QStringList &userIDList) {
-    auto task = m_core.call(u"deleteFromFriendList"_s, {{u"userIDList"_s, QJsonArray::fromStringList(userIDList)}});
+    auto task =
+        m_core.call(u"deleteFromFriendList"_s, {{u"userIDList"_s, QJsonArray::fromStringList(userIDList)}});
     co_return toResult(co_await task);
 }
 

@@ -18,8 +18,8 @@ public:
 
     QCoro::Task<ImResult<QList<ImGroupInfo>>> getJoinedGroupList();
     // `nextSeq`: "0" for the first page; a result's nextSeq "0" means there is no more.
-    QCoro::Task<ImResult<ImGroupMemberResult>> getGroupMemberList(const QString &groupID, const QString &nextSeq,
-                                                                  int count = 50);
+    QCoro::Task<ImResult<ImGroupMemberResult>> getGroupMemberList(const QString &groupID,
+                                                                  const QString &nextSeq, int count = 50);
     QCoro::Task<ImResult<QList<ImGroupApplication>>> getGroupApplicationList();
 
 signals:

@@ -96,7 +96,8 @@ void ImManager::sendLogin() {
         params[u"resume"_s] = true;
         params[u"known"_s] = known;
     }
-    m_connection->send(u"login"_s, params, [this, resume](const ImReply &reply) { handleLoginReply(reply, resume); });
+    m_connection->send(u"login"_s, params,
+                       [this, resume](const ImReply &reply) { handleLoginReply(reply, resume); });
 }
 
 void ImManager::handleLoginReply(const ImReply &reply, bool resumed) {
@@ -217,7 +218,8 @@ void ImManager::setTotalUnread(int count) {
 
 void ImManager::handleEvent(const QString &name, const QJsonObject &data) {
     const auto conversationsOf = [this](const QJsonObject &data) {
-        return QList<ImConversation>{ImConversation::fromJson(data.value(u"conversation"_s).toObject(), m_userID)};
+        return QList<ImConversation>{
+            ImConversation::fromJson(data.value(u"conversation"_s).toObject(), m_userID)};
     };
     const auto texts = [](const QJsonValue &value) {
         QStringList list;
@@ -253,9 +255,11 @@ void ImManager::handleEvent(const QString &name, const QJsonObject &data) {
         emit m_conversations->conversationDeleted(texts(data.value(u"conversationIDs"_s)));
         setTotalUnread(data.value(u"totalUnreadCount"_s).toInt());
     } else if (name == u"messageRevoked"_s) {
-        emit m_messages->messageRevoked(data.value(u"conversationID"_s).toString(), data.value(u"msgID"_s).toString());
+        emit m_messages->messageRevoked(data.value(u"conversationID"_s).toString(),
+                                        data.value(u"msgID"_s).toString());
     } else if (name == u"messageReactionsChanged"_s) {
-        const ImMessage holder = ImMessage::fromJson({{u"reactions"_s, data.value(u"reactions"_s)}}, m_userID);
+        const ImMessage holder =
+            ImMessage::fromJson({{u"reactions"_s, data.value(u"reactions"_s)}}, m_userID);
         emit m_messages->messageReactionsChanged(data.value(u"conversationID"_s).toString(),
                                                  data.value(u"msgID"_s).toString(), holder.reactions);
     } else if (name == u"readReceipts"_s) {

@@ -43,16 +43,19 @@ ImResult<ImMessage> ImMessageManager::createCustomMessage(const QString &data, c
     return result;
 }
 
-QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(const ImMessage &message, const QString &receiver,
+QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(const ImMessage &message,
+                                                               const QString &receiver,
                                                                const QString &groupID, ImPriority priority) {
     if (receiver.isEmpty() == groupID.isEmpty())
-        co_return ImResult<ImMessage>{ImCode::invalidParameters, u"需要且只能指定接收者或群组之一"_s, message};
+        co_return ImResult<ImMessage>{ImCode::invalidParameters, u"需要且只能指定接收者或群组之一"_s,
+                                      message};
     QJsonObject elem{{u"elemType"_s, int(message.elemType)}};
     if (message.elemType == ImElemType::text) {
         elem[u"textElem"_s] = QJsonObject{{u"text"_s, message.text}};
     } else {
-        elem[u"customElem"_s] = QJsonObject{
-            {u"data"_s, message.customData}, {u"desc"_s, message.customDesc}, {u"extension"_s, message.customExtension}};
+        elem[u"customElem"_s] = QJsonObject{{u"data"_s, message.customData},
+                                            {u"desc"_s, message.customDesc},
+                                            {u"extension"_s, message.customExtension}};
     }
     QJsonObject params{{u"message"_s, elem},
                        {u"clientMsgID"_s, message.msgID},
@@ -74,10 +77,10 @@ QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(const ImMessage &
     co_return ImResult<ImMessage>{ImCode::ok, {}, sent};
 }
 
-QCoro::Task<ImResult<QList<ImMessage>>> ImMessageManager::getHistoryMessageList(const QString &conversationID,
-                                                                                int count,
-                                                                                const std::optional<ImMessage> &lastMsg,
-                                                                                ImHistoryDirection direction) {
+QCoro::Task<ImResult<QList<ImMessage>>>
+ImMessageManager::getHistoryMessageList(const QString &conversationID, int count,
+                                        const std::optional<ImMessage> &lastMsg,
+                                        ImHistoryDirection direction) {
     QJsonObject params{{u"conversationID"_s, conversationID},
                        {u"count"_s, count},
                        {u"direction"_s, direction == ImHistoryDirection::older ? u"older"_s : u"newer"_s}};
@@ -99,7 +102,8 @@ QCoro::Task<ImResult<void>> ImMessageManager::revokeMessage(const QString &msgID
     co_return toResult(co_await task);
 }
 
-QCoro::Task<ImResult<void>> ImMessageManager::addMessageReaction(const QString &msgID, const QString &reactionID) {
+QCoro::Task<ImResult<void>> ImMessageManager::addMessageReaction(const QString &msgID,
+                                                                 const QString &reactionID) {
     auto task = m_core.call(u"addMessageReaction"_s, {{u"msgID"_s, msgID}, {u"reactionID"_s, reactionID}});
     co_return toResult(co_await task);
 }
@@ -110,13 +114,16 @@ QCoro::Task<ImResult<void>> ImMessageManager::removeMessageReaction(const QStrin
     co_return toResult(co_await task);
 }
 
-QCoro::Task<ImResult<QList<ImMessageReceipt>>> ImMessageManager::getMessageReadReceipts(const QStringList &msgIDList) {
-    auto task = m_core.call(u"getMessageReadReceipts"_s, {{u"msgIDList"_s, QJsonArray::fromStringList(msgIDList)}});
+QCoro::Task<ImResult<QList<ImMessageReceipt>>>
+ImMessageManager::getMessageReadReceipts(const QStringList &msgIDList) {
+    auto task =
+        m_core.call(u"getMessageReadReceipts"_s, {{u"msgIDList"_s, QJsonArray::fromStringList(msgIDList)}});
     const ImReply reply = co_await task;
     ImResult<QList<ImMessageReceipt>> result{reply.code, reply.desc, {}};
     for (const QJsonValue &value : reply.data.toArray()) {
         const QJsonObject receipt = value.toObject();
-        result.data.append({receipt.value(u"msgID"_s).toString(), receipt.value(u"conversationID"_s).toString(),
+        result.data.append({receipt.value(u"msgID"_s).toString(),
+                            receipt.value(u"conversationID"_s).toString(),
                             receipt.value(u"readCount"_s).toInt(), receipt.value(u"unreadCount"_s).toInt(),
                             receipt.value(u"isPeerRead"_s).toBool()});
     }

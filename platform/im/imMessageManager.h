@@ -26,12 +26,13 @@ public:
     // To one user (`receiver`) or to a group (`groupID`), never both. Sending the same message
     // again after a failure cannot store it twice.
     QCoro::Task<ImResult<ImMessage>> sendMessage(const ImMessage &message, const QString &receiver,
-                                                 const QString &groupID, ImPriority priority = ImPriority::normal);
+                                                 const QString &groupID,
+                                                 ImPriority priority = ImPriority::normal);
     // `count` messages before (older) or after (newer) `lastMsg`; without it, the newest ones.
     // Older pages come newest first, newer pages oldest first.
-    QCoro::Task<ImResult<QList<ImMessage>>> getHistoryMessageList(const QString &conversationID, int count,
-                                                                  const std::optional<ImMessage> &lastMsg,
-                                                                  ImHistoryDirection direction = ImHistoryDirection::older);
+    QCoro::Task<ImResult<QList<ImMessage>>>
+    getHistoryMessageList(const QString &conversationID, int count, const std::optional<ImMessage> &lastMsg,
+                          ImHistoryDirection direction = ImHistoryDirection::older);
     QCoro::Task<ImResult<void>> revokeMessage(const QString &msgID);
     QCoro::Task<ImResult<void>> addMessageReaction(const QString &msgID, const QString &reactionID);
     QCoro::Task<ImResult<void>> removeMessageReaction(const QString &msgID, const QString &reactionID);

@@ -73,9 +73,9 @@ ImFriendInfo ImFriendInfo::fromJson(const QJsonObject &json) {
 }
 
 ImFriendApplication ImFriendApplication::fromJson(const QJsonObject &json) {
-    return {json.value(u"userID"_s).toString(),     json.value(u"nickName"_s).toString(),
-            json.value(u"faceUrl"_s).toString(),    json.value(u"addWording"_s).toString(),
-            json.value(u"addTime"_s).toInteger(),   json.value(u"type"_s).toInt(1)};
+    return {json.value(u"userID"_s).toString(),   json.value(u"nickName"_s).toString(),
+            json.value(u"faceUrl"_s).toString(),  json.value(u"addWording"_s).toString(),
+            json.value(u"addTime"_s).toInteger(), json.value(u"type"_s).toInt(1)};
 }
 
 } // namespace im

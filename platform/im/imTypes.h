@@ -22,16 +22,14 @@ inline constexpr int userSigInvalid = 70003;
 } // namespace ImCode
 
 // What every operation answers: a code (0 = success), a description and, on success, the data.
-template <typename T>
-struct ImResult {
+template <typename T> struct ImResult {
     int code = ImCode::ok;
     QString desc;
     T data{};
     bool ok() const { return code == ImCode::ok; }
 };
 
-template <>
-struct ImResult<void> {
+template <> struct ImResult<void> {
     int code = ImCode::ok;
     QString desc;
     bool ok() const { return code == ImCode::ok; }

@@ -39,8 +39,8 @@ private slots:
 
         const ImResult<ImMessage> created = sending->messageManager().createTextMessage(u"3 张原图已上传"_s);
         QVERIFY(created.ok());
-        const ImResult<ImMessage> sent =
-            QCoro::waitFor(sending->messageManager().sendMessage(created.data, {}, orderGroup, ImPriority::high));
+        const ImResult<ImMessage> sent = QCoro::waitFor(
+            sending->messageManager().sendMessage(created.data, {}, orderGroup, ImPriority::high));
         QVERIFY2(sent.ok(), qPrintable(sent.desc));
         QCOMPARE(sent.data.groupID, orderGroup);
         QCOMPARE(sent.data.status, ImMessageStatus::sent);
@@ -66,8 +66,8 @@ private slots:
         const ImResult<ImMessage> intruding = QCoro::waitFor(other->messageManager().sendMessage(
             other->messageManager().createTextMessage(u"x"_s).data, {}, orderGroup));
         QCOMPARE(intruding.code, 10007);
-        const ImResult<ImMessage> ambiguous = QCoro::waitFor(
-            sending->messageManager().sendMessage(created.data, buyer, orderGroup));
+        const ImResult<ImMessage> ambiguous =
+            QCoro::waitFor(sending->messageManager().sendMessage(created.data, buyer, orderGroup));
         QCOMPARE(ambiguous.code, ImCode::invalidParameters);
         QCOMPARE(sending->messageManager().createTextMessage({}).code, ImCode::invalidParameters);
     }
@@ -78,7 +78,8 @@ private slots:
         const QString group = u"@MLRD#1004"_s; // seller 10001, buyer 20003
         const QString conversation = u"group_"_s + group;
         const int before = reader->totalUnread();
-        QSignalSpy totals(&reader->conversationManager(), &ImConversationManager::totalUnreadMessageCountChanged);
+        QSignalSpy totals(&reader->conversationManager(),
+                          &ImConversationManager::totalUnreadMessageCountChanged);
         QSignalSpy changed(&reader->conversationManager(), &ImConversationManager::conversationChanged);
         for (int i = 0; i < 3; ++i)
             ImTest::sendAs(*m_sandbox, seller, group, u"消息 %1"_s.arg(i));
@@ -93,13 +94,15 @@ private slots:
         QCOMPARE(record.data.lastMessage->text, u"消息 2"_s);
         QCOMPARE(QCoro::waitFor(reader->conversationManager().getTotalUnreadMessageCount()).data, before + 3);
 
-        QVERIFY(QCoro::waitFor(reader->conversationManager().cleanConversationUnreadMessages(conversation)).ok());
+        QVERIFY(
+            QCoro::waitFor(reader->conversationManager().cleanConversationUnreadMessages(conversation)).ok());
         QTRY_COMPARE(reader->totalUnread(), before);
-        QCOMPARE(QCoro::waitFor(reader->conversationManager().getConversation(conversation)).data.unreadCount, 0);
+        QCOMPARE(QCoro::waitFor(reader->conversationManager().getConversation(conversation)).data.unreadCount,
+                 0);
 
         // Own messages never count as unread.
         QVERIFY(QCoro::waitFor(reader->messageManager().sendMessage(
-                                    reader->messageManager().createTextMessage(u"收到"_s).data, {}, group))
+                                   reader->messageManager().createTextMessage(u"收到"_s).data, {}, group))
                     .ok());
         QCOMPARE(QCoro::waitFor(reader->conversationManager().getTotalUnreadMessageCount()).data, before);
     }
@@ -142,8 +145,12 @@ private slots:
         QFETCH(int, pageSize);
         const QString group = u"history-%1"_s.arg(pageSize);
         ImTest::post(*m_sandbox, u"sandbox/chat/group"_s,
-                     {{u"groupID"_s, group}, {u"name"_s, u"历史"_s}, {u"owner"_s, seller}, {u"members"_s, QJsonArray{buyer}}});
-        ImTest::post(*m_sandbox, u"sandbox/chat/fill"_s, {{u"groupID"_s, group}, {u"from"_s, seller}, {u"count"_s, 250}});
+                     {{u"groupID"_s, group},
+                      {u"name"_s, u"历史"_s},
+                      {u"owner"_s, seller},
+                      {u"members"_s, QJsonArray{buyer}}});
+        ImTest::post(*m_sandbox, u"sandbox/chat/fill"_s,
+                     {{u"groupID"_s, group}, {u"from"_s, seller}, {u"count"_s, 250}});
         ImTest::Client reader(*m_sandbox, buyer);
         QVERIFY(reader.ok());
         const QString conversation = u"group_"_s + group;
@@ -168,8 +175,8 @@ private slots:
         // And forwards from a message in the middle.
         ImMessage middle;
         middle.seq = 100;
-        const auto newer = QCoro::waitFor(
-            reader->messageManager().getHistoryMessageList(conversation, 5, middle, ImHistoryDirection::newer));
+        const auto newer = QCoro::waitFor(reader->messageManager().getHistoryMessageList(
+            conversation, 5, middle, ImHistoryDirection::newer));
         QCOMPARE(newer.data.size(), 5);
         QCOMPARE(newer.data.first().seq, 101);
         QCOMPARE(newer.data.last().seq, 105);
@@ -205,7 +212,9 @@ private slots:
 
         // Read receipts: the peer reads, the author hears of it and the message counts as read.
         QSignalSpy receipts(&author->messageManager(), &ImMessageManager::recvMessageReadReceipts);
-        QVERIFY(QCoro::waitFor(peer->conversationManager().cleanConversationUnreadMessages(u"c2c_"_s + seller)).ok());
+        QVERIFY(
+            QCoro::waitFor(peer->conversationManager().cleanConversationUnreadMessages(u"c2c_"_s + seller))
+                .ok());
         QTRY_COMPARE(receipts.size(), 1);
         QCOMPARE(receipts.first().first().value<ImReadReceipt>().reader, buyer);
         const auto state = QCoro::waitFor(author->messageManager().getMessageReadReceipts({sent.data.msgID}));

@@ -24,8 +24,9 @@ class TestImSession : public QObject {
         const QByteArray signature =
             QCryptographicHash::hash(QByteArray(salt.toUtf8() + time), QCryptographicHash::Md5).toHex();
         return m_sandbox
-            ->call("GET", path, {},
-                   {{"verify-time", time}, {"verify-encrypt", signature}, {"Authorization", token.toLatin1()}})
+            ->call(
+                "GET", path, {},
+                {{"verify-time", time}, {"verify-encrypt", signature}, {"Authorization", token.toLatin1()}})
             .body;
     }
 
@@ -116,7 +117,8 @@ private slots:
         // The kicked client stays off; the new one works.
         QTest::qWait(600);
         QCOMPARE(first->connectionState(), ImConnectionState::disconnected);
-        QCOMPARE(QCoro::waitFor(first->conversationManager().getTotalUnreadMessageCount()).code, ImCode::notLoggedIn);
+        QCOMPARE(QCoro::waitFor(first->conversationManager().getTotalUnreadMessageCount()).code,
+                 ImCode::notLoggedIn);
         QVERIFY(QCoro::waitFor(second->conversationManager().getTotalUnreadMessageCount()).ok());
         QVERIFY(m_sandbox->state()[u"modules"_s][u"chat"_s][u"online"_s].toArray().contains(u"txim20004"_s));
     }

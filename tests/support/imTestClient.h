@@ -30,7 +30,8 @@ inline QString userSig(SandboxProcess &sandbox, const QString &userId, qint64 ex
 }
 
 inline qint64 appId(SandboxProcess &sandbox) {
-    return post(sandbox, QStringLiteral("sandbox/chat/usersig"), {{QStringLiteral("userID"), QStringLiteral("x")}})
+    return post(sandbox, QStringLiteral("sandbox/chat/usersig"),
+                {{QStringLiteral("userID"), QStringLiteral("x")}})
         .value(QStringLiteral("sdkAppID"))
         .toInteger();
 }
@@ -62,7 +63,9 @@ struct Client {
 inline QJsonObject sendAs(SandboxProcess &sandbox, const QString &from, const QString &groupId,
                           const QString &text) {
     return post(sandbox, QStringLiteral("sandbox/chat/send"),
-                {{QStringLiteral("from"), from}, {QStringLiteral("groupID"), groupId}, {QStringLiteral("text"), text}});
+                {{QStringLiteral("from"), from},
+                 {QStringLiteral("groupID"), groupId},
+                 {QStringLiteral("text"), text}});
 }
 
 } // namespace ImTest

@@ -43,9 +43,10 @@ QString metaValue(const QSqlDatabase &db, const QString &key) {
 }
 
 void setMetaValue(const QSqlDatabase &db, const QString &key, const QString &value) {
-    runSql(db,
-           u"INSERT INTO chat_meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value"_s,
-           {key, value});
+    runSql(
+        db,
+        u"INSERT INTO chat_meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value"_s,
+        {key, value});
 }
 
 } // namespace
@@ -74,17 +75,19 @@ qint64 ChatModule::appId(const SandboxContext &context) const {
 }
 
 void ChatModule::registerRoutes(Router &router) {
-    router.get(u"mobileapp/common/usersig/get_user_sig"_s, Access::Session, [this](ApiCall &call) -> ApiReply {
-        const QString userId = call.query(u"user_id"_s);
-        // A signature logs its holder in as that user: only the signed-in user's own is issued.
-        if (userId != chatUserId(call.userId()))
-            return ApiReply::failure(ApiError::ErrorCode::forbidden, u"无权获取该用户的签名"_s);
-        if (!m_userSig)
-            throw ApiError::internal(u"the chat service has not started"_s);
-        const qint64 id = appId(call.context());
-        const QString sig = m_userSig->issue(id, userId, call.context().clock().nowSeconds() + userSigLifetimeSeconds);
-        return QJsonObject{{u"sig"_s, sig}, {u"appid"_s, id}};
-    });
+    router.get(
+        u"mobileapp/common/usersig/get_user_sig"_s, Access::Session, [this](ApiCall &call) -> ApiReply {
+            const QString userId = call.query(u"user_id"_s);
+            // A signature logs its holder in as that user: only the signed-in user's own is issued.
+            if (userId != chatUserId(call.userId()))
+                return ApiReply::failure(ApiError::ErrorCode::forbidden, u"无权获取该用户的签名"_s);
+            if (!m_userSig)
+                throw ApiError::internal(u"the chat service has not started"_s);
+            const qint64 id = appId(call.context());
+            const QString sig =
+                m_userSig->issue(id, userId, call.context().clock().nowSeconds() + userSigLifetimeSeconds);
+            return QJsonObject{{u"sig"_s, sig}, {u"appid"_s, id}};
+        });
     registerHelperRoutes(router);
 }
 
@@ -105,35 +108,40 @@ void ChatModule::registerHelperRoutes(Router &router) {
                 store().ensureProfile(target.value(u"receiver"_s).toString());
             const QJsonObject elem =
                 body.has(u"text"_s)
-                    ? QJsonObject{{u"elemType"_s, 1}, {u"textElem"_s, QJsonObject{{u"text"_s, body.string(u"text"_s)}}}}
-                    : QJsonObject{{u"elemType"_s, 2},
-                                  {u"customElem"_s,
-                                   QJsonObject{{u"data"_s, body.string(u"customData"_s)},
-                                               {u"desc"_s, body.optionalString(u"customDesc"_s).value_or(QString())},
-                                               {u"extension"_s,
-                                                body.optionalString(u"customExt"_s).value_or(QString())}}}};
+                    ? QJsonObject{{u"elemType"_s, 1},
+                                  {u"textElem"_s, QJsonObject{{u"text"_s, body.string(u"text"_s)}}}}
+                    : QJsonObject{
+                          {u"elemType"_s, 2},
+                          {u"customElem"_s,
+                           QJsonObject{
+                               {u"data"_s, body.string(u"customData"_s)},
+                               {u"desc"_s, body.optionalString(u"customDesc"_s).value_or(QString())},
+                               {u"extension"_s, body.optionalString(u"customExt"_s).value_or(QString())}}}};
             return store().send(from, target, elem, {}, {});
         });
     });
     // {"from", "to", "wording"}: a friend request as another user.
-    router.raw("POST", u"/sandbox/chat/friend_request"_s, [this](const HttpRequest &request, SandboxContext &) {
-        return helper([&] {
-            const JsonReader body = JsonReader::parse(request.body);
-            const QString from = body.string(u"from"_s);
-            store().ensureProfile(from);
-            store().addFriend(from, body.string(u"to"_s), body.optionalString(u"wording"_s).value_or(QString()));
-            return QJsonObject{};
-        });
-    });
+    router.raw("POST", u"/sandbox/chat/friend_request"_s,
+               [this](const HttpRequest &request, SandboxContext &) {
+                   return helper([&] {
+                       const JsonReader body = JsonReader::parse(request.body);
+                       const QString from = body.string(u"from"_s);
+                       store().ensureProfile(from);
+                       store().addFriend(from, body.string(u"to"_s),
+                                         body.optionalString(u"wording"_s).value_or(QString()));
+                       return QJsonObject{};
+                   });
+               });
     // {"from", "groupID", "wording"}: a request to join a group.
-    router.raw("POST", u"/sandbox/chat/group_request"_s, [this](const HttpRequest &request, SandboxContext &) {
-        return helper([&] {
-            const JsonReader body = JsonReader::parse(request.body);
-            store().addGroupApplication(body.string(u"from"_s), body.string(u"groupID"_s),
-                                        body.optionalString(u"wording"_s).value_or(QString()));
-            return QJsonObject{};
-        });
-    });
+    router.raw("POST", u"/sandbox/chat/group_request"_s,
+               [this](const HttpRequest &request, SandboxContext &) {
+                   return helper([&] {
+                       const JsonReader body = JsonReader::parse(request.body);
+                       store().addGroupApplication(body.string(u"from"_s), body.string(u"groupID"_s),
+                                                   body.optionalString(u"wording"_s).value_or(QString()));
+                       return QJsonObject{};
+                   });
+               });
     // {"groupID", "name", "owner", "members": [...]}: a group outside the orders (tests, benchmarks).
     router.raw("POST", u"/sandbox/chat/group"_s, [this](const HttpRequest &request, SandboxContext &) {
         return helper([&] {
@@ -146,26 +154,26 @@ void ChatModule::registerHelperRoutes(Router &router) {
         });
     });
     // {"groupID", "from", "count"}: history for paging tests and benchmarks, written in one go.
-    router.raw(
-        "POST", u"/sandbox/chat/fill"_s,
-        [this](const HttpRequest &request, SandboxContext &) {
-            return helper([&] {
-                const JsonReader body = JsonReader::parse(request.body);
-                const qint64 count = body.integer(u"count"_s);
-                if (count < 1 || count > 1'000'000)
-                    throw ChatError{ChatCode::invalidParameters, u"count must be 1 to 1000000"_s};
-                store().fill(body.string(u"groupID"_s), body.string(u"from"_s), int(count));
-                return QJsonObject{};
-            });
+    router.raw("POST", u"/sandbox/chat/fill"_s, [this](const HttpRequest &request, SandboxContext &) {
+        return helper([&] {
+            const JsonReader body = JsonReader::parse(request.body);
+            const qint64 count = body.integer(u"count"_s);
+            if (count < 1 || count > 1'000'000)
+                throw ChatError{ChatCode::invalidParameters, u"count must be 1 to 1000000"_s};
+            store().fill(body.string(u"groupID"_s), body.string(u"from"_s), int(count));
+            return QJsonObject{};
         });
-    // {"userID", "expiresInSeconds"}: a signature with any lifetime (negative: already expired).
-    router.raw("POST", u"/sandbox/chat/usersig"_s, [this](const HttpRequest &request, SandboxContext &context) {
-        const JsonReader body = JsonReader::parse(request.body);
-        const qint64 lifetime = body.optionalInteger(u"expiresInSeconds"_s).value_or(userSigLifetimeSeconds);
-        const QString sig = m_userSig->issue(appId(context), body.string(u"userID"_s),
-                                             context.clock().nowSeconds() + lifetime);
-        return jsonResponse({{u"sig"_s, sig}, {u"sdkAppID"_s, appId(context)}});
     });
+    // {"userID", "expiresInSeconds"}: a signature with any lifetime (negative: already expired).
+    router.raw("POST", u"/sandbox/chat/usersig"_s,
+               [this](const HttpRequest &request, SandboxContext &context) {
+                   const JsonReader body = JsonReader::parse(request.body);
+                   const qint64 lifetime =
+                       body.optionalInteger(u"expiresInSeconds"_s).value_or(userSigLifetimeSeconds);
+                   const QString sig = m_userSig->issue(appId(context), body.string(u"userID"_s),
+                                                        context.clock().nowSeconds() + lifetime);
+                   return jsonResponse({{u"sig"_s, sig}, {u"sdkAppID"_s, appId(context)}});
+               });
     router.raw("GET", u"/sandbox/chat/state"_s, [this](const HttpRequest &, SandboxContext &context) {
         return jsonResponse(dumpState(context));
     });
@@ -175,11 +183,13 @@ void ChatModule::seedDemo(SandboxContext &context) {
     const qint64 now = context.clock().nowMs();
     const QString seller = chatUserId(DemoUsers::sellerId);
     // The demo seller already knows the demo buyer and one colleague, and has a request waiting.
-    for (const auto &[a, b] : {std::pair{seller, chatUserId(DemoUsers::buyerId)}, std::pair{seller, u"txim10002"_s}}) {
+    for (const auto &[a, b] :
+         {std::pair{seller, chatUserId(DemoUsers::buyerId)}, std::pair{seller, u"txim10002"_s}}) {
         for (const auto &[x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-            runSql(context.db(),
-                   u"INSERT INTO chat_friends (user_id, friend_id, added_ms) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"_s,
-                   {x, y, now});
+            runSql(
+                context.db(),
+                u"INSERT INTO chat_friends (user_id, friend_id, added_ms) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"_s,
+                {x, y, now});
         }
     }
     runSql(context.db(),
@@ -198,7 +208,8 @@ bool ChatModule::start(SandboxContext &context) {
         return false;
     }
     QSqlQuery pragma(db);
-    for (const char *statement : {"PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=NORMAL"})
+    for (const char *statement :
+         {"PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=NORMAL"})
         pragma.exec(QString::fromLatin1(statement));
 
     QString key = metaValue(db, u"userSigKey"_s);
@@ -232,7 +243,8 @@ bool ChatModule::start(SandboxContext &context) {
     }
     // The same port across restarts, so connected clients find the service again.
     const quint16 remembered = quint16(metaValue(db, u"port"_s).toUInt());
-    const quint16 first = remembered ? remembered : (context.baseUrl().endsWith(u":38443/"_s) ? defaultPort : 0);
+    const quint16 first =
+        remembered ? remembered : (context.baseUrl().endsWith(u":38443/"_s) ? defaultPort : 0);
     if (!m_server->listen(tls.serverConfiguration(), first)) {
         qWarning("chat: port %u is taken (%s); using a free one", first, qPrintable(m_server->errorString()));
         if (!m_server->listen(tls.serverConfiguration(), 0)) {

@@ -131,7 +131,8 @@ void ChatServer::expireIfDue(Session &session) {
     if (session.userId.isEmpty() || session.sigExpirySeconds > m_clock.nowSeconds())
         return;
     QWebSocket *socket = session.socket;
-    socket->sendTextMessage(QString::fromUtf8(frame({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}})));
+    socket->sendTextMessage(
+        QString::fromUtf8(frame({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}})));
     m_online.remove(session.userId);
     session.userId.clear();
     socket->close(sigExpiredCloseCode, u"user signature expired"_s);
@@ -146,7 +147,8 @@ void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
     QJsonObject reply{{u"id"_s, id}, {u"code"_s, 0}, {u"desc"_s, QString()}, {u"data"_s, QJsonValue()}};
     try {
         if (request.isEmpty() || !(id.isDouble() || id.isString()))
-            throw ChatError{ChatCode::invalidParameters, u"a request is a JSON object with an id and an op"_s};
+            throw ChatError{ChatCode::invalidParameters,
+                            u"a request is a JSON object with an id and an op"_s};
         const QString op = request.value(u"op"_s).toString();
         const auto handler = m_operations.constFind(op);
         if (handler == m_operations.cend())
@@ -163,7 +165,7 @@ void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
     } catch (const ApiError &error) {
         qWarning("chat: %s", qPrintable(error.detail.isEmpty() ? error.message : error.detail));
         reply[u"code"_s] = error.code == ApiError::ErrorCode::badRequest ? ChatCode::invalidParameters
-                                                                        : ChatCode::serverError;
+                                                                         : ChatCode::serverError;
         reply[u"desc"_s] = error.message;
     }
     if (m_sessions.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
@@ -187,7 +189,8 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     if (!session.userId.isEmpty() && session.userId != userId)
         throw ChatError{ChatCode::invalidParameters, u"already logged in as another user"_s};
     if (QWebSocket *previous = m_online.value(userId); previous && previous != session.socket) {
-        previous->sendTextMessage(QString::fromUtf8(frame({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}})));
+        previous->sendTextMessage(
+            QString::fromUtf8(frame({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}})));
         m_sessions[previous].userId.clear();
         previous->close(kickedCloseCode, u"logged in elsewhere"_s);
     }
@@ -199,10 +202,11 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     m_online.insert(userId, session.socket);
     const qint64 remainingMs = (expiry - m_clock.nowSeconds()) * 1000;
     if (remainingMs < 24LL * 3600 * 1000) {
-        QTimer::singleShot(std::chrono::milliseconds(remainingMs + 50), session.socket, [this, socket = session.socket] {
-            if (auto it = m_sessions.find(socket); it != m_sessions.end())
-                expireIfDue(*it);
-        });
+        QTimer::singleShot(std::chrono::milliseconds(remainingMs + 50), session.socket,
+                           [this, socket = session.socket] {
+                               if (auto it = m_sessions.find(socket); it != m_sessions.end())
+                                   expireIfDue(*it);
+                           });
     }
     QJsonObject data{{u"userID"_s, userId},
                      {u"serverTimeMs"_s, m_clock.nowMs()},
@@ -222,7 +226,8 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
 void ChatServer::registerOperations() {
     ChatStore &store = m_store;
     m_operations = {
-        {u"login"_s, [this](Session &session, const QJsonObject &request) { return login(session, request); }},
+        {u"login"_s,
+         [this](Session &session, const QJsonObject &request) { return login(session, request); }},
         {u"logout"_s,
          [this](Session &session, const QJsonObject &) {
              m_online.remove(session.userId);
@@ -292,7 +297,9 @@ void ChatServer::registerOperations() {
              return QJsonValue(store.conversation(session.userId, text(request, u"conversationID"_s)));
          }},
         {u"getTotalUnreadMessageCount"_s,
-         [&store](Session &session, const QJsonObject &) { return QJsonValue(store.totalUnread(session.userId)); }},
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.totalUnread(session.userId));
+         }},
         {u"markConversationRead"_s,
          [&store](Session &session, const QJsonObject &request) {
              store.markRead(session.userId, text(request, u"conversationID"_s));
@@ -306,7 +313,8 @@ void ChatServer::registerOperations() {
          }},
         {u"pinConversation"_s,
          [&store](Session &session, const QJsonObject &request) {
-             store.pin(session.userId, text(request, u"conversationID"_s), request.value(u"isPinned"_s).toBool());
+             store.pin(session.userId, text(request, u"conversationID"_s),
+                       request.value(u"isPinned"_s).toBool());
              return QJsonValue();
          }},
         {u"clearHistoryMessage"_s,
@@ -320,14 +328,17 @@ void ChatServer::registerOperations() {
              return QJsonValue();
          }},
         {u"getFriendList"_s,
-         [&store](Session &session, const QJsonObject &) { return QJsonValue(store.friends(session.userId)); }},
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.friends(session.userId));
+         }},
         {u"getFriendApplicationList"_s,
          [&store](Session &session, const QJsonObject &) {
              return QJsonValue(store.friendApplications(session.userId));
          }},
         {u"addFriend"_s,
          [&store](Session &session, const QJsonObject &request) {
-             store.addFriend(session.userId, text(request, u"userID"_s), text(request, u"addWording"_s, false));
+             store.addFriend(session.userId, text(request, u"userID"_s),
+                             text(request, u"addWording"_s, false));
              return QJsonValue();
          }},
         {u"acceptFriendApplication"_s,
@@ -351,7 +362,9 @@ void ChatServer::registerOperations() {
              return QJsonValue();
          }},
         {u"getJoinedGroupList"_s,
-         [&store](Session &session, const QJsonObject &) { return QJsonValue(store.joinedGroups(session.userId)); }},
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.joinedGroups(session.userId));
+         }},
         {u"getGroupMemberList"_s,
          [&store](Session &session, const QJsonObject &request) {
              return QJsonValue(store.groupMembers(session.userId, text(request, u"groupID"_s),

@@ -124,7 +124,8 @@ QList<QStringList> chatMigrations() {
         u"CREATE TABLE chat_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"_s,
         u"CREATE TABLE chat_profiles (user_id TEXT PRIMARY KEY, nick_name TEXT NOT NULL,"
         " face_url TEXT NOT NULL, updated_ms INTEGER NOT NULL)"_s,
-        u"CREATE TABLE chat_conversations (id INTEGER PRIMARY KEY, type INTEGER NOT NULL CHECK (type IN (1, 2)),"
+        u"CREATE TABLE chat_conversations (id INTEGER PRIMARY KEY, type INTEGER NOT NULL CHECK (type IN (1, "
+        u"2)),"
         " key TEXT NOT NULL UNIQUE, group_id TEXT, user_a TEXT, user_b TEXT)"_s,
         u"CREATE TABLE chat_groups (group_id TEXT PRIMARY KEY, name TEXT NOT NULL, group_type TEXT NOT NULL,"
         " face_url TEXT NOT NULL, owner TEXT NOT NULL, created_ms INTEGER NOT NULL)"_s,
@@ -142,7 +143,8 @@ QList<QStringList> chatMigrations() {
         " custom_data TEXT NOT NULL DEFAULT '', custom_desc TEXT NOT NULL DEFAULT '',"
         " custom_ext TEXT NOT NULL DEFAULT '', cloud_custom_data TEXT NOT NULL DEFAULT '',"
         " revoked_by TEXT, PRIMARY KEY (conversation, seq)) WITHOUT ROWID"_s,
-        u"CREATE TABLE chat_reactions (msg_id TEXT NOT NULL, reaction_id TEXT NOT NULL, user_id TEXT NOT NULL,"
+        u"CREATE TABLE chat_reactions (msg_id TEXT NOT NULL, reaction_id TEXT NOT NULL, user_id TEXT NOT "
+        u"NULL,"
         " time_ms INTEGER NOT NULL, PRIMARY KEY (msg_id, reaction_id, user_id))"_s,
         u"CREATE TABLE chat_friends (user_id TEXT NOT NULL, friend_id TEXT NOT NULL,"
         " remark TEXT NOT NULL DEFAULT '', added_ms INTEGER NOT NULL, PRIMARY KEY (user_id, friend_id))"_s,
@@ -165,7 +167,8 @@ ChatStore::ChatStore(QSqlDatabase db, const SandboxClock &clock, QString baseUrl
 void ChatStore::load() {
     QSqlQuery profiles = runSql(m_db, u"SELECT user_id, nick_name, face_url FROM chat_profiles"_s);
     while (profiles.next())
-        m_profiles.insert(profiles.value(0).toString(), {profiles.value(1).toString(), profiles.value(2).toString()});
+        m_profiles.insert(profiles.value(0).toString(),
+                          {profiles.value(1).toString(), profiles.value(2).toString()});
     QSqlQuery groups = runSql(m_db, u"SELECT group_id, name, group_type, face_url, owner FROM chat_groups"_s);
     while (groups.next()) {
         m_groups.insert(groups.value(0).toString(), {groups.value(1).toString(), groups.value(2).toString(),
@@ -274,8 +277,9 @@ QJsonObject ChatStore::setSelfInfo(const QString &userId, const std::optional<QS
 }
 
 void ChatStore::event(const QString &userId, const QString &name, const QJsonValue &data) const {
-    m_deliver(userId,
-              QJsonDocument(QJsonObject{{u"event"_s, name}, {u"data"_s, data}}).toJson(QJsonDocument::Compact));
+    m_deliver(
+        userId,
+        QJsonDocument(QJsonObject{{u"event"_s, name}, {u"data"_s, data}}).toJson(QJsonDocument::Compact));
 }
 
 ChatStore::Conversation &ChatStore::addConversation(int type, const QString &key, const QString &groupId,
@@ -286,10 +290,11 @@ ChatStore::Conversation &ChatStore::addConversation(int type, const QString &key
     conversation.groupId = groupId;
     conversation.userA = userA;
     conversation.userB = userB;
-    runSql(m_db,
-           u"INSERT INTO chat_conversations (id, type, key, group_id, user_a, user_b) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {conversation.id, type, key, groupId.isEmpty() ? QVariant() : QVariant(groupId),
-            userA.isEmpty() ? QVariant() : QVariant(userA), userB.isEmpty() ? QVariant() : QVariant(userB)});
+    runSql(
+        m_db,
+        u"INSERT INTO chat_conversations (id, type, key, group_id, user_a, user_b) VALUES (?, ?, ?, ?, ?, ?)"_s,
+        {conversation.id, type, key, groupId.isEmpty() ? QVariant() : QVariant(groupId),
+         userA.isEmpty() ? QVariant() : QVariant(userA), userB.isEmpty() ? QVariant() : QVariant(userB)});
     m_byKey.insert(key, conversation.id);
     return m_conversations[conversation.id] = conversation;
 }
@@ -300,10 +305,12 @@ void ChatStore::addMember(Conversation &conversation, const QString &userId) {
     // A new member starts with the history behind them read.
     Member member;
     member.readSeq = conversation.lastSeq;
-    const int role = conversation.type == 2 && m_groups.value(conversation.groupId).owner == userId ? 400 : 200;
-    runSql(m_db,
-           u"INSERT INTO chat_members (user_id, conversation, role, join_ms, read_seq) VALUES (?, ?, ?, ?, ?)"_s,
-           {userId, conversation.id, role, m_clock.nowMs(), member.readSeq});
+    const int role =
+        conversation.type == 2 && m_groups.value(conversation.groupId).owner == userId ? 400 : 200;
+    runSql(
+        m_db,
+        u"INSERT INTO chat_members (user_id, conversation, role, join_ms, read_seq) VALUES (?, ?, ?, ?, ?)"_s,
+        {userId, conversation.id, role, m_clock.nowMs(), member.readSeq});
     conversation.members.insert(userId, member);
     m_ofUser[userId].insert(conversation.id);
 }
@@ -313,8 +320,8 @@ void ChatStore::saveMember(const Conversation &conversation, const QString &user
     runSql(m_db,
            u"UPDATE chat_members SET read_seq = ?, clear_seq = ?, pinned = ?, hidden = ?, draft_text = ?,"
            " draft_ms = ? WHERE user_id = ? AND conversation = ?"_s,
-           {member.readSeq, member.clearSeq, int(member.pinned), int(member.hidden), notNull(member.draft), member.draftMs,
-            userId, conversation.id});
+           {member.readSeq, member.clearSeq, int(member.pinned), int(member.hidden), notNull(member.draft),
+            member.draftMs, userId, conversation.id});
 }
 
 ChatStore::Conversation &ChatStore::c2c(const QString &a, const QString &b) {
@@ -429,7 +436,8 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     if (!clientMsgId.isEmpty() && !idPattern.match(clientMsgId).hasMatch())
         refuse(ChatCode::invalidParameters, u"clientMsgID must be 1 to 64 letters, digits, '-' or '_'"_s);
     if (!clientMsgId.isEmpty()) {
-        QSqlQuery existing = runSql(m_db, u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
+        QSqlQuery existing =
+            runSql(m_db, u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
         if (existing.next()) {
             if (existing.value(5).toString() != sender)
                 refuse(ChatCode::invalidParameters, u"clientMsgID already used"_s);
@@ -481,11 +489,12 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
                u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
                " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               {conversation->id, seq, msgId, sender, notNull(profile.nickName), notNull(profile.faceUrl), now,
-                elemType, notNull(text), notNull(customData), notNull(customDesc), notNull(customExt),
+               {conversation->id, seq, msgId, sender, notNull(profile.nickName), notNull(profile.faceUrl),
+                now, elemType, notNull(text), notNull(customData), notNull(customDesc), notNull(customExt),
                 notNull(cloudCustomData)});
         // The sender has read everything up to their own message, so unread counts never include it.
-        runSql(m_db, u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
+        runSql(m_db,
+               u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
                {seq, sender, conversation->id});
         for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
             if (it->hidden && it.key() != sender)
@@ -520,8 +529,8 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     if (elemType == 1)
         message[u"textElem"_s] = QJsonObject{{u"text"_s, text}};
     else
-        message[u"customElem"_s] = QJsonObject{
-            {u"data"_s, customData}, {u"desc"_s, customDesc}, {u"extension"_s, customExt}};
+        message[u"customElem"_s] =
+            QJsonObject{{u"data"_s, customData}, {u"desc"_s, customDesc}, {u"extension"_s, customExt}};
 
     for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
         const QString &member = it.key();
@@ -540,22 +549,24 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     return message;
 }
 
-QJsonArray ChatStore::history(const QString &userId, const QString &conversationId, std::optional<qint64> fromSeq,
-                              int count, bool older) const {
+QJsonArray ChatStore::history(const QString &userId, const QString &conversationId,
+                              std::optional<qint64> fromSeq, int count, bool older) const {
     const Conversation *conversation = find(userId, conversationId);
     if (!conversation)
         return {};
     const qint64 floor = conversation->members.value(userId).clearSeq;
     count = std::clamp(count, 1, 100);
     QSqlQuery rows =
-        older ? runSql(m_db,
-                       u"SELECT "_s + messageColumns +
-                           u" WHERE m.conversation = ? AND m.seq < ? AND m.seq > ? ORDER BY m.seq DESC LIMIT ?"_s,
-                       {conversation->id, fromSeq.value_or(conversation->lastSeq + 1), floor, count})
-              : runSql(m_db,
-                       u"SELECT "_s + messageColumns +
-                           u" WHERE m.conversation = ? AND m.seq > ? ORDER BY m.seq ASC LIMIT ?"_s,
-                       {conversation->id, qMax(fromSeq.value_or(0), floor), count});
+        older
+            ? runSql(
+                  m_db,
+                  u"SELECT "_s + messageColumns +
+                      u" WHERE m.conversation = ? AND m.seq < ? AND m.seq > ? ORDER BY m.seq DESC LIMIT ?"_s,
+                  {conversation->id, fromSeq.value_or(conversation->lastSeq + 1), floor, count})
+            : runSql(m_db,
+                     u"SELECT "_s + messageColumns +
+                         u" WHERE m.conversation = ? AND m.seq > ? ORDER BY m.seq ASC LIMIT ?"_s,
+                     {conversation->id, qMax(fromSeq.value_or(0), floor), count});
     QJsonArray messages;
     while (rows.next()) {
         QJsonObject message = messageFromRow(rows);
@@ -574,10 +585,11 @@ QJsonArray ChatStore::missed(const QString &userId, const QHash<QString, qint64>
         const qint64 after = qMax(known.value(conversationId, member.seenSeq()), member.clearSeq);
         if (conversation.lastSeq <= after)
             continue;
-        QSqlQuery rows = runSql(m_db,
-                                u"SELECT "_s + messageColumns +
-                                    u" WHERE m.conversation = ? AND m.seq > ? ORDER BY m.seq ASC LIMIT ?"_s,
-                                {id, qMax(after, conversation.lastSeq - missedPerConversation), missedPerConversation});
+        QSqlQuery rows =
+            runSql(m_db,
+                   u"SELECT "_s + messageColumns +
+                       u" WHERE m.conversation = ? AND m.seq > ? ORDER BY m.seq ASC LIMIT ?"_s,
+                   {id, qMax(after, conversation.lastSeq - missedPerConversation), missedPerConversation});
         while (rows.next())
             messages.append(messageFromRow(rows));
     }
@@ -751,8 +763,8 @@ void ChatStore::deleteConversation(const QString &userId, const QString &convers
 }
 
 QJsonArray ChatStore::friends(const QString &userId) const {
-    QSqlQuery rows = runSql(m_db, u"SELECT friend_id, remark FROM chat_friends WHERE user_id = ? ORDER BY added_ms"_s,
-                            {userId});
+    QSqlQuery rows = runSql(
+        m_db, u"SELECT friend_id, remark FROM chat_friends WHERE user_id = ? ORDER BY added_ms"_s, {userId});
     QJsonArray list;
     while (rows.next()) {
         list.append(QJsonObject{{u"userID"_s, rows.value(0).toString()},
@@ -805,8 +817,8 @@ void ChatStore::addFriend(const QString &userId, const QString &target, const QS
         runSql(m_db, u"SELECT 1 FROM chat_friends WHERE user_id = ? AND friend_id = ?"_s, {userId, target});
     if (already.next())
         return;
-    QSqlQuery reverse = runSql(m_db, u"SELECT 1 FROM chat_friend_requests WHERE from_user = ? AND to_user = ?"_s,
-                               {target, userId});
+    QSqlQuery reverse = runSql(
+        m_db, u"SELECT 1 FROM chat_friend_requests WHERE from_user = ? AND to_user = ?"_s, {target, userId});
     if (reverse.next()) {
         acceptFriend(userId, target);
         return;
@@ -820,20 +832,22 @@ void ChatStore::addFriend(const QString &userId, const QString &target, const QS
 }
 
 void ChatStore::acceptFriend(const QString &userId, const QString &from) {
-    QSqlQuery request = runSql(m_db, u"SELECT 1 FROM chat_friend_requests WHERE from_user = ? AND to_user = ?"_s,
-                               {from, userId});
+    QSqlQuery request = runSql(
+        m_db, u"SELECT 1 FROM chat_friend_requests WHERE from_user = ? AND to_user = ?"_s, {from, userId});
     if (!request.next())
         refuse(ChatCode::friendNotFound, u"no friend request from "_s + from);
     const qint64 now = m_clock.nowMs();
     {
         Transaction transaction(m_db);
-        runSql(m_db, u"DELETE FROM chat_friend_requests WHERE (from_user = ? AND to_user = ?)"
-                     " OR (from_user = ? AND to_user = ?)"_s,
+        runSql(m_db,
+               u"DELETE FROM chat_friend_requests WHERE (from_user = ? AND to_user = ?)"
+               " OR (from_user = ? AND to_user = ?)"_s,
                {from, userId, userId, from});
         for (const auto &[a, b] : {std::pair{userId, from}, std::pair{from, userId}}) {
-            runSql(m_db,
-                   u"INSERT INTO chat_friends (user_id, friend_id, added_ms) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"_s,
-                   {a, b, now});
+            runSql(
+                m_db,
+                u"INSERT INTO chat_friends (user_id, friend_id, added_ms) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"_s,
+                {a, b, now});
         }
         transaction.commit();
     }
@@ -842,8 +856,8 @@ void ChatStore::acceptFriend(const QString &userId, const QString &from) {
     for (const auto &[a, b] : {std::pair{userId, from}, std::pair{from, userId}}) {
         event(a, u"friendListAdded"_s,
               QJsonObject{{u"friends"_s, QJsonArray{QJsonObject{{u"userID"_s, b},
-                                                                 {u"friendRemark"_s, QString()},
-                                                                 {u"userProfile"_s, profile(b)}}}}});
+                                                                {u"friendRemark"_s, QString()},
+                                                                {u"userProfile"_s, profile(b)}}}}});
     }
 }
 
@@ -859,8 +873,10 @@ void ChatStore::setFriendApplicationsRead(const QString &userId) {
 
 void ChatStore::deleteFriends(const QString &userId, const QStringList &friendIds) {
     for (const QString &other : friendIds) {
-        runSql(m_db, u"DELETE FROM chat_friends WHERE (user_id = ? AND friend_id = ?) OR (user_id = ? AND friend_id = ?)"_s,
-               {userId, other, other, userId});
+        runSql(
+            m_db,
+            u"DELETE FROM chat_friends WHERE (user_id = ? AND friend_id = ?) OR (user_id = ? AND friend_id = ?)"_s,
+            {userId, other, other, userId});
         event(other, u"friendListDeleted"_s, QJsonObject{{u"userIDs"_s, QJsonArray{userId}}});
     }
     event(userId, u"friendListDeleted"_s, QJsonObject{{u"userIDs"_s, QJsonArray::fromStringList(friendIds)}});
@@ -906,7 +922,8 @@ QJsonArray ChatStore::joinedGroups(const QString &userId) const {
     return list;
 }
 
-QJsonObject ChatStore::groupMembers(const QString &userId, const QString &groupId, int offset, int count) const {
+QJsonObject ChatStore::groupMembers(const QString &userId, const QString &groupId, int offset,
+                                    int count) const {
     if (!find(userId, u"group_"_s + groupId))
         refuse(ChatCode::permissionDenied, u"not a member of "_s + groupId);
     count = std::clamp(count, 1, 100);
@@ -959,7 +976,8 @@ void ChatStore::addGroupApplication(const QString &from, const QString &groupId,
     runSql(m_db,
            u"INSERT INTO chat_group_requests (group_id, from_user, wording, time_ms) VALUES (?, ?, ?, ?)"_s,
            {groupId, from, notNull(wording.left(120)), m_clock.nowMs()});
-    event(m_groups.value(groupId).owner, u"groupApplicationListChanged"_s, QJsonObject{{u"groupID"_s, groupId}});
+    event(m_groups.value(groupId).owner, u"groupApplicationListChanged"_s,
+          QJsonObject{{u"groupID"_s, groupId}});
 }
 
 void ChatStore::fill(const QString &groupId, const QString &sender, int count) {
@@ -969,8 +987,9 @@ void ChatStore::fill(const QString &groupId, const QString &sender, int count) {
     const Profile profile = m_profiles.value(sender);
     Transaction transaction(m_db);
     QSqlQuery insert(m_db);
-    insert.prepare(u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
-                   " elem_type, text) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"_s);
+    insert.prepare(
+        u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
+        " elem_type, text) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"_s);
     const qint64 now = m_clock.nowMs();
     for (int i = 0; i < count; ++i) {
         const qint64 seq = conversation->lastSeq + 1;
@@ -1003,12 +1022,13 @@ QJsonObject ChatStore::dump() const {
                                                  {u"pinned"_s, it->pinned},
                                                  {u"hidden"_s, it->hidden}});
         }
-        conversations.append(QJsonObject{
-            {u"type"_s, conversation.type},
-            {u"groupID"_s, conversation.groupId},
-            {u"users"_s, conversation.type == 1 ? QJsonArray{conversation.userA, conversation.userB} : QJsonArray{}},
-            {u"lastSeq"_s, conversation.lastSeq},
-            {u"members"_s, members}});
+        conversations.append(QJsonObject{{u"type"_s, conversation.type},
+                                         {u"groupID"_s, conversation.groupId},
+                                         {u"users"_s, conversation.type == 1
+                                                          ? QJsonArray{conversation.userA, conversation.userB}
+                                                          : QJsonArray{}},
+                                         {u"lastSeq"_s, conversation.lastSeq},
+                                         {u"members"_s, members}});
     }
     return {{u"conversations"_s, conversations}, {u"profiles"_s, int(m_profiles.size())}};
 }

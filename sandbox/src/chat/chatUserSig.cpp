@@ -30,9 +30,8 @@ ChatUserSig::Check ChatUserSig::check(const QString &sig, qint64 appId, const QS
         difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
     if (difference != 0)
         return Check::invalid;
-    const QStringList parts = QString::fromUtf8(QByteArray::fromBase64(
-                                                    payload, QByteArray::Base64UrlEncoding))
-                                  .split(u':');
+    const QStringList parts =
+        QString::fromUtf8(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding)).split(u':');
     bool expiryOk = false;
     const qint64 expiry = parts.value(2).toLongLong(&expiryOk);
     if (parts.size() != 3 || parts[0] != QString::number(appId) || parts[1] != userId || !expiryOk)

@@ -1,8 +1,8 @@
 #include "moduleList.h"
 
 #include "accountModule.h"
-#include "chat/chatModule.h"
 #include "appConfigModule.h"
+#include "chat/chatModule.h"
 #include "ordersModule.h"
 #include "usersModule.h"
 
