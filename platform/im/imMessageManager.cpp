@@ -43,9 +43,8 @@ ImResult<ImMessage> ImMessageManager::createCustomMessage(const QString &data, c
     return result;
 }
 
-QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(const ImMessage &message,
-                                                               const QString &receiver,
-                                                               const QString &groupID, ImPriority priority) {
+QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message, QString receiver,
+                                                               QString groupID, ImPriority priority) {
     if (receiver.isEmpty() == groupID.isEmpty())
         co_return ImResult<ImMessage>{ImCode::invalidParameters, u"需要且只能指定接收者或群组之一"_s,
                                       message};

@@ -25,8 +25,8 @@ public:
                                             const QString &extension = {}) const;
     // To one user (`receiver`) or to a group (`groupID`), never both. Sending the same message
     // again after a failure cannot store it twice.
-    QCoro::Task<ImResult<ImMessage>> sendMessage(const ImMessage &message, const QString &receiver,
-                                                 const QString &groupID,
+    // Parameters are taken by value: the coroutine uses them after it first waits.
+    QCoro::Task<ImResult<ImMessage>> sendMessage(ImMessage message, QString receiver, QString groupID,
                                                  ImPriority priority = ImPriority::normal);
     // `count` messages before (older) or after (newer) `lastMsg`; without it, the newest ones.
     // Older pages come newest first, newer pages oldest first.

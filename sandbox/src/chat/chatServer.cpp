@@ -225,6 +225,14 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
 
 void ChatServer::registerOperations() {
     ChatStore &store = m_store;
+    // An operation on one thing named by `key` (a conversation, a user, a message) with no data back.
+    const auto onOne = [&store](void (ChatStore::*action)(const QString &, const QString &),
+                                const QString &key) {
+        return [&store, action, key](Session &session, const QJsonObject &request) {
+            (store.*action)(session.userId, text(request, key));
+            return QJsonValue();
+        };
+    };
     m_operations = {
         {u"login"_s,
          [this](Session &session, const QJsonObject &request) { return login(session, request); }},
@@ -267,11 +275,7 @@ void ChatServer::registerOperations() {
                  from.isDouble() ? std::optional<qint64>(from.toInteger()) : std::nullopt,
                  integer(request, u"count"_s, 20), request.value(u"direction"_s).toString() != u"newer"_s));
          }},
-        {u"revokeMessage"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.revoke(session.userId, text(request, u"msgID"_s));
-             return QJsonValue();
-         }},
+        {u"revokeMessage"_s, onOne(&ChatStore::revoke, u"msgID"_s)},
         {u"addMessageReaction"_s,
          [&store](Session &session, const QJsonObject &request) {
              store.react(session.userId, text(request, u"msgID"_s), text(request, u"reactionID"_s), true);
@@ -300,11 +304,7 @@ void ChatServer::registerOperations() {
          [&store](Session &session, const QJsonObject &) {
              return QJsonValue(store.totalUnread(session.userId));
          }},
-        {u"markConversationRead"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.markRead(session.userId, text(request, u"conversationID"_s));
-             return QJsonValue();
-         }},
+        {u"markConversationRead"_s, onOne(&ChatStore::markRead, u"conversationID"_s)},
         {u"setConversationDraft"_s,
          [&store](Session &session, const QJsonObject &request) {
              store.setDraft(session.userId, text(request, u"conversationID"_s),
@@ -317,16 +317,8 @@ void ChatServer::registerOperations() {
                        request.value(u"isPinned"_s).toBool());
              return QJsonValue();
          }},
-        {u"clearHistoryMessage"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.clearHistory(session.userId, text(request, u"conversationID"_s));
-             return QJsonValue();
-         }},
-        {u"deleteConversation"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.deleteConversation(session.userId, text(request, u"conversationID"_s));
-             return QJsonValue();
-         }},
+        {u"clearHistoryMessage"_s, onOne(&ChatStore::clearHistory, u"conversationID"_s)},
+        {u"deleteConversation"_s, onOne(&ChatStore::deleteConversation, u"conversationID"_s)},
         {u"getFriendList"_s,
          [&store](Session &session, const QJsonObject &) {
              return QJsonValue(store.friends(session.userId));
@@ -341,16 +333,8 @@ void ChatServer::registerOperations() {
                              text(request, u"addWording"_s, false));
              return QJsonValue();
          }},
-        {u"acceptFriendApplication"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.acceptFriend(session.userId, text(request, u"userID"_s));
-             return QJsonValue();
-         }},
-        {u"refuseFriendApplication"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.refuseFriend(session.userId, text(request, u"userID"_s));
-             return QJsonValue();
-         }},
+        {u"acceptFriendApplication"_s, onOne(&ChatStore::acceptFriend, u"userID"_s)},
+        {u"refuseFriendApplication"_s, onOne(&ChatStore::refuseFriend, u"userID"_s)},
         {u"setFriendApplicationRead"_s,
          [&store](Session &session, const QJsonObject &) {
              store.setFriendApplicationsRead(session.userId);
