@@ -240,10 +240,12 @@ void ImManager::handleEvent(const QString &name, const QJsonObject &data) {
         if (!noteMessage(message))
             return;
         emit m_messages->recvNewMessage(message);
+        QList<ImConversation> conversations = conversationsOf(data);
+        conversations.first().lastMessage = message;
         if (data.value(u"isNewConversation"_s).toBool())
-            emit m_conversations->newConversation(conversationsOf(data));
+            emit m_conversations->newConversation(conversations);
         else
-            emit m_conversations->conversationChanged(conversationsOf(data));
+            emit m_conversations->conversationChanged(conversations);
         setTotalUnread(data.value(u"totalUnreadCount"_s).toInt());
     } else if (name == u"conversationChanged"_s || name == u"newConversation"_s) {
         if (name == u"newConversation"_s)

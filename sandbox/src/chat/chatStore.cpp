@@ -534,7 +534,10 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
 
     for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
         const QString &member = it.key();
-        const QJsonObject record = conversationJson(*conversation, member, message);
+        // Recipients find the last message in the event's "message"; not repeating it halves the
+        // bytes of the busiest event.
+        const QJsonObject record =
+            conversationJson(*conversation, member, member == sender ? message : QJsonObject());
         if (member == sender) {
             event(member, senderWasHidden ? u"newConversation"_s : u"conversationChanged"_s,
                   QJsonObject{{u"conversation"_s, record}, {u"totalUnreadCount"_s, totalUnread(member)}});
