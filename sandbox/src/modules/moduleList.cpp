@@ -2,6 +2,7 @@
 
 #include "accountModule.h"
 #include "appConfigModule.h"
+#include "chat/chatModule.h"
 #include "ordersModule.h"
 #include "usersModule.h"
 
@@ -12,6 +13,8 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     modules.push_back(std::make_unique<AppConfigModule>());
     modules.push_back(std::make_unique<AccountModule>());
     modules.push_back(std::make_unique<OrdersModule>());
+    // After orders: every order gets its chat group.
+    modules.push_back(std::make_unique<ChatModule>());
     // Add new modules here, one line each.
     return modules;
 }

@@ -1,0 +1,363 @@
+#include "chatServer.h"
+
+#include "core/apiError.h"
+#include "core/sandboxClock.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+#include <QWebSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 maxFrameBytes = 64 * 1024;
+constexpr int loginDeadlineMs = 10'000;
+constexpr auto kickedCloseCode = QWebSocketProtocol::CloseCode(4001);
+constexpr auto sigExpiredCloseCode = QWebSocketProtocol::CloseCode(4002);
+
+QString text(const QJsonObject &request, const QString &key, bool required = true) {
+    const QJsonValue value = request.value(key);
+    if (value.isString() && (!required || !value.toString().isEmpty()))
+        return value.toString();
+    if (!required && (value.isUndefined() || value.isNull()))
+        return {};
+    throw ChatError{ChatCode::invalidParameters, key + u" must be a non-empty text"_s};
+}
+
+std::optional<QString> optionalText(const QJsonObject &request, const QString &key) {
+    const QJsonValue value = request.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw ChatError{ChatCode::invalidParameters, key + u" must be a text"_s};
+    return value.toString();
+}
+
+int integer(const QJsonObject &request, const QString &key, int fallback) {
+    const QJsonValue value = request.value(key);
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    if (!value.isDouble())
+        throw ChatError{ChatCode::invalidParameters, key + u" must be a number"_s};
+    return value.toInt();
+}
+
+QStringList texts(const QJsonObject &request, const QString &key) {
+    QStringList list;
+    for (const QJsonValue &value : request.value(key).toArray()) {
+        if (!value.isString())
+            throw ChatError{ChatCode::invalidParameters, key + u" must be a list of texts"_s};
+        list << value.toString();
+    }
+    return list;
+}
+
+QByteArray frame(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+ChatServer::ChatServer(ChatStore &store, const ChatUserSig &userSig, const SandboxClock &clock, qint64 appId,
+                       QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_userSig(userSig)
+    , m_clock(clock)
+    , m_appId(appId)
+    , m_server(u"tarnwick-sandbox chat"_s, QWebSocketServer::SecureMode) {
+    connect(&m_server, &QWebSocketServer::newConnection, this, &ChatServer::accept);
+    // A failed TLS handshake is the client's problem; the server just drops that connection.
+    connect(&m_server, &QWebSocketServer::sslErrors, this, [](const QList<QSslError> &) {});
+    registerOperations();
+}
+
+ChatServer::~ChatServer() {
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+        if (it->socket) {
+            it->socket->disconnect(this);
+            it->socket->close(QWebSocketProtocol::CloseCodeGoingAway, u"server stopping"_s);
+        }
+    }
+}
+
+bool ChatServer::listen(const QSslConfiguration &tls, quint16 port) {
+    m_server.setSslConfiguration(tls);
+    m_server.setMaxPendingConnections(512);
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void ChatServer::accept() {
+    while (QWebSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        socket->setMaxAllowedIncomingMessageSize(maxFrameBytes);
+        socket->setMaxAllowedIncomingFrameSize(maxFrameBytes);
+        m_sessions.insert(socket, Session{socket, {}, 0});
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString &text) { handleFrame(socket, text); });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [socket](const QByteArray &) {
+            socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, u"text frames only"_s);
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { closeSession(socket); });
+        // A connection that never logs in does not keep its slot.
+        QTimer::singleShot(loginDeadlineMs, socket, [this, socket] {
+            if (m_sessions.value(socket).userId.isEmpty())
+                socket->close(QWebSocketProtocol::CloseCodePolicyViolated, u"login required"_s);
+        });
+    }
+}
+
+void ChatServer::closeSession(QWebSocket *socket) {
+    const Session session = m_sessions.take(socket);
+    if (!session.userId.isEmpty() && m_online.value(session.userId) == socket)
+        m_online.remove(session.userId);
+    socket->deleteLater();
+}
+
+void ChatServer::deliver(const QString &userId, const QByteArray &frame) {
+    if (QWebSocket *socket = m_online.value(userId))
+        socket->sendTextMessage(QString::fromUtf8(frame));
+}
+
+QJsonArray ChatServer::onlineUsers() const {
+    QJsonArray users;
+    for (auto it = m_online.cbegin(); it != m_online.cend(); ++it)
+        users.append(it.key());
+    return users;
+}
+
+void ChatServer::expireIfDue(Session &session) {
+    if (session.userId.isEmpty() || session.sigExpirySeconds > m_clock.nowSeconds())
+        return;
+    QWebSocket *socket = session.socket;
+    socket->sendTextMessage(
+        QString::fromUtf8(frame({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}})));
+    m_online.remove(session.userId);
+    session.userId.clear();
+    socket->close(sigExpiredCloseCode, u"user signature expired"_s);
+}
+
+void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
+    auto it = m_sessions.find(socket);
+    if (it == m_sessions.end())
+        return;
+    const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonValue id = request.value(u"id"_s);
+    QJsonObject reply{{u"id"_s, id}, {u"code"_s, 0}, {u"desc"_s, QString()}, {u"data"_s, QJsonValue()}};
+    try {
+        if (request.isEmpty() || !(id.isDouble() || id.isString()))
+            throw ChatError{ChatCode::invalidParameters,
+                            u"a request is a JSON object with an id and an op"_s};
+        const QString op = request.value(u"op"_s).toString();
+        const auto handler = m_operations.constFind(op);
+        if (handler == m_operations.cend())
+            throw ChatError{ChatCode::invalidParameters, u"unknown op: "_s + op};
+        if (op != u"login"_s) {
+            expireIfDue(*it);
+            if (it->userId.isEmpty())
+                throw ChatError{ChatCode::notLoggedIn, u"not logged in"_s};
+        }
+        reply[u"data"_s] = (*handler)(*it, request);
+    } catch (const ChatError &error) {
+        reply[u"code"_s] = error.code;
+        reply[u"desc"_s] = error.desc;
+    } catch (const ApiError &error) {
+        qWarning("chat: %s", qPrintable(error.detail.isEmpty() ? error.message : error.detail));
+        reply[u"code"_s] = error.code == ApiError::ErrorCode::badRequest ? ChatCode::invalidParameters
+                                                                         : ChatCode::serverError;
+        reply[u"desc"_s] = error.message;
+    }
+    if (m_sessions.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
+        socket->sendTextMessage(QString::fromUtf8(frame(reply)));
+}
+
+QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
+    const QString userId = text(request, u"userID"_s);
+    const QString sig = text(request, u"userSig"_s, false);
+    if (request.value(u"sdkAppID"_s).toInteger() != m_appId)
+        throw ChatError{ChatCode::userSigInvalid, u"sdkAppID does not match the service"_s};
+    qint64 expiry = 0;
+    switch (m_userSig.check(sig, m_appId, userId, m_clock.nowSeconds(), &expiry)) {
+    case ChatUserSig::Check::expired:
+        throw ChatError{ChatCode::userSigExpired, u"userSig expired"_s};
+    case ChatUserSig::Check::invalid:
+        throw ChatError{ChatCode::userSigInvalid, u"userSig invalid"_s};
+    case ChatUserSig::Check::valid:
+        break;
+    }
+    if (!session.userId.isEmpty() && session.userId != userId)
+        throw ChatError{ChatCode::invalidParameters, u"already logged in as another user"_s};
+    if (QWebSocket *previous = m_online.value(userId); previous && previous != session.socket) {
+        previous->sendTextMessage(
+            QString::fromUtf8(frame({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}})));
+        m_sessions[previous].userId.clear();
+        previous->close(kickedCloseCode, u"logged in elsewhere"_s);
+    }
+    m_store.ensureProfile(userId);
+    if (userId.startsWith(u"txim"_s))
+        m_store.syncOrderGroups();
+    session.userId = userId;
+    session.sigExpirySeconds = expiry;
+    m_online.insert(userId, session.socket);
+    const qint64 remainingMs = (expiry - m_clock.nowSeconds()) * 1000;
+    if (remainingMs < 24LL * 3600 * 1000) {
+        QTimer::singleShot(std::chrono::milliseconds(remainingMs + 50), session.socket,
+                           [this, socket = session.socket] {
+                               if (auto it = m_sessions.find(socket); it != m_sessions.end())
+                                   expireIfDue(*it);
+                           });
+    }
+    QJsonObject data{{u"userID"_s, userId},
+                     {u"serverTimeMs"_s, m_clock.nowMs()},
+                     {u"totalUnreadCount"_s, m_store.totalUnread(userId)}};
+    // A client coming back after a dropped connection names the last sequence it holds per
+    // conversation; what it missed goes back in this reply, before any later event.
+    if (request.value(u"resume"_s).toBool()) {
+        QHash<QString, qint64> known;
+        const QJsonObject seqs = request.value(u"known"_s).toObject();
+        for (auto it = seqs.begin(); it != seqs.end(); ++it)
+            known.insert(it.key(), it.value().toInteger());
+        data[u"missed"_s] = m_store.missed(userId, known);
+    }
+    return data;
+}
+
+void ChatServer::registerOperations() {
+    ChatStore &store = m_store;
+    // An operation on one thing named by `key` (a conversation, a user, a message) with no data back.
+    const auto onOne = [&store](void (ChatStore::*action)(const QString &, const QString &),
+                                const QString &key) {
+        return [&store, action, key](Session &session, const QJsonObject &request) {
+            (store.*action)(session.userId, text(request, key));
+            return QJsonValue();
+        };
+    };
+    m_operations = {
+        {u"login"_s,
+         [this](Session &session, const QJsonObject &request) { return login(session, request); }},
+        {u"logout"_s,
+         [this](Session &session, const QJsonObject &) {
+             m_online.remove(session.userId);
+             session.userId.clear();
+             return QJsonValue();
+         }},
+        {u"getUsersInfo"_s,
+         [&store](Session &, const QJsonObject &request) {
+             QJsonArray list;
+             for (const QString &userId : texts(request, u"userIDList"_s)) {
+                 const QJsonObject profile = store.profile(userId);
+                 list.append(profile);
+             }
+             return QJsonValue(list);
+         }},
+        {u"setSelfInfo"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             return QJsonValue(store.setSelfInfo(session.userId, optionalText(request, u"nickName"_s),
+                                                 optionalText(request, u"faceUrl"_s)));
+         }},
+        {u"sendMessage"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             QJsonObject target;
+             if (const auto group = optionalText(request, u"groupID"_s); group && !group->isEmpty())
+                 target[u"groupID"_s] = *group;
+             else
+                 target[u"receiver"_s] = text(request, u"receiver"_s);
+             return QJsonValue(store.send(session.userId, target, request.value(u"message"_s).toObject(),
+                                          text(request, u"clientMsgID"_s, false),
+                                          optionalText(request, u"cloudCustomData"_s).value_or(QString())));
+         }},
+        {u"getHistoryMessageList"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             const QJsonValue from = request.value(u"lastMsgSeq"_s);
+             return QJsonValue(store.history(
+                 session.userId, text(request, u"conversationID"_s),
+                 from.isDouble() ? std::optional<qint64>(from.toInteger()) : std::nullopt,
+                 integer(request, u"count"_s, 20), request.value(u"direction"_s).toString() != u"newer"_s));
+         }},
+        {u"revokeMessage"_s, onOne(&ChatStore::revoke, u"msgID"_s)},
+        {u"addMessageReaction"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             store.react(session.userId, text(request, u"msgID"_s), text(request, u"reactionID"_s), true);
+             return QJsonValue();
+         }},
+        {u"removeMessageReaction"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             store.react(session.userId, text(request, u"msgID"_s), text(request, u"reactionID"_s), false);
+             return QJsonValue();
+         }},
+        {u"getMessageReadReceipts"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             return QJsonValue(store.receipts(session.userId, texts(request, u"msgIDList"_s)));
+         }},
+        {u"getConversationList"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             return QJsonValue(store.conversationList(session.userId,
+                                                      text(request, u"nextSeq"_s, false).toInt(),
+                                                      integer(request, u"count"_s, 20)));
+         }},
+        {u"getConversation"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             return QJsonValue(store.conversation(session.userId, text(request, u"conversationID"_s)));
+         }},
+        {u"getTotalUnreadMessageCount"_s,
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.totalUnread(session.userId));
+         }},
+        {u"markConversationRead"_s, onOne(&ChatStore::markRead, u"conversationID"_s)},
+        {u"setConversationDraft"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             store.setDraft(session.userId, text(request, u"conversationID"_s),
+                            text(request, u"draftText"_s, false));
+             return QJsonValue();
+         }},
+        {u"pinConversation"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             store.pin(session.userId, text(request, u"conversationID"_s),
+                       request.value(u"isPinned"_s).toBool());
+             return QJsonValue();
+         }},
+        {u"clearHistoryMessage"_s, onOne(&ChatStore::clearHistory, u"conversationID"_s)},
+        {u"deleteConversation"_s, onOne(&ChatStore::deleteConversation, u"conversationID"_s)},
+        {u"getFriendList"_s,
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.friends(session.userId));
+         }},
+        {u"getFriendApplicationList"_s,
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.friendApplications(session.userId));
+         }},
+        {u"addFriend"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             store.addFriend(session.userId, text(request, u"userID"_s),
+                             text(request, u"addWording"_s, false));
+             return QJsonValue();
+         }},
+        {u"acceptFriendApplication"_s, onOne(&ChatStore::acceptFriend, u"userID"_s)},
+        {u"refuseFriendApplication"_s, onOne(&ChatStore::refuseFriend, u"userID"_s)},
+        {u"setFriendApplicationRead"_s,
+         [&store](Session &session, const QJsonObject &) {
+             store.setFriendApplicationsRead(session.userId);
+             return QJsonValue();
+         }},
+        {u"deleteFromFriendList"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             store.deleteFriends(session.userId, texts(request, u"userIDList"_s));
+             return QJsonValue();
+         }},
+        {u"getJoinedGroupList"_s,
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.joinedGroups(session.userId));
+         }},
+        {u"getGroupMemberList"_s,
+         [&store](Session &session, const QJsonObject &request) {
+             return QJsonValue(store.groupMembers(session.userId, text(request, u"groupID"_s),
+                                                  text(request, u"nextSeq"_s, false).toInt(),
+                                                  integer(request, u"count"_s, 50)));
+         }},
+        {u"getGroupApplicationList"_s,
+         [&store](Session &session, const QJsonObject &) {
+             return QJsonValue(store.groupApplications(session.userId));
+         }},
+    };
+}

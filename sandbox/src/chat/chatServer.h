@@ -1,0 +1,60 @@
+#pragma once
+
+#include "chatStore.h"
+#include "chatUserSig.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QWebSocketServer>
+
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+class SandboxClock;
+
+// The chat service's WebSocket endpoint (wss, loopback): one JSON object per text frame. Requests
+// {"id", "op", …} are answered by {"id", "code", "desc", "data"}; events go out as
+// {"event", "data"}. A connection must log in first (user id and user signature); a second login
+// of the same user kicks the first connection off. docs/sandbox.md describes every operation.
+class ChatServer : public QObject {
+    Q_OBJECT
+public:
+    ChatServer(ChatStore &store, const ChatUserSig &userSig, const SandboxClock &clock, qint64 appId,
+               QObject *parent = nullptr);
+    ~ChatServer() override;
+
+    bool listen(const QSslConfiguration &tls, quint16 port);
+    QString errorString() const { return m_server.errorString(); }
+    quint16 port() const { return m_server.serverPort(); }
+
+    // Hands a frame to the user's logged-in connection, if there is one.
+    void deliver(const QString &userId, const QByteArray &frame);
+    QJsonArray onlineUsers() const;
+
+private:
+    struct Session {
+        QPointer<QWebSocket> socket;
+        QString userId;
+        qint64 sigExpirySeconds = 0;
+    };
+    using Handler = std::function<QJsonValue(Session &session, const QJsonObject &request)>;
+
+    void accept();
+    void handleFrame(QWebSocket *socket, const QString &text);
+    void closeSession(QWebSocket *socket);
+    QJsonValue login(Session &session, const QJsonObject &request);
+    void expireIfDue(Session &session);
+    void registerOperations();
+
+    ChatStore &m_store;
+    const ChatUserSig &m_userSig;
+    const SandboxClock &m_clock;
+    qint64 m_appId = 0;
+    QWebSocketServer m_server;
+    QHash<QWebSocket *, Session> m_sessions;
+    QHash<QString, QWebSocket *> m_online;
+    QHash<QString, Handler> m_operations;
+};
