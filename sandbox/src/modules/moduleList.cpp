@@ -2,6 +2,7 @@
 
 #include "accountModule.h"
 #include "appConfigModule.h"
+#include "netdiskModule.h"
 #include "ordersModule.h"
 #include "usersModule.h"
 
@@ -12,6 +13,7 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     modules.push_back(std::make_unique<AppConfigModule>());
     modules.push_back(std::make_unique<AccountModule>());
     modules.push_back(std::make_unique<OrdersModule>());
+    modules.push_back(std::make_unique<NetdiskModule>());
     // Add new modules here, one line each.
     return modules;
 }
