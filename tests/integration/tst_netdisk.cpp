@@ -244,8 +244,10 @@ void TestNetdisk::failedUploadIsNeverReported_data() {
     QTest::addColumn<QString>("faultPath");
     QTest::addColumn<QByteArray>("fault");
     QTest::addColumn<int>("kind");
+    // Every time: the network stack itself resends a request whose reused connection drops, and
+    // such a resent part is verified like any other.
     QTest::newRow("part connection drops")
-        << u"/sandbox/faults"_s << QByteArray(R"({"path":"/rest/2.0/pcs/superfile2","drop":true,"times":1})")
+        << u"/sandbox/faults"_s << QByteArray(R"({"path":"/rest/2.0/pcs/superfile2","drop":true,"times":-1})")
         << int(FailureKind::Transport);
     QTest::newRow("part answered 500")
         << u"/sandbox/faults"_s << QByteArray(R"({"path":"/rest/2.0/pcs/superfile2","status":500,"times":1})")

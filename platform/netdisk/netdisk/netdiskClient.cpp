@@ -251,7 +251,8 @@ QCoro::Task<Result<Done>> Client::move(QList<MoveItem> items) {
     const Result<QJsonObject> reply = co_await task;
     if (!reply)
         co_return reply.failure();
-    co_return Done{};
+    const Result<Done> done{Done{}};
+    co_return done;
 }
 
 QCoro::Task<Result<int>> Client::vipType() {

@@ -56,6 +56,8 @@ constexpr int uploadUnknown = 31364;
 
 template <typename T> class Result {
 public:
+    // Empty (neither value nor failure): only so that waiting helpers can hold one.
+    Result() = default;
     Result(T value)
         : m_value(std::move(value)) {}
     Result(Failure failure)

@@ -446,7 +446,7 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
         runSql(context.db(),
                u"INSERT INTO netdisk_uploads (upload_id, user_id, path, size, block_list, content_md5, "
                u"slice_md5,"
-               " rtype, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+               " rtype, created_ms) VALUES (?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?)"_s,
                {uploadId, account, path, size,
                 QString::fromUtf8(
                     QJsonDocument(QJsonArray::fromStringList(blocks)).toJson(QJsonDocument::Compact)),
