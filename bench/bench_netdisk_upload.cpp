@@ -108,7 +108,9 @@ int main(int argc, char *argv[]) {
     }
 
     // curl: the same parts, one after another on one connection, into a session of its own.
+    timer.restart();
     const std::optional<netdisk::UploadDigests> digests = netdisk::computeUploadDigests(path, partSize);
+    const double digestSeconds = double(timer.nsecsElapsed()) / 1e9;
     QTemporaryDir parts(QDir::tempPath() + u"/bench-parts-XXXXXX"_s);
     QFile source(path);
     source.open(QIODevice::ReadOnly);
@@ -152,6 +154,8 @@ int main(int argc, char *argv[]) {
     out << "file: " << path << " (" << QString::number(mib, 'f', 0) << " MiB), 4 MiB parts\n";
     out << "client end to end: " << QString::number(clientSeconds, 'f', 2) << " s, "
         << QString::number(mib / clientSeconds, 'f', 0) << " MiB/s (digests, precreate, parts, create)\n";
+    out << "  of which the one-pass digests alone take about " << QString::number(digestSeconds, 'f', 2)
+        << " s\n";
     out << "curl parts only:   " << QString::number(curlSeconds, 'f', 2) << " s, "
         << QString::number(mib / curlSeconds, 'f', 0) << " MiB/s\n";
     out << "ratio: " << QString::number(curlSeconds / clientSeconds, 'f', 2) << "x curl throughput\n";
