@@ -23,7 +23,8 @@ qint64 partSizeForVipType(int vipType);
 
 // One cloud-disk account, reached with its access token. Every call is asynchronous on the
 // caller's event loop and answers a Result: the value, or a Failure saying what went wrong (the
-// disk's error number when the disk refused). TLS is always verified.
+// disk's error number when the disk refused). TLS is always verified. The client must outlive
+// the calls it runs (the owner keeps it until their tasks end).
 class Client : public QObject {
     Q_OBJECT
 public:

@@ -623,8 +623,7 @@ void NetdiskModule::registerHelpers(Router &router) {
             return json(200, {{u"accessToken"_s, token},
                               {u"usedBytes"_s, NetdiskStore(context, userId).usedBytes()}});
         });
-    // Ages every upload session by the clock offset the test already set: nothing to do here, the
-    // sessions compare against the sandbox clock. Listing them helps tests check clean-up.
+    // The open upload sessions (they expire on the sandbox clock; /sandbox/clock ages them).
     router.raw("GET", u"/sandbox/netdisk/uploads"_s, [](const HttpRequest &, SandboxContext &context) {
         QSqlQuery rows = runSql(context.db(), u"SELECT upload_id, path, created_ms FROM netdisk_uploads"_s);
         QJsonArray uploads;
