@@ -3,6 +3,7 @@
 #include "accountModule.h"
 #include "appConfigModule.h"
 #include "chat/chatModule.h"
+#include "netdiskModule.h"
 #include "ordersModule.h"
 #include "usersModule.h"
 
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     modules.push_back(std::make_unique<OrdersModule>());
     // After orders: every order gets its chat group.
     modules.push_back(std::make_unique<ChatModule>());
+    modules.push_back(std::make_unique<NetdiskModule>());
     // Add new modules here, one line each.
     return modules;
 }

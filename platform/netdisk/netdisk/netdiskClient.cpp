@@ -1,0 +1,487 @@
+#include "netdisk/netdiskClient.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+namespace netdisk {
+
+namespace {
+const QString filePath = u"rest/2.0/xpan/file"_s;
+const QString multimediaPath = u"rest/2.0/xpan/multimedia"_s;
+const QString nasPath = u"rest/2.0/xpan/nas"_s;
+const QString uploadPath = u"rest/2.0/pcs/superfile2"_s;
+constexpr int transferTimeoutMs = 120'000;
+
+// Percent-encodes every value fully ("+" too: servers read a bare "+" as a blank).
+QByteArray encodeParams(const QList<std::pair<QString, QString>> &params) {
+    QByteArray encoded;
+    for (const auto &[key, value] : params) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return encoded;
+}
+
+QString absolutePath(const QString &path) {
+    return path.startsWith(u'/') ? path : u'/' + path;
+}
+
+Failure badReply(const QString &message) {
+    return Failure{FailureKind::BadReply, 0, 200, message};
+}
+
+// Waits for `reply` to finish; returns at once when it already has.
+QCoro::Task<> finished(QNetworkReply *reply) {
+    if (!reply->isFinished()) {
+        auto done = qCoro(reply, &QNetworkReply::finished);
+        co_await done;
+    }
+}
+} // namespace
+
+qint64 partSizeForVipType(int vipType) {
+    switch (vipType) {
+    case 2:
+        return 32LL * 1024 * 1024;
+    case 1:
+        return 16LL * 1024 * 1024;
+    default:
+        return 4LL * 1024 * 1024;
+    }
+}
+
+Client::Client(Endpoints endpoints, QString accessToken, QObject *parent)
+    : QObject(parent)
+    , m_endpoints(std::move(endpoints))
+    , m_accessToken(std::move(accessToken))
+    , m_tls(QSslConfiguration::defaultConfiguration())
+    , m_network(new QNetworkAccessManager(this)) {
+    m_tls.addCaCertificates(m_endpoints.extraCaCertificates);
+    m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+}
+
+Client::~Client() = default;
+
+QUrl Client::apiUrl(const QString &path, const QString &method, const Params &extra) const {
+    QUrl url = m_endpoints.apiBaseUrl.resolved(QUrl(path));
+    Params params{{u"method"_s, method}, {u"access_token"_s, m_accessToken}};
+    params += extra;
+    url.setQuery(QString::fromLatin1(encodeParams(params)), QUrl::StrictMode);
+    return url;
+}
+
+QNetworkRequest Client::request(const QUrl &url) const {
+    QNetworkRequest request(url);
+    request.setSslConfiguration(m_tls);
+    request.setTransferTimeout(transferTimeoutMs);
+    // The disk's hosts insist on their own client name (download links refuse others).
+    request.setHeader(QNetworkRequest::UserAgentHeader, u"pan.baidu.com"_s);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+QCoro::Task<Client::Reply> Client::send(QNetworkReply *reply) {
+    auto done = finished(reply);
+    co_await done;
+    Reply result;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.answered = status.isValid();
+    result.status = status.toInt();
+    result.body = reply->readAll();
+    result.transportError = reply->errorString();
+    reply->deleteLater();
+    co_return result;
+}
+
+Result<QJsonObject> Client::decode(const Reply &reply) {
+    if (!reply.answered)
+        return Failure{FailureKind::Transport, 0, 0, reply.transportError};
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
+    const QJsonObject object = document.object();
+    if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+        // The file API says "errno"/"errmsg", the upload host "error_code"/"error_msg".
+        const QJsonValue number =
+            object.contains(u"errno"_s) ? object.value(u"errno"_s) : object.value(u"error_code"_s);
+        if (!number.isUndefined()) {
+            if (!number.isDouble())
+                return badReply(u"errno must be a number"_s);
+            if (number.toInt() != 0) {
+                const QString message =
+                    object.value(object.contains(u"errmsg"_s) ? u"errmsg"_s : u"error_msg"_s).toString();
+                return Failure{FailureKind::Disk, number.toInt(), reply.status, message};
+            }
+        }
+    }
+    if (reply.status != 200)
+        return Failure{FailureKind::HttpStatus, 0, reply.status, QString::fromUtf8(reply.body.left(200))};
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return badReply(u"not a JSON object"_s);
+    return object;
+}
+
+QCoro::Task<Result<QJsonObject>> Client::getJson(QUrl url) {
+    QNetworkReply *pending = m_network->get(request(url));
+    auto task = send(pending);
+    const Reply reply = co_await task;
+    co_return decode(reply);
+}
+
+QCoro::Task<Result<QJsonObject>> Client::postForm(QUrl url, Params form) {
+    QNetworkRequest post = request(url);
+    post.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    QNetworkReply *pending = m_network->post(post, encodeParams(form));
+    auto task = send(pending);
+    const Reply reply = co_await task;
+    co_return decode(reply);
+}
+
+Result<QList<CloudDiskFile>> Client::fileList(const Result<QJsonObject> &reply, const QString &member) {
+    if (!reply)
+        return reply.failure();
+    const QJsonValue list = reply.value().value(member);
+    if (!list.isArray())
+        return badReply(member + u" must be an array"_s);
+    QList<CloudDiskFile> files;
+    for (const QJsonValue &item : list.toArray()) {
+        QString error;
+        const std::optional<CloudDiskFile> file =
+            item.isObject() ? CloudDiskFile::fromJson(item.toObject(), &error) : std::nullopt;
+        if (!file)
+            return badReply(u"%1[%2]: %3"_s.arg(member)
+                                .arg(files.size())
+                                .arg(error.isEmpty() ? u"not an object"_s : error));
+        files << *file;
+    }
+    return files;
+}
+
+QCoro::Task<Result<QList<CloudDiskFile>>> Client::listFolder(QString dir) {
+    const QUrl url = apiUrl(filePath, u"list"_s,
+                            {{u"dir"_s, absolutePath(dir)},
+                             {u"order"_s, u"name"_s},
+                             {u"start"_s, u"0"_s},
+                             {u"limit"_s, QString::number(listLimit)}});
+    auto task = getJson(url);
+    const Result<QJsonObject> reply = co_await task;
+    const QString member = u"list"_s;
+    co_return fileList(reply, member);
+}
+
+QCoro::Task<Result<QList<CloudDiskFile>>> Client::listImages(QString parentPath, bool recursion, int page,
+                                                             int num) {
+    Params params{{u"parent_path"_s, absolutePath(parentPath)}};
+    if (recursion)
+        params.append({u"recursion"_s, u"1"_s});
+    params.append({u"page"_s, QString::number(page)});
+    params.append({u"num"_s, QString::number(num)});
+    const QUrl url = apiUrl(filePath, u"imagelist"_s, params);
+    auto task = getJson(url);
+    const Result<QJsonObject> reply = co_await task;
+    const QString member = u"info"_s;
+    co_return fileList(reply, member);
+}
+
+QCoro::Task<Result<FileMeta>> Client::fileMeta(qint64 fsId) {
+    const QUrl url =
+        apiUrl(multimediaPath, u"filemetas"_s, {{u"fsids"_s, u"[%1]"_s.arg(fsId)}, {u"dlink"_s, u"1"_s}});
+    auto task = getJson(url);
+    const Result<QJsonObject> reply = co_await task;
+    if (!reply)
+        co_return reply.failure();
+    const QJsonArray list = reply.value().value(u"list"_s).toArray();
+    for (const QJsonValue &item : list) {
+        const QJsonObject object = item.toObject();
+        if (object.value(u"fs_id"_s).toInteger() != fsId)
+            continue;
+        FileMeta meta;
+        meta.fsId = fsId;
+        meta.filename = object.value(u"filename"_s).toString();
+        meta.path = object.value(u"path"_s).toString();
+        meta.md5 = object.value(u"md5"_s).toString();
+        meta.dlink = QUrl(object.value(u"dlink"_s).toString(), QUrl::StrictMode);
+        const QJsonValue size = object.value(u"size"_s);
+        if (meta.filename.isEmpty() || !size.isDouble() || !meta.dlink.isValid() ||
+            meta.dlink.scheme() != u"https"_s)
+            co_return badReply(u"list[0] lacks filename, size or an https dlink"_s);
+        meta.size = size.toInteger();
+        co_return meta;
+    }
+    co_return Failure{FailureKind::Disk, Errno::fileMissing, 200, u"file does not exist"_s};
+}
+
+QCoro::Task<Result<CloudDiskFile>> Client::createFolder(QString path) {
+    const QUrl url = apiUrl(filePath, u"create"_s);
+    const Params form{{u"path"_s, absolutePath(path)}, {u"isdir"_s, u"1"_s}, {u"rtype"_s, u"0"_s}};
+    auto task = postForm(url, form);
+    const Result<QJsonObject> reply = co_await task;
+    if (!reply)
+        co_return reply.failure();
+    QString error;
+    std::optional<CloudDiskFile> folder = CloudDiskFile::fromJson(reply.value(), &error);
+    if (!folder)
+        co_return badReply(error);
+    folder->serverFilename = folder->path.section(u'/', -1);
+    co_return *folder;
+}
+
+QCoro::Task<Result<Done>> Client::move(QList<MoveItem> items) {
+    QJsonArray list;
+    for (const MoveItem &item : items)
+        list.append(
+            QJsonObject{{u"path"_s, item.path}, {u"dest"_s, item.dest}, {u"newname"_s, item.newname}});
+    const QString fileList = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    const QUrl url = apiUrl(filePath, u"filemanager"_s, {{u"opera"_s, u"move"_s}});
+    const Params form{{u"async"_s, u"0"_s}, {u"filelist"_s, fileList}, {u"ondup"_s, u"newcopy"_s}};
+    auto task = postForm(url, form);
+    const Result<QJsonObject> reply = co_await task;
+    if (!reply)
+        co_return reply.failure();
+    const Result<Done> done{Done{}};
+    co_return done;
+}
+
+QCoro::Task<Result<int>> Client::vipType() {
+    const QUrl url = apiUrl(nasPath, u"uinfo"_s);
+    auto task = getJson(url);
+    const Result<QJsonObject> reply = co_await task;
+    if (!reply)
+        co_return reply.failure();
+    const QJsonValue vip = reply.value().value(u"vip_type"_s);
+    if (!vip.isDouble() || vip.toDouble() != double(vip.toInt()))
+        co_return badReply(u"vip_type must be an integer"_s);
+    co_return vip.toInt();
+}
+
+QNetworkReply *Client::startPart(const QString &localPath, const QString &remotePath, const QString &uploadId,
+                                 qint64 partseq, qint64 offset, qint64 length, QString *error) {
+    // Read when sent, so only the parts in flight are in memory.
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset)) {
+        *error = file.errorString();
+        return nullptr;
+    }
+    const QByteArray bytes = file.read(length);
+    if (bytes.size() != length) {
+        *error = u"short read at part %1"_s.arg(partseq);
+        return nullptr;
+    }
+    const QByteArray boundary = "----tarnwick" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) +
+                                QByteArray::number(partseq);
+    QString fileName = remotePath.section(u'/', -1);
+    fileName.replace(u'"', u'_').replace(u'\r', u'_').replace(u'\n', u'_');
+    QByteArray body;
+    body.reserve(bytes.size() + 512);
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+            fileName.toUtf8() + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    body += bytes;
+    body += "\r\n--" + boundary + "--\r\n";
+
+    QUrl url = m_endpoints.uploadBaseUrl.resolved(QUrl(uploadPath));
+    url.setQuery(QString::fromLatin1(encodeParams({{u"method"_s, u"upload"_s},
+                                                   {u"access_token"_s, m_accessToken},
+                                                   {u"type"_s, u"tmpfile"_s},
+                                                   {u"path"_s, remotePath},
+                                                   {u"uploadid"_s, uploadId},
+                                                   {u"partseq"_s, QString::number(partseq)}})),
+                 QUrl::StrictMode);
+    QNetworkRequest post = request(url);
+    post.setHeader(QNetworkRequest::ContentTypeHeader,
+                   QString::fromLatin1("multipart/form-data; boundary=" + boundary));
+    return m_network->post(post, body);
+}
+
+QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString remotePath, qint64 partSize,
+                                                      UploadProgress onProgress, int partsInFlight) {
+    const auto report = [&onProgress](double fraction, bool running) {
+        if (onProgress)
+            onProgress(fraction, running);
+    };
+    // Every way out reports the end, so a progress bar never stays "running".
+    const auto fail = [&report](Failure failure) {
+        report(1.0, false);
+        return failure;
+    };
+    remotePath = absolutePath(remotePath);
+    partsInFlight = std::max(1, partsInFlight);
+
+    auto digestJob =
+        QtConcurrent::run([localPath, partSize] { return computeUploadDigests(localPath, partSize); });
+    const std::optional<UploadDigests> digests = co_await digestJob;
+    if (!digests)
+        co_return fail(Failure{FailureKind::LocalFile, 0, 0, u"cannot read "_s + localPath});
+
+    const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString blockList = QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(digests->partMd5s)).toJson(QJsonDocument::Compact));
+    const QUrl precreateUrl = apiUrl(filePath, u"precreate"_s);
+    const Params precreateForm{{u"path"_s, remotePath},
+                               {u"size"_s, QString::number(digests->size)},
+                               {u"isdir"_s, u"0"_s},
+                               {u"autoinit"_s, u"1"_s},
+                               {u"rtype"_s, u"2"_s},
+                               {u"block_list"_s, blockList},
+                               {u"content-md5"_s, digests->contentMd5},
+                               {u"slice-md5"_s, digests->sliceMd5},
+                               {u"local_ctime"_s, now},
+                               {u"local_mtime"_s, now}};
+    auto precreateTask = postForm(precreateUrl, precreateForm);
+    const Result<QJsonObject> precreate = co_await precreateTask;
+    if (!precreate)
+        co_return fail(precreate.failure());
+    const QString uploadId = precreate.value().value(u"uploadid"_s).toString();
+    if (uploadId.isEmpty())
+        co_return fail(badReply(u"precreate gave no uploadid"_s));
+    report(0.1, true);
+
+    const qint64 partCount = digests->partMd5s.size();
+    QStringList storedMd5s;
+    qint64 sent = 0;
+    QList<std::pair<QPointer<QNetworkReply>, qint64>> batch; // reply, part index
+    std::optional<Failure> failure;
+    for (qint64 index = 0; index < partCount && !failure; ++index) {
+        const qint64 offset = index * partSize;
+        const qint64 length = std::min(partSize, digests->size - offset);
+        QString error;
+        QNetworkReply *reply = startPart(localPath, remotePath, uploadId, index, offset, length, &error);
+        if (!reply) {
+            failure = Failure{FailureKind::LocalFile, 0, 0, error};
+            break;
+        }
+        batch.append({reply, index});
+        if (batch.size() < partsInFlight && index + 1 < partCount)
+            continue;
+        // The whole batch is awaited even after a failure, so no reply outlives this call.
+        for (auto &[pending, partIndex] : batch) {
+            auto partTask = send(pending);
+            const Reply answer = co_await partTask;
+            const Result<QJsonObject> decoded = decode(answer);
+            const qint64 partLength = std::min(partSize, digests->size - partIndex * partSize);
+            if (!decoded) {
+                if (!failure)
+                    failure = decoded.failure();
+                continue;
+            }
+            const QString md5 = decoded.value().value(u"md5"_s).toString();
+            if (md5 != digests->partMd5s.at(partIndex)) {
+                if (!failure)
+                    failure = Failure{FailureKind::DigestMismatch, 0, 200,
+                                      u"part %1 stored as %2, sent %3"_s.arg(partIndex).arg(
+                                          md5, digests->partMd5s.at(partIndex))};
+                continue;
+            }
+            while (storedMd5s.size() <= partIndex)
+                storedMd5s.append(QString());
+            storedMd5s[partIndex] = md5;
+            sent += partLength;
+            if (!failure)
+                report(0.1 + 0.8 * double(sent) / double(std::max<qint64>(digests->size, 1)), true);
+        }
+        batch.clear();
+    }
+    if (failure)
+        co_return fail(*failure);
+    report(0.9, true);
+
+    const QUrl createUrl = apiUrl(filePath, u"create"_s);
+    const Params createForm{
+        {u"path"_s, remotePath},
+        {u"size"_s, QString::number(digests->size)},
+        {u"isdir"_s, u"0"_s},
+        {u"rtype"_s, u"2"_s},
+        {u"uploadid"_s, uploadId},
+        {u"block_list"_s,
+         QString::fromUtf8(
+             QJsonDocument(QJsonArray::fromStringList(storedMd5s)).toJson(QJsonDocument::Compact))}};
+    auto createTask = postForm(createUrl, createForm);
+    const Result<QJsonObject> created = co_await createTask;
+    if (!created)
+        co_return fail(created.failure());
+    const QJsonObject object = created.value();
+    QString error;
+    std::optional<CloudDiskFile> file = CloudDiskFile::fromJson(object, &error);
+    if (!file)
+        co_return fail(badReply(error));
+    if (file->size != digests->size || file->md5.isEmpty())
+        co_return fail(badReply(u"create answered another size or no md5"_s));
+    file->serverFilename = file->path.section(u'/', -1);
+    file->serverCtime = file->localCtime = object.value(u"ctime"_s).toInteger();
+    file->serverMtime = file->localMtime = object.value(u"mtime"_s).toInteger();
+    report(1.0, false);
+    co_return *file;
+}
+
+QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qint64 expectedSize,
+                                             DownloadProgress onProgress) {
+    QUrl url = dlink;
+    // The link already carries its query; the token goes last, as the disk documents.
+    url.setQuery(url.query(QUrl::FullyEncoded) + u"&access_token="_s +
+                     QString::fromLatin1(QUrl::toPercentEncoding(m_accessToken)),
+                 QUrl::StrictMode);
+    QSaveFile out(targetFile);
+    if (!out.open(QIODevice::WriteOnly))
+        co_return Failure{FailureKind::LocalFile, 0, 0, out.errorString()};
+    QNetworkReply *reply = m_network->get(request(url));
+    qint64 received = 0;
+    bool writeFailed = false;
+    connect(reply, &QNetworkReply::readyRead, this, [&, reply] {
+        const QByteArray chunk = reply->readAll();
+        if (out.write(chunk) != chunk.size())
+            writeFailed = true;
+        received += chunk.size();
+        if (onProgress) {
+            const QVariant total = reply->header(QNetworkRequest::ContentLengthHeader);
+            onProgress(received, total.isValid() ? total.toLongLong() : -1);
+        }
+    });
+    auto done = finished(reply);
+    co_await done;
+    disconnect(reply, &QNetworkReply::readyRead, this, nullptr);
+    const QByteArray rest = reply->readAll();
+    if (out.write(rest) != rest.size())
+        writeFailed = true;
+    received += rest.size();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QNetworkReply::NetworkError networkError = reply->error();
+    const QString errorText = reply->errorString();
+    reply->deleteLater();
+
+    if (!status.isValid())
+        co_return Failure{FailureKind::Transport, 0, 0, errorText};
+    if (status.toInt() != 200) {
+        Reply answer{true, status.toInt(), rest, errorText};
+        const Result<QJsonObject> decoded = decode(answer);
+        co_return decoded ? Failure{FailureKind::HttpStatus, 0, status.toInt(), errorText}
+                          : decoded.failure();
+    }
+    if (writeFailed)
+        co_return Failure{FailureKind::LocalFile, 0, 200, out.errorString()};
+    // A body that ended early (dropped connection, or fewer bytes than announced or expected) is
+    // never a finished download: the target keeps its earlier content.
+    if (networkError != QNetworkReply::NoError ||
+        (announced.isValid() && received != announced.toLongLong()) ||
+        (expectedSize >= 0 && received != expectedSize))
+        co_return Failure{
+            FailureKind::ShortBody, 0, 200,
+            u"%1 of %2 bytes"_s.arg(received).arg(expectedSize >= 0 ? expectedSize : announced.toLongLong())};
+    if (!out.commit())
+        co_return Failure{FailureKind::LocalFile, 0, 200, out.errorString()};
+    co_return received;
+}
+
+} // namespace netdisk

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "netdisk/netdiskTypes.h"
+#include "netdisk/uploadDigests.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QSslConfiguration>
+
+#include <functional>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace netdisk {
+
+// Part sizes by membership level (0 ordinary, 1 VIP, 2 super VIP).
+qint64 partSizeForVipType(int vipType);
+
+// One cloud-disk account, reached with its access token. Every call is asynchronous on the
+// caller's event loop and answers a Result: the value, or a Failure saying what went wrong (the
+// disk's error number when the disk refused). TLS is always verified. The client must outlive
+// the calls it runs (the owner keeps it until their tasks end).
+class Client : public QObject {
+    Q_OBJECT
+public:
+    // (fraction 0…1, still running)
+    using UploadProgress = std::function<void(double fraction, bool running)>;
+    // (bytes received, bytes announced or -1)
+    using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
+
+    static constexpr int listLimit = 2000;
+    static constexpr int defaultPartsInFlight = 5;
+
+    Client(Endpoints endpoints, QString accessToken, QObject *parent = nullptr);
+    ~Client() override;
+
+    QString accessToken() const { return m_accessToken; }
+
+    // Entries of one folder, sorted by name, at most 2000.
+    QCoro::Task<Result<QList<CloudDiskFile>>> listFolder(QString dir);
+    // Pictures under `parentPath`; with `recursion` also in its sub-folders.
+    QCoro::Task<Result<QList<CloudDiskFile>>> listImages(QString parentPath, bool recursion, int page,
+                                                         int num);
+    // Metadata of one file with its download link.
+    QCoro::Task<Result<FileMeta>> fileMeta(qint64 fsId);
+    // Creates a folder; an existing one is a Disk failure with Errno::exists (no renaming).
+    QCoro::Task<Result<CloudDiskFile>> createFolder(QString path);
+    // Moves all items in one call; a clash at a destination keeps both files ("newcopy").
+    QCoro::Task<Result<Done>> move(QList<MoveItem> items);
+    // The account's membership level.
+    QCoro::Task<Result<int>> vipType();
+
+    // Chunked upload of `localPath` to `remotePath`: digests in one pass (off this thread),
+    // precreate, parts in batches of at most `partsInFlight`, each part's digest checked against
+    // what the disk stored, then create from the parts. Progress: 0.1 after precreate, up to 0.9
+    // as parts complete, 1.0 at the end (also on failure, with running false). Any refused or
+    // dropped part, or a failed create, is a failure: nothing is reported as uploaded.
+    QCoro::Task<Result<CloudDiskFile>> uploadFile(QString localPath, QString remotePath, qint64 partSize,
+                                                  UploadProgress onProgress = {},
+                                                  int partsInFlight = defaultPartsInFlight);
+
+    // Streams the file behind `dlink` (with this account's token) into `targetFile`, replacing it
+    // only when the body is complete: as long as announced and, when `expectedSize` ≥ 0, that
+    // long. A short body is a ShortBody failure and leaves `targetFile` as it was.
+    QCoro::Task<Result<qint64>> download(QUrl dlink, QString targetFile, qint64 expectedSize,
+                                         DownloadProgress onProgress = {});
+
+private:
+    struct Reply {
+        bool answered = false; // an HTTP status line arrived
+        int status = 0;
+        QByteArray body;
+        QString transportError;
+    };
+    using Params = QList<std::pair<QString, QString>>;
+    QUrl apiUrl(const QString &path, const QString &method, const Params &extra = {}) const;
+    QNetworkRequest request(const QUrl &url) const;
+    QCoro::Task<Reply> send(QNetworkReply *reply);
+    QCoro::Task<Result<QJsonObject>> getJson(QUrl url);
+    QCoro::Task<Result<QJsonObject>> postForm(QUrl url, Params form);
+    static Result<QJsonObject> decode(const Reply &reply);
+    static Result<QList<CloudDiskFile>> fileList(const Result<QJsonObject> &reply, const QString &member);
+    QNetworkReply *startPart(const QString &localPath, const QString &remotePath, const QString &uploadId,
+                             qint64 partseq, qint64 offset, qint64 length, QString *error);
+
+    Endpoints m_endpoints;
+    QString m_accessToken;
+    QSslConfiguration m_tls;
+    QNetworkAccessManager *m_network;
+};
+
+} // namespace netdisk

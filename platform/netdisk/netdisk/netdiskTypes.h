@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace netdisk {
+
+// Where the cloud disk lives and which CA its TLS chain must lead to (besides the system's).
+struct Endpoints {
+    QUrl apiBaseUrl;    // file, multimedia and user-information calls
+    QUrl uploadBaseUrl; // part uploads
+    QList<QSslCertificate> extraCaCertificates;
+};
+
+// Why a call failed. `Disk` carries the disk's own error number.
+enum class FailureKind {
+    None,
+    Transport,      // no HTTP answer: connection refused or dropped, TLS, timeout
+    HttpStatus,     // an HTTP error without the disk's error body
+    Disk,           // the disk refused: see `diskErrno`
+    BadReply,       // the answer is not what the API promises
+    LocalFile,      // reading or writing the local file failed
+    ShortBody,      // the download ended before all bytes arrived
+    DigestMismatch, // the disk stored other bytes than we sent
+};
+
+struct Failure {
+    FailureKind kind = FailureKind::None;
+    int diskErrno = 0;  // for Disk
+    int httpStatus = 0; // 0 when no HTTP answer came
+    QString message;
+
+    QString toString() const;
+};
+
+// The disk's error numbers the client tells apart.
+namespace Errno {
+constexpr int badToken = -6;
+constexpr int noAccess = -7;
+constexpr int exists = -8;
+constexpr int notFound = -9;
+constexpr int quotaFull = -10;
+constexpr int batchPartial = 12;
+constexpr int fileMissing = 31066;
+constexpr int partRefused = 31299;
+constexpr int partsMissing = 31363;
+constexpr int uploadUnknown = 31364;
+} // namespace Errno
+
+template <typename T> class Result {
+public:
+    // Empty (neither value nor failure): only so that waiting helpers can hold one.
+    Result() = default;
+    Result(T value)
+        : m_value(std::move(value)) {}
+    Result(Failure failure)
+        : m_failure(std::move(failure)) {}
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T &value() const { return *m_value; }
+    T &value() { return *m_value; }
+    const Failure &failure() const { return m_failure; }
+
+private:
+    std::optional<T> m_value;
+    Failure m_failure;
+};
+
+using Done = std::monostate;
+
+// One file or folder as the disk reports it. Listings carry `serverFilename`; other calls may not.
+struct CloudDiskFile {
+    qint64 fsId = 0;
+    QString path;
+    QString serverFilename;
+    int isdir = 0;
+    qint64 size = 0;
+    QString md5;
+    int category = 0;
+    qint64 serverCtime = 0;
+    qint64 serverMtime = 0;
+    qint64 localCtime = 0;
+    qint64 localMtime = 0;
+
+    // Strict: fs_id, path, isdir must be there with their types; the others are read when present
+    // and must then have their types. nullopt with `error` naming the member otherwise.
+    static std::optional<CloudDiskFile> fromJson(const QJsonObject &object, QString *error);
+    QJsonObject toJson() const;
+};
+
+// File metadata with its download link.
+struct FileMeta {
+    qint64 fsId = 0;
+    QString filename;
+    QString path;
+    qint64 size = 0;
+    QString md5;
+    QUrl dlink;
+};
+
+struct MoveItem {
+    QString path;    // current absolute path
+    QString dest;    // destination folder
+    QString newname; // name inside `dest`
+};
+
+} // namespace netdisk

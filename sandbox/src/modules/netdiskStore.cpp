@@ -1,0 +1,304 @@
+#include "netdiskStore.h"
+
+#include "core/apiError.h"
+#include "core/database.h"
+#include "core/sandboxSettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString appFolder = u"/apps/Tarnwick"_s;
+const QString columns = u"fs_id, path, isdir, size, md5, category, ctime, mtime"_s;
+
+int categoryOf(const QString &name) {
+    static const QStringList pictures = {u"jpg"_s,  u"jpeg"_s, u"png"_s,  u"bmp"_s, u"gif"_s,
+                                         u"webp"_s, u"heic"_s, u"heif"_s, u"tiff"_s};
+    return pictures.contains(name.section(u'.', -1).toLower()) ? 3 : 6;
+}
+
+QString parentOf(const QString &path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? u"/"_s : path.left(slash);
+}
+} // namespace
+
+QJsonObject NetdiskEntry::toJson() const {
+    QJsonObject object{{u"fs_id"_s, fsId},
+                       {u"path"_s, path},
+                       {u"server_filename"_s, name()},
+                       {u"isdir"_s, isDir ? 1 : 0},
+                       {u"size"_s, size},
+                       {u"category"_s, category},
+                       {u"server_ctime"_s, ctime},
+                       {u"server_mtime"_s, mtime},
+                       {u"local_ctime"_s, ctime},
+                       {u"local_mtime"_s, mtime},
+                       {u"privacy"_s, 0},
+                       {u"share"_s, 0},
+                       {u"unlist"_s, 0},
+                       {u"oper_id"_s, 0}};
+    if (!isDir)
+        object.insert(u"md5"_s, md5);
+    return object;
+}
+
+QString NetdiskStore::filesDir(const SandboxContext &context) {
+    return context.dataDir() + u"/netdisk/files"_s;
+}
+
+QString NetdiskStore::partsDir(const SandboxContext &context) {
+    return context.dataDir() + u"/netdisk/parts"_s;
+}
+
+std::optional<QString> NetdiskStore::normalizedPath(const QString &path) {
+    static const QString forbidden = u"\\?|\"><:*"_s;
+    QStringList parts;
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"."_s || part == u".."_s || part.size() > 255 || part.trimmed().isEmpty())
+            return std::nullopt;
+        for (QChar c : part) {
+            if (forbidden.contains(c) || c.unicode() < 0x20)
+                return std::nullopt;
+        }
+        parts << part;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return u'/' + parts.join(u'/');
+}
+
+bool NetdiskStore::insideAppFolder(const QString &path) {
+    return path == appFolder || path.startsWith(appFolder + u'/');
+}
+
+NetdiskEntry NetdiskStore::readRow(QSqlQuery &query) const {
+    NetdiskEntry entry;
+    entry.fsId = query.value(0).toLongLong();
+    entry.path = query.value(1).toString();
+    entry.isDir = query.value(2).toInt() == 1;
+    entry.size = query.value(3).toLongLong();
+    entry.md5 = query.value(4).toString();
+    entry.category = query.value(5).toInt();
+    entry.ctime = query.value(6).toLongLong();
+    entry.mtime = query.value(7).toLongLong();
+    return entry;
+}
+
+std::optional<NetdiskEntry> NetdiskStore::find(const QString &path) const {
+    QSqlQuery query =
+        runSql(m_context.db(), u"SELECT %1 FROM netdisk_files WHERE user_id = ? AND path = ?"_s.arg(columns),
+               {m_userId, path});
+    if (!query.next())
+        return std::nullopt;
+    return readRow(query);
+}
+
+std::optional<NetdiskEntry> NetdiskStore::findById(qint64 fsId) const {
+    QSqlQuery query =
+        runSql(m_context.db(), u"SELECT %1 FROM netdisk_files WHERE user_id = ? AND fs_id = ?"_s.arg(columns),
+               {m_userId, fsId});
+    if (!query.next())
+        return std::nullopt;
+    return readRow(query);
+}
+
+QList<NetdiskEntry> NetdiskStore::children(const QString &folder) const {
+    QSqlQuery query =
+        runSql(m_context.db(),
+               u"SELECT %1 FROM netdisk_files WHERE user_id = ? AND parent = ? ORDER BY path"_s.arg(columns),
+               {m_userId, folder});
+    QList<NetdiskEntry> entries;
+    while (query.next())
+        entries << readRow(query);
+    return entries;
+}
+
+QList<NetdiskEntry> NetdiskStore::picturesUnder(const QString &folder, bool recursive) const {
+    // LIKE would treat "%" and "_" in folder names as wildcards; compare the prefix instead.
+    const QString prefix = folder + u'/';
+    QSqlQuery query = runSql(m_context.db(),
+                             u"SELECT %1 FROM netdisk_files WHERE user_id = ? AND isdir = 0 AND category = 3"
+                             " AND substr(path, 1, ?) = ? ORDER BY path"_s.arg(columns),
+                             {m_userId, prefix.size(), prefix});
+    QList<NetdiskEntry> entries;
+    while (query.next()) {
+        NetdiskEntry entry = readRow(query);
+        if (recursive || parentOf(entry.path) == folder)
+            entries << entry;
+    }
+    return entries;
+}
+
+qint64 NetdiskStore::usedBytes() const {
+    QSqlQuery query = runSql(
+        m_context.db(), u"SELECT COALESCE(SUM(size), 0) FROM netdisk_files WHERE user_id = ?"_s, {m_userId});
+    query.next();
+    return query.value(0).toLongLong();
+}
+
+qint64 NetdiskStore::quotaBytes() const {
+    QSqlQuery query =
+        runSql(m_context.db(), u"SELECT quota_bytes FROM netdisk_accounts WHERE user_id = ?"_s, {m_userId});
+    return query.next() ? query.value(0).toLongLong() : defaultQuotaBytes;
+}
+
+int NetdiskStore::vipType() const {
+    QSqlQuery query =
+        runSql(m_context.db(), u"SELECT vip_type FROM netdisk_accounts WHERE user_id = ?"_s, {m_userId});
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+NetdiskEntry NetdiskStore::insert(const QString &path, bool isDir, qint64 size, const QString &md5) {
+    const qint64 now = m_context.clock().nowSeconds();
+    // fs_ids look like the real service's: large and never reused.
+    QSqlQuery next =
+        runSql(m_context.db(), u"SELECT COALESCE(MAX(fs_id), 700000000000000) + 1 FROM netdisk_files"_s);
+    next.next();
+    NetdiskEntry entry;
+    entry.fsId = next.value(0).toLongLong();
+    entry.path = path;
+    entry.isDir = isDir;
+    entry.size = size;
+    entry.md5 = md5;
+    entry.category = isDir ? 6 : categoryOf(path);
+    entry.ctime = now;
+    entry.mtime = now;
+    runSql(
+        m_context.db(),
+        u"INSERT INTO netdisk_files (fs_id, user_id, path, parent, isdir, size, md5, category, ctime, mtime)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {entry.fsId, m_userId, path, parentOf(path), isDir ? 1 : 0, size, md5.isNull() ? u""_s : md5,
+         entry.category, now, now});
+    return entry;
+}
+
+void NetdiskStore::ensureParents(const QString &path) {
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    QString current;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        current += u'/' + parts[i];
+        const std::optional<NetdiskEntry> existing = find(current);
+        if (!existing)
+            insert(current, true, 0, {});
+        else if (!existing->isDir)
+            throw NetdiskError{NetdiskErrno::exists, u"file already exists"_s};
+    }
+}
+
+QString NetdiskStore::freeName(const QString &path) const {
+    const QString folder = parentOf(path);
+    const QString name = path.section(u'/', -1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(m_context.clock().nowMs()).toString(u"yyyyMMdd_HHmmss"_s);
+    const QString base = (folder == u"/"_s ? QString() : folder) + u'/' + stem + u'_' + stamp;
+    QString candidate = base + extension;
+    for (int n = 1; find(candidate); ++n)
+        candidate = base + u"(%1)"_s.arg(n) + extension;
+    return candidate;
+}
+
+NetdiskEntry NetdiskStore::createFolder(const QString &path, int rtype) {
+    QString target = path;
+    if (const std::optional<NetdiskEntry> existing = find(path)) {
+        if (rtype == 0)
+            throw NetdiskError{NetdiskErrno::exists, u"file already exists"_s};
+        target = freeName(path);
+    }
+    ensureParents(target);
+    return insert(target, true, 0, {});
+}
+
+NetdiskEntry NetdiskStore::storeFile(const QString &path, const QString &source, qint64 size,
+                                     const QString &md5, int rtype) {
+    QString target = path;
+    if (const std::optional<NetdiskEntry> existing = find(path)) {
+        const bool sameContent = !existing->isDir && existing->md5 == md5 && existing->size == size;
+        if (rtype == 0)
+            throw NetdiskError{NetdiskErrno::exists, u"file already exists"_s};
+        if (rtype == 2 && sameContent) {
+            QFile::remove(source);
+            return *existing;
+        }
+        if (rtype == 3 && !existing->isDir) {
+            runSql(m_context.db(), u"DELETE FROM netdisk_files WHERE fs_id = ?"_s, {existing->fsId});
+            QFile::remove(filesDir(m_context) + u'/' + QString::number(existing->fsId));
+        } else {
+            target = freeName(path);
+        }
+    }
+    const std::optional<NetdiskEntry> replaced = find(target);
+    const qint64 freed = replaced ? replaced->size : 0;
+    if (usedBytes() - freed + size > quotaBytes()) {
+        QFile::remove(source);
+        throw NetdiskError{NetdiskErrno::quotaFull, u"capacity insufficient"_s};
+    }
+    ensureParents(target);
+    const NetdiskEntry entry = insert(target, false, size, md5);
+    QDir().mkpath(filesDir(m_context));
+    const QString stored = filesDir(m_context) + u'/' + QString::number(entry.fsId);
+    if (!QFile::rename(source, stored))
+        throw ApiError::internal(u"cannot store uploaded file"_s);
+    return entry;
+}
+
+void NetdiskStore::move(const QString &path, const QString &dest, const QString &newName,
+                        const QString &ondup) {
+    const std::optional<NetdiskEntry> entry = find(path);
+    if (!entry)
+        throw NetdiskError{NetdiskErrno::notFound, u"file does not exist"_s};
+    const std::optional<QString> target = normalizedPath(dest + u'/' + newName);
+    if (!target || newName.contains(u'/') || !insideAppFolder(*target) || target->startsWith(path + u'/'))
+        throw NetdiskError{NetdiskErrno::noAccess, u"name not allowed"_s};
+    QString finalPath = *target;
+    if (const std::optional<NetdiskEntry> existing = find(*target);
+        existing && existing->fsId != entry->fsId) {
+        if (ondup == u"newcopy"_s)
+            finalPath = freeName(*target);
+        else if (ondup == u"overwrite"_s && !existing->isDir && !entry->isDir)
+            runSql(m_context.db(), u"DELETE FROM netdisk_files WHERE fs_id = ?"_s, {existing->fsId});
+        else
+            throw NetdiskError{NetdiskErrno::exists, u"file already exists"_s};
+    }
+    ensureParents(finalPath);
+    // A folder carries its whole subtree along.
+    runSql(m_context.db(),
+           u"UPDATE netdisk_files SET path = ? || substr(path, ?), parent = CASE WHEN path = ? THEN ? ELSE ? "
+           u"|| substr(parent, ?) END"
+           " WHERE user_id = ? AND (path = ? OR substr(path, 1, ?) = ?)"_s,
+           {finalPath, path.size() + 1, path, parentOf(finalPath), finalPath, path.size() + 1, m_userId, path,
+            path.size() + 1, QString(path + u'/')});
+}
+
+std::optional<qint64> netdiskAccountFor(SandboxContext &context, const QString &accessToken) {
+    if (accessToken.isEmpty())
+        return std::nullopt;
+    QSqlQuery query = runSql(
+        context.db(), u"SELECT seller_id FROM seller_disk_access WHERE access_token = ?"_s, {accessToken});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+QString netdiskTokenFor(SandboxContext &context, qint64 userId) {
+    runSql(context.db(),
+           u"INSERT INTO seller_disk_access (seller_id, access_token, created_ms) VALUES (?, ?, ?)"
+           " ON CONFLICT DO NOTHING"_s,
+           {userId, randomHex(32), context.clock().nowMs()});
+    runSql(context.db(),
+           u"INSERT INTO netdisk_accounts (user_id, refresh_token, quota_bytes, vip_type) VALUES (?, ?, ?, 0)"
+           " ON CONFLICT DO NOTHING"_s,
+           {userId, randomHex(32), NetdiskStore::defaultQuotaBytes});
+    QSqlQuery query =
+        runSql(context.db(), u"SELECT access_token FROM seller_disk_access WHERE seller_id = ?"_s, {userId});
+    query.next();
+    return query.value(0).toString();
+}
