@@ -19,30 +19,6 @@ constexpr int maxTextBytes = 12 * 1024;
 constexpr int missedPerConversation = 1000;
 const QString orderGroupPrefix = u"@MLRD#"_s;
 
-// One unit of writes; rolls back unless committed. Kept tiny so it can give way to a shared
-// RAII transaction type of the sandbox core.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase db)
-        : m_db(std::move(db)) {
-        if (!m_db.transaction())
-            throw ApiError::internal(m_db.lastError().text());
-    }
-    ~Transaction() {
-        if (!m_done)
-            m_db.rollback();
-    }
-    void commit() {
-        if (!m_db.commit())
-            throw ApiError::internal(m_db.lastError().text());
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_done = false;
-};
-
 QString c2cKey(const QString &a, const QString &b) {
     return a < b ? u"c2c\n"_s + a + u'\n' + b : u"c2c\n"_s + b + u'\n' + a;
 }
