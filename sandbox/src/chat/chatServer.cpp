@@ -155,7 +155,9 @@ void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
             throw ChatError{ChatCode::invalidParameters, u"unknown op: "_s + op};
         if (op != u"login"_s) {
             expireIfDue(*it);
-            if (it->userId.isEmpty())
+            // Closing an expired session may end it at once, taking `it` with it.
+            it = m_sessions.find(socket);
+            if (it == m_sessions.end() || it->userId.isEmpty())
                 throw ChatError{ChatCode::notLoggedIn, u"not logged in"_s};
         }
         reply[u"data"_s] = (*handler)(*it, request);
