@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcImageCache, "tarnwick.imagecache")
+Q_LOGGING_CATEGORY(lcImageCache, "tarnwick.imagecache", QtInfoMsg)
 
 // One download in flight; everybody who wants the URL waits for its finished().
 class PendingFetch : public QObject {
