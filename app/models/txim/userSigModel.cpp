@@ -16,14 +16,10 @@ std::optional<UserSigModel> UserSigModel::fromJson(const QJsonObject &json, QStr
 }
 
 UserSigModel UserSigModel::read(JsonReader &reader) {
-    UserSigModel model;
-    model.code = reader.required<int>(u"code"_s);
-    model.data = reader.record(u"data"_s, &UserSigData::read);
-    const QJsonValue exdata = reader.value(u"exdata"_s);
-    if (!exdata.isNull())
+    UserSigModel model{ReplyModel<UserSigData>::read(reader, [](JsonReader &payload, const QString &key) {
+        return payload.record(key, &UserSigData::read);
+    })};
+    if (!model.exdata.isNull())
         reader.fail(u"exdata"_s, u"应为 null"_s);
-    model.message = reader.required<QString>(u"message"_s);
-    model.time = reader.required<qint64>(u"time"_s);
-    model.token = reader.required<QString>(u"token"_s);
     return model;
 }

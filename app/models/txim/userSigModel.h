@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/common/replyEnvelope.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -19,13 +21,7 @@ struct UserSigData {
 
 // Reply of the signature endpoint. "exdata" must be null: a second payload means the endpoint's
 // contract changed, and such a reply is not trusted.
-struct UserSigModel {
-    int code = 0;
-    UserSigData data;
-    QString message;
-    qint64 time = 0;
-    QString token;
-
+struct UserSigModel : ReplyModel<UserSigData> {
     static std::optional<UserSigModel> fromJson(const QJsonObject &json, QString *error = nullptr);
     static UserSigModel read(JsonReader &reader);
 };
