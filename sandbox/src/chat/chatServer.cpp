@@ -138,6 +138,21 @@ void ChatServer::expireIfDue(Session &session) {
     socket->close(sigExpiredCloseCode, u"user signature expired"_s);
 }
 
+void ChatServer::armExpiry(QWebSocket *socket, qint64 expirySeconds) {
+    constexpr qint64 dayMs = 24LL * 3600 * 1000;
+    const qint64 remainingMs = qBound<qint64>(0, (expirySeconds - m_clock.nowSeconds()) * 1000, dayMs);
+    QTimer::singleShot(std::chrono::milliseconds(remainingMs + 50), socket, [this, socket, expirySeconds] {
+        const auto it = m_sessions.find(socket);
+        // A session logged in again since has its own timer.
+        if (it == m_sessions.end() || it->userId.isEmpty() || it->sigExpirySeconds != expirySeconds)
+            return;
+        if (expirySeconds > m_clock.nowSeconds())
+            armExpiry(socket, expirySeconds);
+        else
+            expireIfDue(*it);
+    });
+}
+
 void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
     auto it = m_sessions.find(socket);
     if (it == m_sessions.end())
@@ -202,14 +217,7 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     session.userId = userId;
     session.sigExpirySeconds = expiry;
     m_online.insert(userId, session.socket);
-    const qint64 remainingMs = (expiry - m_clock.nowSeconds()) * 1000;
-    if (remainingMs < 24LL * 3600 * 1000) {
-        QTimer::singleShot(std::chrono::milliseconds(remainingMs + 50), session.socket,
-                           [this, socket = session.socket] {
-                               if (auto it = m_sessions.find(socket); it != m_sessions.end())
-                                   expireIfDue(*it);
-                           });
-    }
+    armExpiry(session.socket, expiry);
     QJsonObject data{{u"userID"_s, userId},
                      {u"serverTimeMs"_s, m_clock.nowMs()},
                      {u"totalUnreadCount"_s, m_store.totalUnread(userId)}};

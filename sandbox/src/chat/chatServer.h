@@ -47,6 +47,9 @@ private:
     void closeSession(QWebSocket *socket);
     QJsonValue login(Session &session, const QJsonObject &request);
     void expireIfDue(Session &session);
+    // Checks the session's signature when it is due to expire (at the latest a day from now, then
+    // again), so an expired session stops receiving without having to send anything first.
+    void armExpiry(QWebSocket *socket, qint64 expirySeconds);
     void registerOperations();
 
     ChatStore &m_store;
