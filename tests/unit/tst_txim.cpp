@@ -4,6 +4,7 @@
 #include "config.h"
 #include "models/txim/userSigModel.h"
 #include "provider/appEvents.h"
+#include "provider/customStickerPackageData.h"
 #include "provider/defaultThemeData.h"
 #include "provider/localSetting.h"
 #include "services/constantData/constantUserId.h"
@@ -177,6 +178,17 @@ private slots:
         QCoro::waitFor(start.initIMSDKAndAddIMListeners());
         QCOMPARE(toasts.size(), 2);
         QCOMPARE(core.theme(), std::optional(theme.theme()));
+    }
+
+    void stickerPackagesStartEmpty() {
+        TypeRegistry shared;
+        CustomStickerPackageData &stickers = shared.get<CustomStickerPackageData>();
+        QVERIFY(stickers.customStickerPackageList().isEmpty());
+        QSignalSpy changed(&stickers, &ObservableBase::changed);
+        stickers.setCustomStickerPackageList({{u"默认"_s, {u"https://127.0.0.1/s1.png"_s}}});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(&shared.get<CustomStickerPackageData>(), &stickers);
+        QCOMPARE(stickers.customStickerPackageList().first().name, u"默认"_s);
     }
 };
 
