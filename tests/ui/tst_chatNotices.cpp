@@ -11,6 +11,7 @@
 #include "testEnvironment.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
