@@ -290,8 +290,13 @@ private slots:
                 [&received](const im::ImMessage &message) { received << message; });
         const QMap<QString, qint64> before = lastSeqs(*m_sandbox);
 
+        const auto highPrioritySent = [this] {
+            return m_sandbox->state()[u"modules"_s][u"chat"_s][u"sentByPriority"_s][u"1"_s].toInteger();
+        };
+        const qint64 highBefore = highPrioritySent();
         TximService service(run.sdk(), run.events);
         QVERIFY(QCoro::waitFor(service.sendMessage(orderGroup, u"已上传 3 张原图"_s)));
+        QCOMPARE(highPrioritySent(), highBefore + 1);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.first().groupID, orderGroup);
         QCOMPARE(received.first().userID, QString());

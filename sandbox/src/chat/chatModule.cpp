@@ -275,5 +275,6 @@ QJsonObject ChatModule::dumpState(SandboxContext &) const {
     QJsonObject state = m_store->dump();
     state[u"port"_s] = m_server->port();
     state[u"online"_s] = m_server->onlineUsers();
+    state[u"sentByPriority"_s] = m_server->sentByPriority();
     return state;
 }

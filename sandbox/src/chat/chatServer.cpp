@@ -127,6 +127,13 @@ QJsonArray ChatServer::onlineUsers() const {
     return users;
 }
 
+QJsonObject ChatServer::sentByPriority() const {
+    QJsonObject counts;
+    for (int priority = 1; priority <= 3; ++priority)
+        counts.insert(QString::number(priority), m_sentByPriority.value(priority));
+    return counts;
+}
+
 void ChatServer::expireIfDue(Session &session) {
     if (session.userId.isEmpty() || session.sigExpirySeconds > m_clock.nowSeconds())
         return;
@@ -267,15 +274,21 @@ void ChatServer::registerOperations() {
                                                  optionalText(request, u"faceUrl"_s)));
          }},
         {u"sendMessage"_s,
-         [&store](Session &session, const QJsonObject &request) {
+         [this, &store](Session &session, const QJsonObject &request) {
+             const int priority = integer(request, u"priority"_s, 2);
+             if (priority < 1 || priority > 3)
+                 throw ChatError{ChatCode::invalidParameters, u"priority must be 1, 2 or 3"_s};
              QJsonObject target;
              if (const auto group = optionalText(request, u"groupID"_s); group && !group->isEmpty())
                  target[u"groupID"_s] = *group;
              else
                  target[u"receiver"_s] = text(request, u"receiver"_s);
-             return QJsonValue(store.send(session.userId, target, request.value(u"message"_s).toObject(),
-                                          text(request, u"clientMsgID"_s, false),
-                                          optionalText(request, u"cloudCustomData"_s).value_or(QString())));
+             const QJsonObject message =
+                 store.send(session.userId, target, request.value(u"message"_s).toObject(),
+                            text(request, u"clientMsgID"_s, false),
+                            optionalText(request, u"cloudCustomData"_s).value_or(QString()));
+             ++m_sentByPriority[priority];
+             return QJsonValue(message);
          }},
         {u"getHistoryMessageList"_s,
          [&store](Session &session, const QJsonObject &request) {

@@ -33,6 +33,8 @@ public:
     // Hands a frame to the user's logged-in connection, if there is one.
     void deliver(const QString &userId, const QByteArray &frame);
     QJsonArray onlineUsers() const;
+    // Messages sent through the service since it started, by priority ({"1": n, "2": n, "3": n}).
+    QJsonObject sentByPriority() const;
 
 private:
     struct Session {
@@ -59,5 +61,6 @@ private:
     QWebSocketServer m_server;
     QHash<QWebSocket *, Session> m_sessions;
     QHash<QString, QWebSocket *> m_online;
+    QHash<int, qint64> m_sentByPriority;
     QHash<QString, Handler> m_operations;
 };
