@@ -5,6 +5,7 @@
 #include "hostapi/pluginNames.h"
 #include "hostapi/windowFrame.h"
 #include "myApp.h"
+#include "provider/defaultThemeData.h"
 #include "services/backend/backendClient.h"
 #include "services/backend/networkTransport.h"
 #include "services/constantData/tokenService.h"
@@ -16,6 +17,7 @@
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/hiveServe.h"
 #include "services/storage/storage.h"
+#include "services/txim/tximCore.h"
 #include "utils/logCategories.h"
 #include "utils/taskUtils.h"
 #include "utils/typeRegistry.h"
@@ -119,18 +121,19 @@ QCoro::Task<bool> AppMain::main() {
     if (!self)
         co_return false;
 
-    // 6. The chat service.
-    co_await InitTxim().initIMSDKAndAddIMListeners();
+    // 6. The chat service. Its core, the SDK and the shared LoginUserInfo (step 7) are made here
+    // in the shared objects, so that the SDK's first profile event already has its holder.
+    TximCore &chat = TximCore::from(*m_shared);
+    {
+        InitTxim txim(chat);
+        QCoro::Task<void> starting = txim.initIMSDKAndAddIMListeners();
+        co_await starting;
+    }
     if (!self)
         co_return false;
-
-    // 7. TODO(chat): register a fresh conversation-list controller and a fresh LoginUserInfo in
-    // m_shared once the chat client exists; the chat screens look them up there.
 
     // 8. The chat screens' theme.
-    co_await InitStep::setTheme();
-    if (!self)
-        co_return false;
+    InitStep::setTheme(chat, m_shared->get<DefaultThemeData>());
 
     // 9. The translucent window backdrop, where the platform has one.
     co_await applyWindowEffect();

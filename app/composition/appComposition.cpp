@@ -11,6 +11,7 @@
 #include "provider/counter.h"
 #include "router/routeParams.h"
 #include "router/router.h"
+#include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
 
@@ -27,8 +28,7 @@ template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
 
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
                             LoginPageState::Captcha captcha) {
-    auto *page = new LoginPage(backend ? std::move(backend) : std::make_shared<LoginBackendImpl>(),
-                               std::move(captcha));
+    auto *page = new LoginPage(std::move(backend), std::move(captcha));
     QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
     return page;
 }
@@ -36,7 +36,9 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     RouteTable &table = router.table();
-    table.setBuilder(u"/login"_s, [&events](const RouteLocation &) { return createSignInPage(events); });
+    table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
+        return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));
+    });
     table.setBuilder(u"/manageOrder"_s, [&events](const RouteLocation &location) -> QWidget * {
         return new ManageOrderPage(RouteParams::status(location), events);
     });

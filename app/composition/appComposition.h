@@ -20,8 +20,8 @@ class TypeRegistry;
 // host's window. `shared` must outlive `router`.
 void installAppPages(Router &router, TypeRegistry &shared);
 
-// The sign-in page on `backend` (the real services when none is given) with `captcha` (the slider
-// puzzle when none is given). A completed sign-in asks `events` for the main window on its first
-// page. What "/login" shows.
-LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend = {},
+// The sign-in page on `backend` with `captcha` (the slider puzzle when none is given). A completed
+// sign-in asks `events` for the main window on its first page. What "/login" shows, on the real
+// services (LoginBackendImpl) and the run's chat core.
+LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
                             LoginPageState::Captcha captcha = {});

@@ -1,6 +1,7 @@
 #include "composition/appEventsConnection.h"
 
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/dialogs/toast.h"
 #include "hostapi/windowFrame.h"
 #include "provider/appEvents.h"
 #include "router/router.h"
@@ -13,6 +14,8 @@
 #include <chrono>
 
 namespace {
+
+constexpr int chatToastMs = 2000;
 
 QCoro::Task<void> showSignInWindow(QPointer<Router> router) {
     if (hostapi::WindowFrame *frame = HostHandles::current().frame)
@@ -55,6 +58,11 @@ void connectAppEvents(AppEvents &events, Router &router) {
     QObject::connect(
         &events, &AppEvents::successToastRequested, &router,
         [&router](const QString &text, int ms) { customSnackbar::showSuccessToast(&router, text, ms); });
+    QObject::connect(&events, &AppEvents::toastRequested, &router, [&router](const QString &text) {
+        Toast::show(&router, Toast::Kind::Plain, text, chatToastMs);
+    });
+    QObject::connect(&events, &AppEvents::friendRequestNoticeRequested, &router,
+                     [&router] { customSnackbar::showCustomSnackbar(&router); });
     QObject::connect(&events, &AppEvents::signInWindowRequested, &router,
                      [&router] { showSignInWindow(QPointer<Router>(&router)); });
     QObject::connect(&events, &AppEvents::mainWindowRequested, &router,

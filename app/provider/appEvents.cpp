@@ -22,6 +22,14 @@ void AppEvents::showSuccessToast(const QString &text, int durationMs) {
     emit successToastRequested(text, durationMs);
 }
 
+void AppEvents::showToast(const QString &text) {
+    emit toastRequested(text);
+}
+
+void AppEvents::showFriendRequestNotice() {
+    emit friendRequestNoticeRequested();
+}
+
 void AppEvents::showSignInWindow() {
     emit signInWindowRequested();
 }

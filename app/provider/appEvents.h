@@ -31,6 +31,10 @@ public:
 
     void showErrorToast(const QString &text);
     void showSuccessToast(const QString &text, int durationMs = defaultSuccessToastMs);
+    // The chat's plain toast: the text alone in a dark rounded box.
+    void showToast(const QString &text);
+    // The top notice "通知" / "您有新的好友申请".
+    void showFriendRequestNotice();
 
     // The session has ended: the sign-in page in place of every page, in the sign-in window.
     void showSignInWindow();
@@ -41,6 +45,8 @@ signals:
     void routeRequested(const QString &name, const AppEvents::Query &query, AppEvents::RouteMode mode);
     void errorToastRequested(const QString &text);
     void successToastRequested(const QString &text, int durationMs);
+    void toastRequested(const QString &text);
+    void friendRequestNoticeRequested();
     void signInWindowRequested();
     void mainWindowRequested(const QString &firstRoute);
 };

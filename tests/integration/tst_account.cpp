@@ -17,7 +17,9 @@
 #include "services/pass/uploadLoginDeviceServe.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/storage.h"
+#include "services/txim/tximCore.h"
 #include "utils/console.h"
+#include "utils/typeRegistry.h"
 
 #include "sandboxProcess.h"
 #include "testEnvironment.h"
@@ -80,6 +82,8 @@ class AccountTest : public QObject {
     QStringList m_console;
     QStringList m_allConsole;
     RecordingNavigation m_navigation;
+    // The run's shared objects: the chat core the post-login set-up signs in with.
+    TypeRegistry m_shared;
     // Every secret the run handled, for the scan of the log files.
     QStringList m_secrets;
 
@@ -127,6 +131,8 @@ class AccountTest : public QObject {
         QCoro::waitFor(ConstantUserId::setData(reply.data.toInteger()));
         return reply.data.toInteger();
     }
+
+    TximCore &chat() { return TximCore::from(m_shared); }
 
     std::optional<qint64> sessionUser() {
         HttpsClient client;
@@ -197,7 +203,7 @@ private slots:
         QFETCH(QString, phone);
         QFETCH(QString, scenario);
         QFETCH(QString, message);
-        LoginBackendImpl backend;
+        LoginBackendImpl backend(chat());
         QString code;
         if (scenario != u"none") {
             code = requestCode(phone);
@@ -242,7 +248,7 @@ private slots:
     void wrongPasswordsAreRefusedAlike() {
         QFETCH(QString, phone);
         QFETCH(QString, password);
-        const PassReply reply = QCoro::waitFor(LoginBackendImpl().passwordLogin(phone, password));
+        const PassReply reply = QCoro::waitFor(LoginBackendImpl(chat()).passwordLogin(phone, password));
         QVERIFY(reply.received);
         QVERIFY(reply.code != 0);
         QCOMPARE(reply.message, std::optional<QString>(u"手机号或密码错误"_s));
@@ -263,7 +269,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, phone);
         QFETCH(QString, route);
-        std::unique_ptr<LoginPage> owner(createSignInPage(m_navigation.events, {}, solvedCaptcha));
+        std::unique_ptr<LoginPage> owner(
+            createSignInPage(m_navigation.events, std::make_shared<LoginBackendImpl>(chat()), solvedCaptcha));
         QVERIFY(owner);
         LoginPage &page = *owner;
         page.resize(400, 500);
@@ -338,7 +345,7 @@ private slots:
     }
 
     void refusedSignInStoresNothing() {
-        LoginPage page(std::make_shared<LoginBackendImpl>(), solvedCaptcha);
+        LoginPage page(std::make_shared<LoginBackendImpl>(chat()), solvedCaptcha);
         page.resize(400, 500);
         page.show();
         QSignalSpy signedIn(&page, &LoginPage::signedIn);

@@ -67,16 +67,23 @@ Toast::Toast(QWidget *window, Kind kind, const QString &text, int durationMs, co
     setAttribute(Qt::WA_StyledBackground, false);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(shadowMargin + 16, shadowMargin + 11, shadowMargin + 18, shadowMargin + 11);
     row->setSpacing(10);
-    row->addWidget(new NoticeIcon(kind, this), 0, Qt::AlignTop);
+    if (kind == Kind::Plain) {
+        row->setContentsMargins(shadowMargin + 24, shadowMargin + 12, shadowMargin + 24, shadowMargin + 12);
+    } else {
+        row->setContentsMargins(shadowMargin + 16, shadowMargin + 11, shadowMargin + 18, shadowMargin + 11);
+        row->addWidget(new NoticeIcon(kind, this), 0, Qt::AlignTop);
+    }
 
     m_text = new QLabel(text, this);
     m_text->setObjectName(u"toastText"_s);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setFont(Theme::font(10));
-    m_text->setStyleSheet(u"color: #333333; background: transparent;"_s);
+    m_text->setStyleSheet(kind == Kind::Plain ? u"color: #FFFFFF; background: transparent;"_s
+                                              : u"color: #333333; background: transparent;"_s);
+    if (kind == Kind::Plain)
+        m_text->setAlignment(Qt::AlignCenter);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
 
     if (!actionText.isEmpty()) {
@@ -166,6 +173,13 @@ bool Toast::eventFilter(QObject *watched, QEvent *event) {
 void Toast::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const QRectF card = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+    if (m_kind == Kind::Plain) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 115)); // black at 45 %
+        painter.drawRoundedRect(card, 25, 25);
+        return;
+    }
     CardPainter::paintCard(painter, card, 10, QColor::fromRgba(Theme::noticeCard), shadowMargin, 70);
 }
 

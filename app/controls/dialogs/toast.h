@@ -13,7 +13,8 @@ class QGraphicsOpacityEffect;
 class Toast : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { Error, Success };
+    // Plain: the text alone, white in a dark translucent rounded box (the chat's toasts).
+    enum class Kind { Error, Success, Plain };
 
     // Shows a toast over `context`'s window (the active window when nullptr). Returns nullptr when
     // there is no window to draw on.

@@ -12,6 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
+LoginBackendImpl::LoginBackendImpl(TximCore &chat)
+    : m_chat(chat) {}
+
 std::optional<QString> LoginBackendImpl::storedPhone() {
     // The page asks while it builds itself; the store answers reads at once.
     const std::optional<QJsonValue> stored = Storage::instance().getData(u"MyConstantPhone"_s);
@@ -68,7 +71,7 @@ QCoro::Task<bool> LoginBackendImpl::uploadLoginDevice() {
 }
 
 QCoro::Task<> LoginBackendImpl::initAfterLogin(qint64 userId) {
-    co_await InitAfterLogin::init(userId);
+    co_await InitAfterLogin::init(userId, m_chat);
 }
 
 QCoro::Task<> LoginBackendImpl::clearSession() {

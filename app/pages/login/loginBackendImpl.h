@@ -4,8 +4,13 @@
 
 // The sign-in page's backend on the real services: the backend's sign-in endpoints, the session
 // stores, the device registration and the post-login set-up.
+class TximCore;
+
 class LoginBackendImpl : public LoginBackend {
 public:
+    // `chat` (the run's chat core, signed in after each sign-in) must outlive the backend.
+    explicit LoginBackendImpl(TximCore &chat);
+
     std::optional<QString> storedPhone() override;
     void storePhone(const QString &phone) override;
 
@@ -22,4 +27,7 @@ public:
 
     // The page's view of a reply body; absent body: nothing was received.
     static PassReply toPassReply(const std::optional<QJsonObject> &body);
+
+private:
+    TximCore &m_chat;
 };

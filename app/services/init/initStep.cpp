@@ -1,6 +1,8 @@
 #include "services/init/initStep.h"
 
-QCoro::Task<void> InitStep::setTheme() {
-    // TODO(chat): the chat screens do not exist yet; their theme is set here once they do.
-    co_return;
+#include "provider/defaultThemeData.h"
+#include "services/txim/tximCore.h"
+
+void InitStep::setTheme(TximCore &core, const DefaultThemeData &theme) {
+    core.setTheme(theme.theme());
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+class DefaultThemeData;
+class TximCore;
 
 // Start-up steps of the chat screens.
 class InitStep {
 public:
-    // Gives the chat screens the client's theme.
-    static QCoro::Task<void> setTheme();
+    // Gives the chat screens the client's theme (`theme`'s kit theme).
+    static void setTheme(TximCore &core, const DefaultThemeData &theme);
 };

@@ -211,9 +211,9 @@ QList<QSslCertificate> DeploymentSettings::extraCaCertificates() {
 QSet<QString> DeploymentSettings::extraCaHosts() {
     const Values &current = values();
     QSet<QString> hosts;
-    for (const QUrl &url :
-         {current.backendBaseUrl, current.cloudDiskApiBaseUrl, current.cloudDiskUploadBaseUrl,
-          current.cloudDiskOauthBaseUrl, current.ossEndpoint, current.ossPublicBaseUrl})
+    for (const QUrl &url : {current.backendBaseUrl, current.cloudDiskApiBaseUrl,
+                            current.cloudDiskUploadBaseUrl, current.cloudDiskOauthBaseUrl,
+                            current.ossEndpoint, current.ossPublicBaseUrl, current.chatServiceUrl})
         if (!url.host().isEmpty())
             hosts.insert(url.host().toLower());
     if (!current.ossBucket.isEmpty() && !current.ossEndpoint.host().isEmpty())

@@ -50,8 +50,8 @@ public:
     static QString caFile();
     static QList<QSslCertificate> extraCaCertificates();
     // The hosts (lower case) the extra CA is trusted for: those of the backend, the cloud-disk
-    // addresses, the bucket's endpoint, its virtual host ("<bucket>.<endpoint host>") and public
-    // address. Any other host gets only the system's authorities.
+    // addresses, the bucket's endpoint, its virtual host ("<bucket>.<endpoint host>"), its public
+    // address and the chat service. Any other host gets only the system's authorities.
     static QSet<QString> extraCaHosts();
 
     static QUrl cloudDiskApiBaseUrl();

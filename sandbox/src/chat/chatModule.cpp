@@ -120,15 +120,22 @@ void ChatModule::registerHelperRoutes(Router &router) {
             return store().send(from, target, elem, {}, {});
         });
     });
-    // {"from", "to", "wording"}: a friend request as another user.
+    // {"from" (a user or a list of users), "to", "wording"}: friend requests as other users.
     router.raw("POST", u"/sandbox/chat/friend_request"_s,
                [this](const HttpRequest &request, SandboxContext &) {
                    return helper([&] {
                        const JsonReader body = JsonReader::parse(request.body);
-                       const QString from = body.string(u"from"_s);
-                       store().ensureProfile(from);
-                       store().addFriend(from, body.string(u"to"_s),
-                                         body.optionalString(u"wording"_s).value_or(QString()));
+                       const QString wording = body.optionalString(u"wording"_s).value_or(QString());
+                       // A list of senders arrives as one batch: one event for the receiver.
+                       const bool batch = body.object().value(u"from"_s).isArray();
+                       const QStringList from =
+                           batch ? body.stringList(u"from"_s) : QStringList{body.string(u"from"_s)};
+                       for (const QString &sender : from)
+                           store().ensureProfile(sender);
+                       if (batch)
+                           store().addFriendRequests(from, body.string(u"to"_s), wording);
+                       else
+                           store().addFriend(from.first(), body.string(u"to"_s), wording);
                        return QJsonObject{};
                    });
                });
@@ -268,5 +275,6 @@ QJsonObject ChatModule::dumpState(SandboxContext &) const {
     QJsonObject state = m_store->dump();
     state[u"port"_s] = m_server->port();
     state[u"online"_s] = m_server->onlineUsers();
+    state[u"sentByPriority"_s] = m_server->sentByPriority();
     return state;
 }

@@ -127,6 +127,13 @@ QJsonArray ChatServer::onlineUsers() const {
     return users;
 }
 
+QJsonObject ChatServer::sentByPriority() const {
+    QJsonObject counts;
+    for (int priority = 1; priority <= 3; ++priority)
+        counts.insert(QString::number(priority), m_sentByPriority.value(priority));
+    return counts;
+}
+
 void ChatServer::expireIfDue(Session &session) {
     if (session.userId.isEmpty() || session.sigExpirySeconds > m_clock.nowSeconds())
         return;
@@ -136,6 +143,21 @@ void ChatServer::expireIfDue(Session &session) {
     m_online.remove(session.userId);
     session.userId.clear();
     socket->close(sigExpiredCloseCode, u"user signature expired"_s);
+}
+
+void ChatServer::armExpiry(QWebSocket *socket, qint64 expirySeconds) {
+    constexpr qint64 dayMs = 24LL * 3600 * 1000;
+    const qint64 remainingMs = qBound<qint64>(0, (expirySeconds - m_clock.nowSeconds()) * 1000, dayMs);
+    QTimer::singleShot(std::chrono::milliseconds(remainingMs + 50), socket, [this, socket, expirySeconds] {
+        const auto it = m_sessions.find(socket);
+        // A session logged in again since has its own timer.
+        if (it == m_sessions.end() || it->userId.isEmpty() || it->sigExpirySeconds != expirySeconds)
+            return;
+        if (expirySeconds > m_clock.nowSeconds())
+            armExpiry(socket, expirySeconds);
+        else
+            expireIfDue(*it);
+    });
 }
 
 void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
@@ -202,14 +224,7 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     session.userId = userId;
     session.sigExpirySeconds = expiry;
     m_online.insert(userId, session.socket);
-    const qint64 remainingMs = (expiry - m_clock.nowSeconds()) * 1000;
-    if (remainingMs < 24LL * 3600 * 1000) {
-        QTimer::singleShot(std::chrono::milliseconds(remainingMs + 50), session.socket,
-                           [this, socket = session.socket] {
-                               if (auto it = m_sessions.find(socket); it != m_sessions.end())
-                                   expireIfDue(*it);
-                           });
-    }
+    armExpiry(session.socket, expiry);
     QJsonObject data{{u"userID"_s, userId},
                      {u"serverTimeMs"_s, m_clock.nowMs()},
                      {u"totalUnreadCount"_s, m_store.totalUnread(userId)}};
@@ -259,15 +274,21 @@ void ChatServer::registerOperations() {
                                                  optionalText(request, u"faceUrl"_s)));
          }},
         {u"sendMessage"_s,
-         [&store](Session &session, const QJsonObject &request) {
+         [this, &store](Session &session, const QJsonObject &request) {
+             const int priority = integer(request, u"priority"_s, 2);
+             if (priority < 1 || priority > 3)
+                 throw ChatError{ChatCode::invalidParameters, u"priority must be 1, 2 or 3"_s};
              QJsonObject target;
              if (const auto group = optionalText(request, u"groupID"_s); group && !group->isEmpty())
                  target[u"groupID"_s] = *group;
              else
                  target[u"receiver"_s] = text(request, u"receiver"_s);
-             return QJsonValue(store.send(session.userId, target, request.value(u"message"_s).toObject(),
-                                          text(request, u"clientMsgID"_s, false),
-                                          optionalText(request, u"cloudCustomData"_s).value_or(QString())));
+             const QJsonObject message =
+                 store.send(session.userId, target, request.value(u"message"_s).toObject(),
+                            text(request, u"clientMsgID"_s, false),
+                            optionalText(request, u"cloudCustomData"_s).value_or(QString()));
+             ++m_sentByPriority[priority];
+             return QJsonValue(message);
          }},
         {u"getHistoryMessageList"_s,
          [&store](Session &session, const QJsonObject &request) {

@@ -33,6 +33,8 @@ public:
     // Hands a frame to the user's logged-in connection, if there is one.
     void deliver(const QString &userId, const QByteArray &frame);
     QJsonArray onlineUsers() const;
+    // Messages sent through the service since it started, by priority ({"1": n, "2": n, "3": n}).
+    QJsonObject sentByPriority() const;
 
 private:
     struct Session {
@@ -47,6 +49,9 @@ private:
     void closeSession(QWebSocket *socket);
     QJsonValue login(Session &session, const QJsonObject &request);
     void expireIfDue(Session &session);
+    // Checks the session's signature when it is due to expire (at the latest a day from now, then
+    // again), so an expired session stops receiving without having to send anything first.
+    void armExpiry(QWebSocket *socket, qint64 expirySeconds);
     void registerOperations();
 
     ChatStore &m_store;
@@ -56,5 +61,6 @@ private:
     QWebSocketServer m_server;
     QHash<QWebSocket *, Session> m_sessions;
     QHash<QString, QWebSocket *> m_online;
+    QHash<int, qint64> m_sentByPriority;
     QHash<QString, Handler> m_operations;
 };

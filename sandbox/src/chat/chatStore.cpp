@@ -790,6 +790,17 @@ void ChatStore::notifyFriendApplications(const QString &userId) {
 }
 
 void ChatStore::addFriend(const QString &userId, const QString &target, const QString &wording) {
+    addFriendRequest(userId, target, wording, true);
+}
+
+void ChatStore::addFriendRequests(const QStringList &userIds, const QString &target, const QString &wording) {
+    for (const QString &userId : userIds)
+        addFriendRequest(userId, target, wording, false);
+    notifyFriendApplications(target);
+}
+
+void ChatStore::addFriendRequest(const QString &userId, const QString &target, const QString &wording,
+                                 bool notifyTarget) {
     if (target == userId || !isKnownUser(target))
         refuse(ChatCode::friendNotFound, u"unknown user: "_s + target);
     QSqlQuery already =
@@ -807,7 +818,8 @@ void ChatStore::addFriend(const QString &userId, const QString &target, const QS
            " ON CONFLICT (from_user, to_user) DO UPDATE SET wording = excluded.wording,"
            " time_ms = excluded.time_ms, is_read = 0"_s,
            {userId, target, notNull(wording.left(120)), m_clock.nowMs()});
-    notifyFriendApplications(target);
+    if (notifyTarget)
+        notifyFriendApplications(target);
 }
 
 void ChatStore::acceptFriend(const QString &userId, const QString &from) {

@@ -80,6 +80,8 @@ public:
     QJsonArray friends(const QString &userId) const;
     QJsonObject friendApplications(const QString &userId) const;
     void addFriend(const QString &userId, const QString &target, const QString &wording);
+    // Requests of several users that arrive together: the target hears of them in one event.
+    void addFriendRequests(const QStringList &userIds, const QString &target, const QString &wording);
     void acceptFriend(const QString &userId, const QString &from);
     void refuseFriend(const QString &userId, const QString &from);
     void setFriendApplicationsRead(const QString &userId);
@@ -98,6 +100,9 @@ public:
     QJsonObject dump() const;
 
 private:
+    // false: the caller tells the target once for a whole batch.
+    void addFriendRequest(const QString &userId, const QString &target, const QString &wording,
+                          bool notifyTarget);
     struct Member {
         qint64 readSeq = 0;
         qint64 clearSeq = 0;
