@@ -152,9 +152,9 @@ int main(int argc, char **argv) {
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const int status = QProcess::execute(
-            vips, {input, u"--size"_s, u"%1x%2"_s.arg(expected.width()).arg(expected.height()), u"-o"_s,
-                   target + u"[Q=85]"_s});
+        const int status = QProcess::execute(vips, {input, u"--size"_s,
+                                                    u"%1x%2"_s.arg(expected.width()).arg(expected.height()),
+                                                    u"-o"_s, target + u"[Q=85]"_s});
         theirs.append(timer.nsecsElapsed() / 1e6);
         if (status != 0) {
             out << "vipsthumbnail failed with status " << status << "\n";

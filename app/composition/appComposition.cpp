@@ -41,7 +41,8 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/manageOrder"_s, [&events](const RouteLocation &location) -> QWidget * {
         return new ManageOrderPage(RouteParams::status(location), events);
     });
-    table.setBuilder(u"/file"_s, [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
+    table.setBuilder(u"/file"_s,
+                     [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
     table.setBuilder(u"/password"_s, textPage<PasswordPage>());

@@ -70,8 +70,9 @@ QCoro::Task<bool> FilePageState::uploadFile(QString file) {
     });
     const QSize size = co_await probing;
     const QFileInfo info(file);
-    OrderImageRecordServe::OriginalPic pic{urls->compressedUrl, info.size() / 1024, size.height(),
-                                           urls->highDefiUrl, file, info.fileName(), size.width()};
+    OrderImageRecordServe::OriginalPic pic{
+        urls->compressedUrl, info.size() / 1024, size.height(), urls->highDefiUrl, file,
+        info.fileName(),     size.width()};
     co_await OrderImageRecordServe::createOneOriginalPicLog(pic);
     co_return true;
 }

@@ -3,8 +3,8 @@
 #include "modules/moduleList.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <QSocketNotifier>

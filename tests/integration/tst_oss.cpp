@@ -8,8 +8,8 @@
 #include "services/cloudSpace/creditManager.h"
 #include "services/download/downloadWithWatermarkServe.h"
 #include "services/oss/ossUploadService.h"
-#include "services/upload/imageUploader.h"
 #include "services/settings/deploymentSettings.h"
+#include "services/upload/imageUploader.h"
 
 #include "testEnvironment.h"
 
@@ -31,7 +31,8 @@ QImage photoLike(QSize size) {
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 255 / size.width()) & 0xff, (y * 255 / size.height()) & 0xff, ((x + y) / 4) & 0xff);
+            line[x] =
+                qRgb((x * 255 / size.width()) & 0xff, (y * 255 / size.height()) & 0xff, ((x + y) / 4) & 0xff);
     }
     return image;
 }
@@ -72,12 +73,13 @@ class OssTest : public QObject {
     }
 
     void setCredentialLifetime(int seconds) {
-        QVERIFY(sandboxPost(m_sandbox, u"/sandbox/oss/settings"_s, {{u"credentialLifetimeSeconds"_s, seconds}}));
+        QVERIFY(
+            sandboxPost(m_sandbox, u"/sandbox/oss/settings"_s, {{u"credentialLifetimeSeconds"_s, seconds}}));
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(connect(m_sandbox));
+        QVERIFY(OrdersTestClient::connect(m_sandbox));
         signIn(m_sandbox, demoSeller);
     }
 
@@ -91,8 +93,10 @@ private slots:
     void uploadsPublicReadAndReadsAnonymously() {
         const QString file = writePicture(u"IMG_2000.jpg"_s, photoLike({2000, 1500}));
         QList<std::pair<qint64, qint64>> progress;
-        const std::optional<UploadUrlsModel> urls = QCoro::waitFor(ImageUploader::uploadHighDefiAndCompressedImages(
-            file, [&](qint64 sent, qint64 total) { progress.append({sent, total}); }));
+        const std::optional<UploadUrlsModel> urls = QCoro::waitFor(
+            ImageUploader::uploadHighDefiAndCompressedImages(file, [&](qint64 sent, qint64 total) {
+                progress.append({sent, total});
+            }));
         QVERIFY(urls);
         QVERIFY(urls->highDefiUrl != urls->compressedUrl);
         QVERIFY(urls->highDefiUrl.startsWith(DeploymentSettings::ossPublicBaseUrl().toString() +
@@ -136,7 +140,8 @@ private slots:
         const std::optional<OssAuthData> auth = QCoro::waitFor(OSSUploadService::shared()._authGetter());
         QVERIFY(auth);
         oss::Endpoints endpoints{DeploymentSettings::ossEndpoint(), DeploymentSettings::ossBucket(),
-                                 DeploymentSettings::ossPublicBaseUrl(), DeploymentSettings::extraCaCertificates()};
+                                 DeploymentSettings::ossPublicBaseUrl(),
+                                 DeploymentSettings::extraCaCertificates()};
         const QString file = writePicture(u"refused.jpg"_s, photoLike({200, 100}));
 
         struct Case {
@@ -144,13 +149,15 @@ private slots:
             QString code;
         };
         const QList<Case> cases{
-            {{auth->accessKeyId, auth->accessKeySecret + u'x', auth->securityToken}, u"SignatureDoesNotMatch"_s},
+            {{auth->accessKeyId, auth->accessKeySecret + u'x', auth->securityToken},
+             u"SignatureDoesNotMatch"_s},
             {{u"STS.unknown"_s, auth->accessKeySecret, auth->securityToken}, u"InvalidAccessKeyId"_s},
             {{auth->accessKeyId, auth->accessKeySecret, u"forged"_s}, u"InvalidSecurityToken"_s},
         };
         for (const Case &refused : cases) {
             oss::Client client(endpoints, refused.credentials);
-            const oss::Result<QUrl> result = QCoro::waitFor(client.putObject(u"resource/refused.jpg"_s, file));
+            const oss::Result<QUrl> result =
+                QCoro::waitFor(client.putObject(u"resource/refused.jpg"_s, file));
             QVERIFY(!result);
             QCOMPARE(result.failure().kind, oss::FailureKind::HttpStatus);
             QCOMPARE(result.failure().httpStatus, 403);
@@ -161,10 +168,12 @@ private slots:
 
         // Expired: the service's own code, told apart so the caller can renew.
         setCredentialLifetime(1);
-        const std::optional<OssAuthData> shortLived = QCoro::waitFor(OSSUploadService::shared()._authGetter());
+        const std::optional<OssAuthData> shortLived =
+            QCoro::waitFor(OSSUploadService::shared()._authGetter());
         QVERIFY(shortLived);
         m_sandbox.setClockOffset(5'000);
-        oss::Client client(endpoints, {shortLived->accessKeyId, shortLived->accessKeySecret, shortLived->securityToken});
+        oss::Client client(endpoints,
+                           {shortLived->accessKeyId, shortLived->accessKeySecret, shortLived->securityToken});
         const oss::Result<QUrl> expired = QCoro::waitFor(client.putObject(u"resource/late.jpg"_s, file));
         QCOMPARE(expired.failure().kind, oss::FailureKind::ExpiredCredentials);
         QCOMPARE(expired.failure().code, u"SecurityTokenExpired"_s);
@@ -231,8 +240,8 @@ private slots:
         QVERIFY(url);
         QVERIFY(m_sandbox.setFault(QUrl(*url).path(), {{u"truncate"_s, true}, {u"times"_s, 1}}));
         const QString savePath = m_dir.filePath(u"short-saved.jpg"_s);
-        QVERIFY(!QCoro::waitFor(
-            DownloadWithWatermarkServe::saveFileToGalleryWithWatermark({}, QUrl(*url), savePath, demoSeller)));
+        QVERIFY(!QCoro::waitFor(DownloadWithWatermarkServe::saveFileToGalleryWithWatermark(
+            {}, QUrl(*url), savePath, demoSeller)));
         QVERIFY(!QFile::exists(savePath));
         m_sandbox.clearFaults();
     }

@@ -85,7 +85,8 @@ private slots:
             texts << action->text();
             enabled << action->isEnabled();
         }
-        QCOMPARE(texts, (QStringList{u"添加文件"_s, u"上传文件"_s, u"添加到相博"_s, u"上传照片视频"_s, u"照片文件夹"_s}));
+        QCOMPARE(texts, (QStringList{u"添加文件"_s, u"上传文件"_s, u"添加到相博"_s, u"上传照片视频"_s,
+                                     u"照片文件夹"_s}));
         QCOMPARE(enabled, (QList<bool>{false, true, false, true, true}));
         delete menu;
     }

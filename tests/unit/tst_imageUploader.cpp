@@ -76,10 +76,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("expected");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("4000x3000 jpeg") << QSize(4000, 3000) << u"IMG_0001.JPG"_s << QSize(1440, 1080) << QByteArray("jpeg");
-        QTest::newRow("3000x4000 jpeg") << QSize(3000, 4000) << u"portrait.jpeg"_s << QSize(1080, 1440) << QByteArray("jpeg");
-        QTest::newRow("900x2000 png") << QSize(900, 2000) << u"narrow.PNG"_s << QSize(1080, 2400) << QByteArray("png");
-        QTest::newRow("odd jpeg 3001x2001") << QSize(3001, 2001) << u"odd.jpg"_s << QSize(1620, 1080) << QByteArray("jpeg");
+        QTest::newRow("4000x3000 jpeg")
+            << QSize(4000, 3000) << u"IMG_0001.JPG"_s << QSize(1440, 1080) << QByteArray("jpeg");
+        QTest::newRow("3000x4000 jpeg")
+            << QSize(3000, 4000) << u"portrait.jpeg"_s << QSize(1080, 1440) << QByteArray("jpeg");
+        QTest::newRow("900x2000 png")
+            << QSize(900, 2000) << u"narrow.PNG"_s << QSize(1080, 2400) << QByteArray("png");
+        QTest::newRow("odd jpeg 3001x2001")
+            << QSize(3001, 2001) << u"odd.jpg"_s << QSize(1620, 1080) << QByteArray("jpeg");
     }
     void compressImageWritesCopyBesideTheOriginal() {
         QFETCH(QSize, original);
@@ -96,8 +100,8 @@ private slots:
         const QFileInfo info(*copy);
         QCOMPARE(info.absolutePath(), QDir(folder).filePath(u"压缩"_s));
         const QString extension = u'.' + QFileInfo(name).suffix().toLower();
-        QCOMPARE(info.fileName(), QFileInfo(name).completeBaseName() + u'_' + QString::number(m_clock.nowMs()) +
-                                      u"_compressed"_s + extension);
+        QCOMPARE(info.fileName(), QFileInfo(name).completeBaseName() + u'_' +
+                                      QString::number(m_clock.nowMs()) + u"_compressed"_s + extension);
         QImageReader reader(*copy);
         QCOMPARE(reader.format(), format);
         QCOMPARE(reader.size(), expected);
@@ -151,7 +155,8 @@ private slots:
                  u"resource/uploads/20250305/"_s + digest + u".JPG"_s);
         QCOMPARE(OSSUploadService::objectKey(u"样片.tar.png"_s, QDate(2025, 12, 31)),
                  u"resource/uploads/20251231/"_s +
-                     QString::fromLatin1(QCryptographicHash::hash(u"样片.tar"_s.toUtf8(), QCryptographicHash::Md5).toHex()) +
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(u"样片.tar"_s.toUtf8(), QCryptographicHash::Md5).toHex()) +
                      u".png"_s);
     }
 

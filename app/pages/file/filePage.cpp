@@ -85,7 +85,8 @@ FilePage::FilePage(AppEvents &events, QWidget *parent)
     m_sortButton->setObjectName(u"fileSort"_s);
     m_sortButton->setPopupMode(QToolButton::InstantPopup);
     m_sortMenu = new QMenu(m_sortButton);
-    const auto addChoice = [this](QActionGroup *group, const QString &text, const QString &value, bool field) {
+    const auto addChoice = [this](QActionGroup *group, const QString &text, const QString &value,
+                                  bool field) {
         QAction *action = m_sortMenu->addAction(text);
         action->setCheckable(true);
         action->setData(value);
@@ -159,7 +160,8 @@ void FilePage::uploadOneFile() {
             Console::line(u"已取消操作"_s);
             return;
         }
-        if (Toast *toast = Toast::show(this, Toast::Kind::Success, u"已添加至到上传列表"_s, toastMs, u"点击查看"_s))
+        if (Toast *toast =
+                Toast::show(this, Toast::Kind::Success, u"已添加至到上传列表"_s, toastMs, u"点击查看"_s))
             connect(toast, &Toast::actionTriggered, &m_events, &AppEvents::openTransferList);
         // The state's task runs to its end even if the page closes meanwhile.
         onFinished(m_state->uploadFile(picked.first()), &m_events, [](bool) {});

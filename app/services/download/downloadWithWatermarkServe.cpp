@@ -24,8 +24,8 @@ bool fail(const QString &error) {
 } // namespace
 
 QUrl DownloadWithWatermarkServe::watermarkedUrl(const QUrl &url, const QString &watermarkText) {
-    const QByteArray text = watermarkText.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
-                                                             QByteArray::OmitTrailingEquals);
+    const QByteArray text =
+        watermarkText.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     QUrl result = url;
     result.setQuery(u"x-oss-process=image/watermark,type_d3F5LXplbmhlaQ,size_36,text_"_s +
                         QString::fromLatin1(text) + u",color_FFFFFF,shadow_50,t_80,g_se,x_30,y_20"_s,
@@ -37,8 +37,9 @@ QString DownloadWithWatermarkServe::savePathFor(const QString &folder, const QUr
     return netdisk::safeLocalPath(folder, url.path(QUrl::FullyDecoded).section(u'/', -1));
 }
 
-QCoro::Task<bool> DownloadWithWatermarkServe::saveFileToGalleryWithWatermark(
-    std::function<void(qint64, qint64)> onProgress, QUrl url, QString savePath, qint64 sellerId) {
+QCoro::Task<bool>
+DownloadWithWatermarkServe::saveFileToGalleryWithWatermark(std::function<void(qint64, qint64)> onProgress,
+                                                           QUrl url, QString savePath, qint64 sellerId) {
     qint64 announced = -1;
     auto downloading = PlainDownload::get(watermarkedUrl(url, DeploymentSettings::watermarkText()),
                                           [&announced, onProgress](qint64 received, qint64 total) {
@@ -48,9 +49,9 @@ QCoro::Task<bool> DownloadWithWatermarkServe::saveFileToGalleryWithWatermark(
                                           });
     const PlainDownload download = co_await downloading;
     if (!download.succeeded())
-        co_return fail(download.error.isEmpty() ? u"状态码 "_s + QString::number(download.status) + u' ' +
-                                                      maskedUrl(url)
-                                                : download.error);
+        co_return fail(download.error.isEmpty()
+                           ? u"状态码 "_s + QString::number(download.status) + u' ' + maskedUrl(url)
+                           : download.error);
     if (announced >= 0 && download.body.size() != announced)
         co_return fail(u"下载不完整 %1/%2"_s.arg(download.body.size()).arg(announced));
 

@@ -25,6 +25,6 @@ public:
     // True when `savePath` holds the watermarked picture. `onProgress(received, total)` follows
     // the body (total 0 when the server announces none). A body shorter than announced, a failed
     // seller-watermark drawing or a failed write answer false and leave `savePath` untouched.
-    static QCoro::Task<bool> saveFileToGalleryWithWatermark(std::function<void(qint64, qint64)> onProgress, QUrl url,
-                                                            QString savePath, qint64 sellerId);
+    static QCoro::Task<bool> saveFileToGalleryWithWatermark(std::function<void(qint64, qint64)> onProgress,
+                                                            QUrl url, QString savePath, qint64 sellerId);
 };

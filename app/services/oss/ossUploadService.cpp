@@ -50,7 +50,8 @@ QString OSSUploadService::objectKey(const QString &fileName, const QDate &day) {
     const QString base = dot < 0 ? name : name.left(dot);
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     const QByteArray digest = QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Md5).toHex();
-    return u"resource/uploads/"_s + day.toString(u"yyyyMMdd"_s) + u'/' + QString::fromLatin1(digest) + extension;
+    return u"resource/uploads/"_s + day.toString(u"yyyyMMdd"_s) + u'/' + QString::fromLatin1(digest) +
+           extension;
 }
 
 bool OSSUploadService::needsRenewal(std::optional<qint64> lastInitMs, qint64 nowMs) {
@@ -90,8 +91,8 @@ QCoro::Task<bool> OSSUploadService::initOSSClient() {
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> OSSUploadService::uploadImage(QString file,
-                                                                  std::function<void(qint64, qint64)> onProgress) {
+QCoro::Task<std::optional<QString>>
+OSSUploadService::uploadImage(QString file, std::function<void(qint64, qint64)> onProgress) {
     if (needsRenewal(m_lastInitMs, Clock::instance().nowMs()) || !m_client) {
         const bool ready = co_await initOSSClient();
         if (!ready) {

@@ -29,8 +29,8 @@ public:
     QCoro::Task<std::optional<OssAuthData>> _authGetter();
     // The public address of the uploaded object, or absent (logged as "阿里云上传图片失败: …").
     // `onProgress(sent, total)` follows the body as it goes out.
-    QCoro::Task<std::optional<QString>> uploadImage(QString file,
-                                                    std::function<void(qint64 sent, qint64 total)> onProgress = {});
+    QCoro::Task<std::optional<QString>>
+    uploadImage(QString file, std::function<void(qint64 sent, qint64 total)> onProgress = {});
 
     // "resource/uploads/YYYYMMDD/" + MD5 hex of the UTF-8 base name without extension + the
     // extension as it is (with its dot).

@@ -73,7 +73,8 @@ Compressed compressOnWorker(const QString &file, qint64 nowMs) {
     const QDir folder(info.absoluteDir().filePath(u"压缩"_s));
     if (!folder.exists() && !QDir().mkpath(folder.path()))
         return {std::nullopt, u"无法创建文件夹 "_s + folder.path()};
-    const QString name = info.completeBaseName() + u'_' + QString::number(nowMs) + u"_compressed"_s + extension;
+    const QString name =
+        info.completeBaseName() + u'_' + QString::number(nowMs) + u"_compressed"_s + extension;
     QSaveFile output(folder.filePath(name));
     if (!output.open(QIODevice::WriteOnly) || output.write(encoded.bytes) != encoded.bytes.size() ||
         !output.commit())
@@ -156,10 +157,11 @@ ImageUploader::uploadHighDefiAndCompressedImages(QString file,
     const std::optional<QString> highDefiUrl = co_await firstUpload;
     if (!highDefiUrl)
         co_return std::nullopt;
-    auto secondUpload = service.uploadImage(*compressed, [onProgress, total, fileLength](qint64 sent, qint64) {
-        if (onProgress)
-            onProgress(sent + fileLength, total);
-    });
+    auto secondUpload =
+        service.uploadImage(*compressed, [onProgress, total, fileLength](qint64 sent, qint64) {
+            if (onProgress)
+                onProgress(sent + fileLength, total);
+        });
     const std::optional<QString> compressedUrl = co_await secondUpload;
     if (!compressedUrl)
         co_return std::nullopt;

@@ -53,8 +53,8 @@ QCoro::Task<Result<QUrl>> Client::putObject(QString key, QString localPath,
     const QByteArray date = httpDate(QDateTime::currentDateTimeUtc());
     const Headers ossHeaders{{"x-oss-object-acl", "public-read"},
                              {"x-oss-security-token", m_credentials.securityToken.toUtf8()}};
-    const QByteArray signed_ =
-        signature(m_credentials.accessKeySecret, stringToSign("PUT", {}, contentType, date, ossHeaders, resource));
+    const QByteArray signed_ = signature(m_credentials.accessKeySecret,
+                                         stringToSign("PUT", {}, contentType, date, ossHeaders, resource));
 
     QNetworkRequest request(url);
     request.setSslConfiguration(m_tls);
@@ -70,9 +70,8 @@ QCoro::Task<Result<QUrl>> Client::putObject(QString key, QString localPath,
     QNetworkReply *reply = m_network->put(request, file.get());
     const QPointer<QNetworkReply> guard(reply);
     if (progress)
-        connect(reply, &QNetworkReply::uploadProgress, this, [progress, size](qint64 sent, qint64) {
-            progress(sent, size);
-        });
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [progress, size](qint64 sent, qint64) { progress(sent, size); });
     if (!reply->isFinished()) {
         auto done = qCoro(reply, &QNetworkReply::finished);
         co_await done;

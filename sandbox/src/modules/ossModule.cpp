@@ -39,9 +39,10 @@ HttpResponse xmlError(int status, const QString &code, const QString &message) {
     HttpResponse response;
     response.status = status;
     response.contentType = "application/xml";
-    response.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>" + code.toHtmlEscaped().toUtf8() +
-                    "</Code>\n  <Message>" + message.toHtmlEscaped().toUtf8() + "</Message>\n  <RequestId>" +
-                    randomHex(12).toUtf8() + "</RequestId>\n  <HostId>127.0.0.1</HostId>\n</Error>\n";
+    response.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>" +
+                    code.toHtmlEscaped().toUtf8() + "</Code>\n  <Message>" +
+                    message.toHtmlEscaped().toUtf8() + "</Message>\n  <RequestId>" + randomHex(12).toUtf8() +
+                    "</RequestId>\n  <HostId>127.0.0.1</HostId>\n</Error>\n";
     return response;
 }
 
@@ -50,7 +51,8 @@ QString bucketName(const SandboxContext &context) {
 }
 
 QString objectFile(const SandboxContext &context, const QString &key) {
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
     return QDir(context.dataDir()).filePath(u"oss/objects/"_s + name);
 }
 
@@ -62,8 +64,8 @@ QByteArray expectedSignature(const HttpRequest &request, const QString &bucket, 
         if (name.startsWith("x-oss-"))
             ossHeaders.append({name, value.trimmed()});
     std::sort(ossHeaders.begin(), ossHeaders.end());
-    QByteArray text = request.method + '\n' + request.header("content-md5") + '\n' + request.header("content-type") +
-                      '\n' + request.header("date") + '\n';
+    QByteArray text = request.method + '\n' + request.header("content-md5") + '\n' +
+                      request.header("content-type") + '\n' + request.header("date") + '\n';
     for (const auto &[name, value] : ossHeaders)
         text += name + ':' + value + '\n';
     text += '/' + bucket.toUtf8() + '/' + key.toUtf8();
@@ -89,7 +91,8 @@ std::variant<Signer, HttpResponse> authorize(const HttpRequest &request, Sandbox
                            u"WHERE access_key_id = ?"_s,
                            {keyId});
     if (!row.next())
-        return xmlError(403, u"InvalidAccessKeyId"_s, u"The OSS Access Key Id you provided does not exist in our records."_s);
+        return xmlError(403, u"InvalidAccessKeyId"_s,
+                        u"The OSS Access Key Id you provided does not exist in our records."_s);
     if (request.header("x-oss-security-token") != row.value(1).toString().toUtf8())
         return xmlError(403, u"InvalidSecurityToken"_s, u"The security token you provided is invalid."_s);
     if (row.value(3).toLongLong() <= context.clock().nowMs())
@@ -128,51 +131,56 @@ void OssModule::registerRoutes(Router &router) {
     router.raw("GET", prefix, objectRoute(&OssModule::getObject), Router::defaultBodyLimit, true);
 
     // Temporary credentials for the signed-in user, valid for the configured lifetime.
-    router.get(u"mobileapp/common/aliupload/get_oss_auth"_s, Access::Session, [this](ApiCall &call) -> ApiReply {
-        if (call.queryInteger(u"user_id"_s) != call.userId())
-            throw ApiError::forbidden(u"无权获取该用户的上传授权"_s);
-        const QString keyId = u"STS."_s + randomAlphanumeric(24);
-        const QString secret = randomAlphanumeric(40);
-        const QString token = randomAlphanumeric(120);
-        const qint64 expires = call.nowMs() + m_credentialLifetimeSeconds * 1000;
-        runSql(call.db(),
-               u"INSERT INTO oss_credentials (access_key_id, secret, security_token, user_id, expires_ms) "
-               u"VALUES (?, ?, ?, ?, ?)"_s,
-               {keyId, secret, token, call.userId(), expires});
-        return QJsonObject{
-            {u"accessKeyId"_s, keyId},
-            {u"access KeySecret"_s, secret},
-            {u"securityToken"_s, token},
-            {u"expiration"_s, QDateTime::fromMSecsSinceEpoch(expires, Qt::UTC).toString(Qt::ISODate)}};
-    });
+    router.get(
+        u"mobileapp/common/aliupload/get_oss_auth"_s, Access::Session, [this](ApiCall &call) -> ApiReply {
+            if (call.queryInteger(u"user_id"_s) != call.userId())
+                throw ApiError::forbidden(u"无权获取该用户的上传授权"_s);
+            const QString keyId = u"STS."_s + randomAlphanumeric(24);
+            const QString secret = randomAlphanumeric(40);
+            const QString token = randomAlphanumeric(120);
+            const qint64 expires = call.nowMs() + m_credentialLifetimeSeconds * 1000;
+            runSql(
+                call.db(),
+                u"INSERT INTO oss_credentials (access_key_id, secret, security_token, user_id, expires_ms) "
+                u"VALUES (?, ?, ?, ?, ?)"_s,
+                {keyId, secret, token, call.userId(), expires});
+            return QJsonObject{
+                {u"accessKeyId"_s, keyId},
+                {u"access KeySecret"_s, secret},
+                {u"securityToken"_s, token},
+                {u"expiration"_s, QDateTime::fromMSecsSinceEpoch(expires, Qt::UTC).toString(Qt::ISODate)}};
+        });
 
     // The user's storage: every object the user wrote to the bucket, newest first.
-    router.get(u"mobileapp/user/cloud_space/get_space_detail"_s, Access::Session, [](ApiCall &call) -> ApiReply {
-        if (call.queryInteger(u"user_id"_s) != call.userId())
-            throw ApiError::forbidden(u"无权查看该用户的云空间"_s);
-        QSqlQuery rows = runSql(call.db(),
-                                u"SELECT rowid, object_key, size, updated_ms FROM oss_objects WHERE user_id = ? "
-                                u"ORDER BY updated_ms DESC, rowid DESC"_s,
-                                {call.userId()});
-        QJsonArray detail;
-        qint64 total = 0;
-        while (rows.next()) {
-            total += rows.value(2).toLongLong();
-            detail.append(QJsonObject{{u"total_size"_s, rows.value(2).toLongLong()},
-                                      {u"target_type"_s, 1},
-                                      {u"target_id"_s, rows.value(0).toLongLong()},
-                                      {u"title"_s, rows.value(1).toString().section(u'/', -1)},
-                                      {u"updatetime"_s, rows.value(3).toLongLong() / 1000}});
-        }
-        const double pricePerGiB =
-            call.context().settings().appConfig().value(u"CloudPricePerGB"_s).toDouble();
-        const double expense = std::round(double(total) / (1024.0 * 1024 * 1024) * pricePerGiB * 100) / 100;
-        return QJsonObject{{u"contentFileSize"_s, 0},
-                           {u"orderFileSize"_s, total},
-                           {u"spaceDetail"_s, detail},
-                           {u"totalSpaceSize"_s, total},
-                           {u"monthCloudExpense"_s, expense}};
-    });
+    router.get(
+        u"mobileapp/user/cloud_space/get_space_detail"_s, Access::Session, [](ApiCall &call) -> ApiReply {
+            if (call.queryInteger(u"user_id"_s) != call.userId())
+                throw ApiError::forbidden(u"无权查看该用户的云空间"_s);
+            QSqlQuery rows =
+                runSql(call.db(),
+                       u"SELECT rowid, object_key, size, updated_ms FROM oss_objects WHERE user_id = ? "
+                       u"ORDER BY updated_ms DESC, rowid DESC"_s,
+                       {call.userId()});
+            QJsonArray detail;
+            qint64 total = 0;
+            while (rows.next()) {
+                total += rows.value(2).toLongLong();
+                detail.append(QJsonObject{{u"total_size"_s, rows.value(2).toLongLong()},
+                                          {u"target_type"_s, 1},
+                                          {u"target_id"_s, rows.value(0).toLongLong()},
+                                          {u"title"_s, rows.value(1).toString().section(u'/', -1)},
+                                          {u"updatetime"_s, rows.value(3).toLongLong() / 1000}});
+            }
+            const double pricePerGiB =
+                call.context().settings().appConfig().value(u"CloudPricePerGB"_s).toDouble();
+            const double expense =
+                std::round(double(total) / (1024.0 * 1024 * 1024) * pricePerGiB * 100) / 100;
+            return QJsonObject{{u"contentFileSize"_s, 0},
+                               {u"orderFileSize"_s, total},
+                               {u"spaceDetail"_s, detail},
+                               {u"totalSpaceSize"_s, total},
+                               {u"monthCloudExpense"_s, expense}};
+        });
     registerHelpers(router);
 }
 
@@ -181,7 +189,8 @@ HttpResponse OssModule::putObject(const HttpRequest &request, SandboxContext &co
     if (const auto *refusal = std::get_if<HttpResponse>(&signer))
         return *refusal;
     const QByteArray acl = request.header("x-oss-object-acl");
-    if (!acl.isEmpty() && acl != "private" && acl != "public-read" && acl != "public-read-write" && acl != "default")
+    if (!acl.isEmpty() && acl != "private" && acl != "public-read" && acl != "public-read-write" &&
+        acl != "default")
         return xmlError(400, u"InvalidArgument"_s, u"no such object access control exists"_s);
 
     const QString path = objectFile(context, key);
@@ -200,12 +209,14 @@ HttpResponse OssModule::putObject(const HttpRequest &request, SandboxContext &co
     HttpResponse response;
     response.contentType = "text/plain";
     response.headers.append(
-        {"ETag", '"' + QCryptographicHash::hash(request.body, QCryptographicHash::Md5).toHex().toUpper() + '"'});
+        {"ETag",
+         '"' + QCryptographicHash::hash(request.body, QCryptographicHash::Md5).toHex().toUpper() + '"'});
     return response;
 }
 
 HttpResponse OssModule::getObject(const HttpRequest &request, SandboxContext &context, const QString &key) {
-    QSqlQuery row = runSql(context.db(), u"SELECT content_type, acl FROM oss_objects WHERE object_key = ?"_s, {key});
+    QSqlQuery row =
+        runSql(context.db(), u"SELECT content_type, acl FROM oss_objects WHERE object_key = ?"_s, {key});
     if (!row.next())
         return xmlError(404, u"NoSuchKey"_s, u"The specified key does not exist."_s);
     const QString acl = row.value(1).toString();
@@ -263,7 +274,8 @@ void OssModule::registerHelpers(Router &router) {
 
 QJsonObject OssModule::dumpState(SandboxContext &context) const {
     QJsonArray objects;
-    QSqlQuery rows = runSql(context.db(), u"SELECT object_key, size, acl, user_id FROM oss_objects ORDER BY object_key"_s);
+    QSqlQuery rows =
+        runSql(context.db(), u"SELECT object_key, size, acl, user_id FROM oss_objects ORDER BY object_key"_s);
     while (rows.next())
         objects.append(QJsonObject{{u"key"_s, rows.value(0).toString()},
                                    {u"size"_s, rows.value(1).toLongLong()},

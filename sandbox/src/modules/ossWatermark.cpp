@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString fromUrlBase64(const QString &value, bool *ok) {
-    const auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::Base64UrlEncoding |
-                                                                              QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        value.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     *ok = bool(decoded);
     return QString::fromUtf8(*decoded);
 }
@@ -70,8 +70,8 @@ std::optional<OssTextWatermark> OssTextWatermark::parse(const QString &process, 
             ok = ok && mark.opacity >= 0 && mark.opacity <= 100;
         } else if (name == u"g"_s) {
             mark.gravity = value;
-            ok = QStringList{u"nw"_s, u"north"_s, u"ne"_s, u"west"_s, u"center"_s, u"east"_s, u"sw"_s,
-                             u"south"_s, u"se"_s}
+            ok = QStringList{u"nw"_s,   u"north"_s, u"ne"_s,    u"west"_s, u"center"_s,
+                             u"east"_s, u"sw"_s,    u"south"_s, u"se"_s}
                      .contains(value);
         } else if (name == u"x"_s) {
             mark.x = value.toInt(&ok);

@@ -10,11 +10,11 @@
 // wqy-zenhei is installed, loaded from its file; any other font is refused, never substituted).
 struct OssTextWatermark {
     QString text;
-    QString font;        // decoded "type_" value
-    int size = 40;       // pixel size of the text
+    QString font;  // decoded "type_" value
+    int size = 40; // pixel size of the text
     QRgb color = 0xFF000000;
-    int shadow = 0;      // 0..100: opacity of the shadow
-    int opacity = 100;   // t_, 0..100
+    int shadow = 0;    // 0..100: opacity of the shadow
+    int opacity = 100; // t_, 0..100
     QString gravity = QStringLiteral("se");
     int x = 10;
     int y = 10;
