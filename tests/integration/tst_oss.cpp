@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(progress.last().first, progress.last().second);
         QVERIFY(progress.last().second > original.size());
 
-        const QJsonArray objects = m_sandbox.state().value(u"oss"_s).toObject().value(u"objects"_s).toArray();
+        const QJsonArray objects = m_sandbox.state().value(u"modules"_s).toObject().value(u"oss"_s).toObject().value(u"objects"_s).toArray();
         QCOMPARE(objects.size(), 2);
         for (const QJsonValue &object : objects)
             QCOMPARE(object.toObject().value(u"acl"_s).toString(), u"public-read"_s);

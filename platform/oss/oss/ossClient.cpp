@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -68,10 +69,15 @@ QCoro::Task<Result<QUrl>> Client::putObject(QString key, QString localPath,
     request.setRawHeader("Authorization", "OSS " + m_credentials.accessKeyId.toUtf8() + ':' + signed_);
 
     QNetworkReply *reply = m_network->put(request, file.get());
-    const QPointer<QNetworkReply> guard(reply);
+    // Qt reports (0, 0) once the body is out; only growth is passed on.
+    auto reported = std::make_shared<qint64>(0);
     if (progress)
-        connect(reply, &QNetworkReply::uploadProgress, this,
-                [progress, size](qint64 sent, qint64) { progress(sent, size); });
+        connect(reply, &QNetworkReply::uploadProgress, this, [progress, size, reported](qint64 sent, qint64) {
+            if (sent <= *reported)
+                return;
+            *reported = std::min(sent, size);
+            progress(*reported, size);
+        });
     if (!reply->isFinished()) {
         auto done = qCoro(reply, &QNetworkReply::finished);
         co_await done;
@@ -89,6 +95,8 @@ QCoro::Task<Result<QUrl>> Client::putObject(QString key, QString localPath,
     // A file that shrank while it was sent would leave the stored object short.
     if (!bodyAllSent)
         co_return Failure{FailureKind::LocalFile, 200, {}, u"文件在上传时被修改"_s};
+    if (progress && *reported < size)
+        progress(size, size);
     co_return publicUrl(key);
 }
 
