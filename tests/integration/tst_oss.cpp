@@ -118,7 +118,13 @@ private slots:
         QCOMPARE(progress.last().first, progress.last().second);
         QVERIFY(progress.last().second > original.size());
 
-        const QJsonArray objects = m_sandbox.state().value(u"modules"_s).toObject().value(u"oss"_s).toObject().value(u"objects"_s).toArray();
+        const QJsonArray objects = m_sandbox.state()
+                                       .value(u"modules"_s)
+                                       .toObject()
+                                       .value(u"oss"_s)
+                                       .toObject()
+                                       .value(u"objects"_s)
+                                       .toArray();
         QCOMPARE(objects.size(), 2);
         for (const QJsonValue &object : objects)
             QCOMPARE(object.toObject().value(u"acl"_s).toString(), u"public-read"_s);
@@ -128,6 +134,17 @@ private slots:
         QVERIFY(usage);
         QCOMPARE(usage->totalSpaceSize, progress.last().second);
         QCOMPARE(usage->spaceDetail.size(), 2);
+    }
+
+    // Needs no compressed copy: the same file goes up twice under the same key.
+    void smallPictureGivesTheSameUrlTwice() {
+        const QString file = writePicture(u"square.jpg"_s, photoLike({1080, 1080}));
+        const std::optional<UploadUrlsModel> urls =
+            QCoro::waitFor(ImageUploader::uploadHighDefiAndCompressedImages(file));
+        QVERIFY(urls);
+        QCOMPARE(urls->compressedUrl, urls->highDefiUrl);
+        QVERIFY(!QDir(m_dir.filePath(u"压缩"_s)).exists() ||
+                QDir(m_dir.filePath(u"压缩"_s)).entryList({u"square*"_s}).isEmpty());
     }
 
     void unknownObjectAndWrongSignatureAreRefused() {
