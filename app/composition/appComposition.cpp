@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "pages/file/filePage.h"
 #include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
@@ -42,6 +43,8 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/manageOrder"_s, [&events](const RouteLocation &location) -> QWidget * {
         return new ManageOrderPage(RouteParams::status(location), events);
     });
+    table.setBuilder(u"/file"_s,
+                     [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
     table.setBuilder(u"/password"_s, textPage<PasswordPage>());

@@ -3,8 +3,8 @@
 #include "modules/moduleList.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <QSocketNotifier>
@@ -15,7 +15,10 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    // A GUI application only for fonts: the bucket draws text watermarks. No window is opened.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"tarnwick-sandbox"_s);
 
     QCommandLineParser parser;

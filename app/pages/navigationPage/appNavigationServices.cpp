@@ -3,6 +3,7 @@
 #include "controls/versionUpdateDialogs.h"
 #include "imagecache/networkImageCache.h"
 #include "provider/networkImages.h"
+#include "services/cloudSpace/creditManager.h"
 #include "services/getInfo/getUserInfoServe.h"
 #include "services/pass/logout.h"
 #include "services/versionControl/versionServe.h"
@@ -39,7 +40,8 @@ QCoro::Task<void> AppNavigationServices::logout() {
 }
 
 QCoro::Task<void> AppNavigationServices::loadCloudSpaceInfo() {
-    co_return;
+    // The frame shows nothing of it; CreditManager keeps the answer for the run.
+    co_await CreditManager::getUserCloudSpace();
 }
 
 QCoro::Task<void> AppNavigationServices::initBaiduDisk() {

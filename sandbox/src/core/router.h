@@ -49,6 +49,9 @@ public:
              qint64 maxBodyBytes = defaultBodyLimit, bool prefix = false);
 
     HttpDelivery dispatch(const HttpRequest &request);
+    // Settings are loaded before routes are registered; a module may read them here (the
+    // bucket's name is part of its paths).
+    SandboxContext &context() const { return m_context; }
     qint64 bodyLimit(const QByteArray &method, const QString &path) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "chat/chatModule.h"
 #include "netdiskModule.h"
 #include "ordersModule.h"
+#include "ossModule.h"
 #include "usersModule.h"
 
 std::vector<std::unique_ptr<SandboxModule>> createModules() {
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     // After orders: every order gets its chat group.
     modules.push_back(std::make_unique<ChatModule>());
     modules.push_back(std::make_unique<NetdiskModule>());
+    modules.push_back(std::make_unique<OssModule>());
     // Add new modules here, one line each.
     return modules;
 }

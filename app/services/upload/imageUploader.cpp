@@ -1,0 +1,175 @@
+#include "services/upload/imageUploader.h"
+
+#include "globalData.h"
+#include "services/logger/loggerManager.h"
+#include "services/oss/ossUploadService.h"
+#include "services/upload/localFilePicker.h"
+#include "utils/clock.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Qt's PNG writer maps quality q to zlib level (100 - q) * 9 / 91; 39 gives level 6.
+constexpr int pngQualityForLevel6 = 39;
+
+QByteArray encode(const QImage &image, const char *format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return {};
+    return bytes;
+}
+
+struct Compressed {
+    std::optional<QString> file;
+    QString error;
+};
+
+// The whole compression, on a worker thread.
+Compressed compressOnWorker(const QString &file, qint64 nowMs) {
+    QImageReader probe(file);
+    const QSize original = probe.size();
+    QString error;
+    QImage decoded;
+    QSize size = original;
+    if (!original.isValid()) {
+        // A format that cannot tell its size before decoding.
+        decoded = probe.read();
+        if (decoded.isNull())
+            return {std::nullopt, u"无法解析图片"_s};
+        size = decoded.size();
+    }
+    if (size.width() <= ImageUploader::shortSide && size.height() <= ImageUploader::shortSide)
+        return {file, {}};
+    const QSize target = ImageUploader::compressedSize(size);
+    const QImage scaled = decoded.isNull()
+                              ? ImageUploader::decodeScaled(file, size, target, &error)
+                              : decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        return {std::nullopt, error.isEmpty() ? u"无法解析图片"_s : error};
+
+    const QFileInfo info(file);
+    const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix().toLower();
+    const bool png = extension == u".png"_s;
+    const ImageUploader::Encoded encoded = ImageUploader::encodeCompressed(scaled, png);
+    if (encoded.bytes.isEmpty())
+        return {std::nullopt, u"图片编码失败"_s};
+
+    const QDir folder(info.absoluteDir().filePath(u"压缩"_s));
+    if (!folder.exists() && !QDir().mkpath(folder.path()))
+        return {std::nullopt, u"无法创建文件夹 "_s + folder.path()};
+    const QString name =
+        info.completeBaseName() + u'_' + QString::number(nowMs) + u"_compressed"_s + extension;
+    QSaveFile output(folder.filePath(name));
+    if (!output.open(QIODevice::WriteOnly) || output.write(encoded.bytes) != encoded.bytes.size() ||
+        !output.commit())
+        return {std::nullopt, output.errorString()};
+    return {output.fileName(), {}};
+}
+
+} // namespace
+
+QSize ImageUploader::compressedSize(QSize original) {
+    const int width = original.width();
+    const int height = original.height();
+    if (width <= shortSide && height <= shortSide)
+        return original;
+    if (width < height)
+        return {shortSide, int(std::lround(double(shortSide) * height / width))};
+    return {int(std::lround(double(width) / height * shortSide)), shortSide};
+}
+
+ImageUploader::Encoded ImageUploader::encodeCompressed(const QImage &image, bool png, qint64 limitBytes) {
+    if (png)
+        return {encode(image, "png", pngQualityForLevel6), firstQuality};
+    int quality = firstQuality;
+    QByteArray bytes = encode(image, "jpeg", quality);
+    while (!bytes.isEmpty() && bytes.size() > limitBytes && quality > 10) {
+        quality -= qualityStep;
+        bytes = encode(image, "jpeg", quality);
+    }
+    return {bytes, quality};
+}
+
+QImage ImageUploader::decodeScaled(const QString &file, QSize original, QSize target, QString *error) {
+    QImageReader reader(file);
+    if (reader.format() == "jpeg") {
+        // libjpeg scales by 1/2, 1/4 or 1/8 while decoding (output side = ceil(side / d)); the
+        // largest factor still covering the target saves most of the decoding and the memory.
+        for (const int denominator : {8, 4, 2}) {
+            const QSize reduced((original.width() + denominator - 1) / denominator,
+                                (original.height() + denominator - 1) / denominator);
+            if (reduced.width() >= target.width() && reduced.height() >= target.height()) {
+                reader.setScaledSize(reduced);
+                break;
+            }
+        }
+    }
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) {
+        if (error)
+            *error = u"无法解析图片"_s;
+        return {};
+    }
+    if (decoded.size() == target)
+        return decoded;
+    return decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QCoro::Task<std::optional<QString>> ImageUploader::compressImage(QString file) {
+    const qint64 nowMs = Clock::instance().nowMs();
+    QFuture<Compressed> work = QtConcurrent::run([file, nowMs] { return compressOnWorker(file, nowMs); });
+    const Compressed result = co_await work;
+    if (!result.file)
+        LoggerManager::instance().error(u"图片压缩失败: "_s + result.error);
+    co_return result.file;
+}
+
+QCoro::Task<std::optional<UploadUrlsModel>>
+ImageUploader::uploadHighDefiAndCompressedImages(QString file,
+                                                 std::function<void(qint64, qint64)> onProgress) {
+    auto compressing = compressImage(file);
+    const std::optional<QString> compressed = co_await compressing;
+    if (!compressed)
+        co_return std::nullopt;
+    const qint64 fileLength = QFileInfo(file).size();
+    const qint64 total = fileLength + QFileInfo(*compressed).size();
+    OSSUploadService &service = OSSUploadService::shared();
+    auto firstUpload = service.uploadImage(file, [onProgress, total](qint64 sent, qint64) {
+        if (onProgress)
+            onProgress(sent, total);
+    });
+    const std::optional<QString> highDefiUrl = co_await firstUpload;
+    if (!highDefiUrl)
+        co_return std::nullopt;
+    auto secondUpload =
+        service.uploadImage(*compressed, [onProgress, total, fileLength](qint64 sent, qint64) {
+            if (onProgress)
+                onProgress(sent + fileLength, total);
+        });
+    const std::optional<QString> compressedUrl = co_await secondUpload;
+    if (!compressedUrl)
+        co_return std::nullopt;
+    co_return UploadUrlsModel{*highDefiUrl, *compressedUrl};
+}
+
+QCoro::Task<void> ImageUploader::pickImage(QStringList &files) {
+    auto picking = LocalFilePicker::pick(true, GlobalData::instance().allowedExtensions);
+    const QStringList picked = co_await picking;
+    files += picked;
+}

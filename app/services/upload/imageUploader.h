@@ -1,0 +1,56 @@
+#pragma once
+
+#include "models/upload/ossAuthModel.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Prepares pictures for the bucket: the compressed copy (shorter side 1080 pixels, at most about
+// 500 KB as JPEG) and the upload of a picture with its copy. Decoding, scaling and encoding run
+// on worker threads.
+class ImageUploader {
+public:
+    static constexpr int shortSide = 1080;
+    static constexpr qint64 sizeLimitBytes = 512'000;
+    static constexpr int firstQuality = 85;
+    static constexpr int qualityStep = 10;
+
+    // The size of the compressed copy: the shorter side exactly 1080 pixels, the other in
+    // proportion rounded to the nearest pixel (so a narrow picture is enlarged); a picture whose
+    // sides are both at most 1080 keeps its size.
+    static QSize compressedSize(QSize original);
+
+    struct Encoded {
+        QByteArray bytes;
+        int quality = firstQuality;
+    };
+    // JPEG at 85, then 75, 65 … 5 while the result exceeds `limitBytes`; PNG (compression level 6)
+    // once, since every round would give the same bytes. Empty bytes when encoding failed.
+    static Encoded encodeCompressed(const QImage &image, bool png, qint64 limitBytes = sizeLimitBytes);
+
+    // Decodes `file` at (about) `target` size: a JPEG is decoded by its DCT scaling at the
+    // smallest 1/2, 1/4 or 1/8 that stays at or above `target`, then smoothly scaled to it exactly.
+    static QImage decodeScaled(const QString &file, QSize original, QSize target, QString *error);
+
+    // The compressed copy of `file` in the folder "压缩" beside it, named "<base>_<ms>_compressed
+    // <.ext lower case>"; the file itself when it is small enough; absent when it cannot be read
+    // (logged as "图片压缩失败: …").
+    static QCoro::Task<std::optional<QString>> compressImage(QString file);
+
+    // Uploads `file` and then its compressed copy; `onProgress(sent, total)` counts both bodies.
+    // Absent when either fails (the caller says so: every failure is a value here, none escapes).
+    static QCoro::Task<std::optional<UploadUrlsModel>>
+    uploadHighDefiAndCompressedImages(QString file,
+                                      std::function<void(qint64 sent, qint64 total)> onProgress = {});
+
+    // Lets the user pick pictures (the client's picture extensions) and appends them to `files`
+    // in the picker's order; nothing happens when the picker is cancelled or missing.
+    static QCoro::Task<void> pickImage(QStringList &files);
+};
