@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "pages/calendar/calendarPage.h"
 #include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
@@ -9,8 +10,10 @@
 #include "pages/placeholders/textPages.h"
 #include "provider/appEvents.h"
 #include "provider/counter.h"
+#include "provider/networkImages.h"
 #include "router/routeParams.h"
 #include "router/router.h"
+#include "services/constantData/constantUserId.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
 
@@ -39,6 +42,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/login"_s, [&events](const RouteLocation &) { return createSignInPage(events); });
     table.setBuilder(u"/manageOrder"_s, [&events](const RouteLocation &location) -> QWidget * {
         return new ManageOrderPage(RouteParams::status(location), events);
+    });
+    table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
+        return new CalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));

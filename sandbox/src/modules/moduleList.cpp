@@ -2,6 +2,7 @@
 
 #include "accountModule.h"
 #include "appConfigModule.h"
+#include "calendarModule.h"
 #include "chat/chatModule.h"
 #include "netdiskModule.h"
 #include "ordersModule.h"
@@ -17,6 +18,8 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     // After orders: every order gets its chat group.
     modules.push_back(std::make_unique<ChatModule>());
     modules.push_back(std::make_unique<NetdiskModule>());
+    // After orders: calendar entries are derived from them.
+    modules.push_back(std::make_unique<CalendarModule>());
     // Add new modules here, one line each.
     return modules;
 }
