@@ -8,9 +8,11 @@
 #include "provider/calendarPageState.h"
 #include "services/calendar/calendarServe.h"
 #include "services/calendar/deleteScheduleServe.h"
-#include "utils/clock.h"
 
 #include "testEnvironment.h"
+
+#include <QSet>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using namespace OrdersTestClient;
@@ -32,7 +34,6 @@ class CalendarIntegrationTest : public QObject {
     std::unique_ptr<SandboxProcess> m_sandbox;
     AppEvents m_events;
     QStringList m_errors;
-    ManualClock m_clock;
 
     QList<UserCalendarData> load(qint64 userId) {
         CalendarPageState state(m_events, userId);
@@ -51,7 +52,6 @@ private slots:
         m_errors.clear();
         signIn(*m_sandbox, demoSeller);
     }
-    void cleanup() { Clock::install(nullptr); }
 
     void calendarOfTheDemoSeller() {
         CalendarPageState state(m_events, demoSeller);
@@ -84,18 +84,18 @@ private slots:
     }
 
     void customScheduleRoundTrip() {
-        // Create through the editor, with the times left as they are.
-        m_clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(15, 0)));
-        Clock::install(&m_clock);
+        // Create through the editor, on a day of its own.
         AddScheduleState create(m_events, 0, demoSeller);
         create.setTitle(u"集成测试日程"_s);
+        create.setStartDate(QDate(2026, 3, 2));
+        create.setStartTimeOfDay(QTime(15, 0));
         create.setEndTimeOfDay(QTime(16, 30));
-        QVERIFY(QCoro::waitFor(create.postCustomCalendar()));
+        QVERIFY2(QCoro::waitFor(create.postCustomCalendar()), qPrintable(m_errors.join(u'\n')));
         const UserCalendarData *created = findEntry(load(demoSeller), u"集成测试日程"_s);
         QVERIFY(created);
         QVERIFY(created->isCustomSchedule());
         const qint64 id = created->targetId;
-        QCOMPARE(created->beginTime, m_clock.now().toSecsSinceEpoch());
+        QCOMPARE(created->beginTime, QDateTime(QDate(2026, 3, 2), QTime(15, 0)).toSecsSinceEpoch());
         QCOMPARE(created->endTime, QDateTime(QDate(2026, 3, 2), QTime(16, 30)).toSecsSinceEpoch());
 
         // Change it: the editor loads it, a new start day moves the end along.

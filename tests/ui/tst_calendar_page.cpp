@@ -308,7 +308,7 @@ private slots:
         QSignalSpy saved(dialog, &AddScheduleDialog::saved);
         QPointer<AddScheduleDialog> guard(dialog);
         dialog->titleField()->lineEdit()->clear();
-        QTest::keyClicks(dialog->titleField()->lineEdit(), u"器材保养"_s);
+        dialog->titleField()->lineEdit()->insert(u"器材保养"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(saved.size(), 1);
         QTRY_VERIFY(!guard);
@@ -338,7 +338,7 @@ private slots:
         QFETCH(QString, message);
         AddScheduleDialog *dialog = openEditor();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->titleField()->lineEdit(), title);
+        dialog->titleField()->lineEdit()->insert(title);
         TimePickerDialog *endTime = shown(dialog->openEndTimePicker());
         QVERIFY(endTime);
         endTime->timeEdit()->setTime(QTime(endHour, 0));
@@ -435,7 +435,7 @@ private slots:
         m_fake->replyEnvelope(savePath, 40000, QJsonValue::Null, u"日程名称过长"_s, u"t"_s);
         AddScheduleDialog *dialog = openEditor();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->titleField()->lineEdit(), u"试拍"_s);
+        dialog->titleField()->lineEdit()->insert(u"试拍"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(m_errors, QStringList{u"日程名称过长"_s});
         QVERIFY(dialog->isVisible());

@@ -305,14 +305,16 @@ private slots:
     // A slow answer to an older load never replaces a newer one.
     void staleLoadIsDropped() {
         m_fake->hang(listPath, FakeBackendTransport::envelope(0, listData({entry(1, 20001, 0)}), {}, u"t"_s));
+        m_fake->replyEnvelope(listPath, 0, listData({entry(2, 20002, 0), entry(3, 20002, 0)}), {}, u"t"_s);
         CalendarPageState state(m_events, seller);
         QCoro::Task<> first = state.getUserCalendarList();
         QVERIFY(state.loading());
-        m_fake->replyEnvelope(listPath, 0, listData({entry(2, 20002, 0), entry(3, 20002, 0)}), {}, u"t"_s);
+        QTRY_COMPARE(m_fake->waiting(), 1);
         QCoro::Task<> second = state.getUserCalendarList();
         m_fake->release();
         QCoro::waitFor(first);
         QCoro::waitFor(second);
+        QCOMPARE(m_fake->requestCount(listPath), 2);
         QCOMPARE(state.appointments().size(), 2);
         QVERIFY(!state.loading());
     }
@@ -381,13 +383,12 @@ private slots:
         const qint64 begin = QDateTime(QDate(2026, 12, 20), QTime(14, 0)).toSecsSinceEpoch();
         m_fake->reply(CalendarServe::getCustomCalendarPath, 200,
                       json(envelope(schedule(begin, begin + 5400), QJsonValue::Null, QJsonValue::Null)));
-        m_fake->replyEnvelope(CalendarServe::getEditRecurrencePath, 0,
-                              QJsonArray{hours(1, {8, 30}, {18, 0}, true), hours(3, {10, 0}, {16, 0}, true),
-                                         hours(3, {11, 15}, {15, 45}, true), hours(9, {1, 0}, {2, 0}, false)},
-                              {}, u"t"_s);
+        const QJsonArray week{hours(1, {8, 30}, {18, 0}, true), hours(3, {10, 0}, {16, 0}, true),
+                              hours(3, {11, 15}, {15, 45}, true), hours(9, {1, 0}, {2, 0}, false)};
+        m_fake->hang(CalendarServe::getEditRecurrencePath, FakeBackendTransport::envelope(0, week, {}, u"t"_s));
         AddScheduleState state(m_events, 77, seller);
         QCoro::waitFor(state.initState());
-        QTRY_COMPARE(m_fake->requestCount(CalendarServe::getEditRecurrencePath), 1);
+        QTRY_COMPARE(m_fake->waiting(), 1);
         QCOMPARE(m_fake->requests().first().url.path(), CalendarServe::getCustomCalendarPath);
         QCOMPARE(m_fake->requests().first().url.query(), u"calendar_id=77"_s);
         QCOMPARE(state.title(), u"器材保养"_s);
@@ -396,6 +397,8 @@ private slots:
         QCOMPARE(state.locationId(), 5);
         QCOMPARE(state.location(), u"棚"_s);
         QCOMPARE(QCoro::waitFor(TokenService::getData()), u"session"_s);
+        QCOMPARE(state.dayHours(1).start, QTime(9, 0)); // the defaults until the hours arrive
+        m_fake->release();
         // The later Wednesday wins; the weekday 9 only sets the mode, which the last entry decides.
         QTRY_COMPARE(state.dayHours(3).start, QTime(11, 15));
         QCOMPARE(state.dayHours(3).end, QTime(15, 45));

@@ -150,6 +150,9 @@ void CalendarPage::resizeEvent(QResizeEvent *event) {
 void CalendarPage::placeOverlays() {
     const int height = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(toolbarLeft, toolbarTop, qMax(0, width() - toolbarLeft), height);
+    // Only the controls take clicks: the header and the calendar show through between them.
+    m_toolbar->layout()->activate();
+    m_toolbar->setMask(m_toolbar->childrenRegion());
     m_toolbar->raise();
     m_loading->adjustSize();
     m_loading->move((width() - m_loading->width()) / 2, (this->height() - m_loading->height()) / 2);

@@ -25,7 +25,8 @@ class QPushButton;
 class CalendarPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int toolbarLeft = 200;
+    // Right of the header's date and its back/forward arrows, which end near 210 px.
+    static constexpr int toolbarLeft = 240;
     static constexpr int toolbarTop = 18;
 
     // Loads at once. `events` must outlive the page; avatars come through `images`.
