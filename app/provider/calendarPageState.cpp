@@ -24,9 +24,12 @@ void CalendarPageState::setView(CalendarViewKind view) {
 
 const QList<std::pair<CalendarViewKind, QString>> &CalendarPageState::viewChoices() {
     static const QList<std::pair<CalendarViewKind, QString>> choices = {
-        {CalendarViewKind::Schedule, u"日程表"_s},        {CalendarViewKind::Day, u"日视图"_s},
-        {CalendarViewKind::Week, u"周视图"_s},            {CalendarViewKind::Month, u"月视图"_s},
-        {CalendarViewKind::TimelineDay, u"日时间线"_s},   {CalendarViewKind::TimelineWeek, u"周时间线"_s},
+        {CalendarViewKind::Schedule, u"日程表"_s},
+        {CalendarViewKind::Day, u"日视图"_s},
+        {CalendarViewKind::Week, u"周视图"_s},
+        {CalendarViewKind::Month, u"月视图"_s},
+        {CalendarViewKind::TimelineDay, u"日时间线"_s},
+        {CalendarViewKind::TimelineWeek, u"周时间线"_s},
         {CalendarViewKind::TimelineMonth, u"月时间线"_s},
     };
     return choices;
@@ -82,10 +85,9 @@ CalendarPageState::Details CalendarPageState::detailsFor(const CalendarAppointme
             }
         }
     }
-    details.lines = {u"类型："_s + appointment.notes,
-                     u"开始时间："_s + FormatDate::dateTime2Str(appointment.start),
-                     u"结束时间："_s + FormatDate::dateTime2Str(appointment.end),
-                     u"地址："_s + appointment.location};
+    details.lines = {
+        u"类型："_s + appointment.notes, u"开始时间："_s + FormatDate::dateTime2Str(appointment.start),
+        u"结束时间："_s + FormatDate::dateTime2Str(appointment.end), u"地址："_s + appointment.location};
     details.editable = isEditable(appointment);
     details.calendarId = appointment.id;
     return details;
@@ -105,14 +107,8 @@ QColor CalendarPageState::appointmentColor(qint64 goodsTypePid) {
 }
 
 QColor CalendarPageState::resourceColor(qint64 goodsTypePid) {
-    switch (goodsTypePid) {
-    case 1:
-        return QColor::fromRgba(categoryOneColor);
-    case 2:
-        return QColor::fromRgba(categoryTwoColor);
-    default:
-        return QColor::fromRgba(amber);
-    }
+    // As the appointments, except that category 0's people are amber.
+    return goodsTypePid == 0 ? QColor::fromRgba(amber) : appointmentColor(goodsTypePid);
 }
 
 CalendarAppointment CalendarPageState::appointmentFor(const UserCalendarData &entry) {

@@ -37,7 +37,7 @@ public:
         QString resourceName;
         QUrl resourceAvatar;
         QColor resourceColor;
-        QStringList lines; // type, start, end, place
+        QStringList lines;     // type, start, end, place
         bool editable = false; // "修改" and "删除" besides "关闭"
         qint64 calendarId = 0;
     };

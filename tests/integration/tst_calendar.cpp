@@ -69,7 +69,8 @@ private slots:
         QVERIFY(order->endTime > order->beginTime);
         QVERIFY(QUrl(order->oppositeAvatarUrl).isValid());
         // Ended orders are no longer on the calendar.
-        QVERIFY(std::none_of(entries.begin(), entries.end(), [](const UserCalendarData &e) { return e.targetId == 1029; }));
+        QVERIFY(std::none_of(entries.begin(), entries.end(),
+                             [](const UserCalendarData &e) { return e.targetId == 1029; }));
         const UserCalendarData *own = findEntry(entries, u"器材保养与电池充电"_s);
         QVERIFY(own);
         QVERIFY(own->isCustomSchedule());
@@ -146,9 +147,8 @@ private slots:
     void businessHoursRoundTrip() {
         AddScheduleState editor(m_events, 0, demoSeller);
         QCoro::waitFor(editor.getCustomRecurrence());
-        QCOMPARE(editor.dayHours(1).start, QDateTime(QDate(2024, 1, 1), QTime(9, 0), QTimeZone("Asia/Shanghai"))
-                                               .toLocalTime()
-                                               .time());
+        QCOMPARE(editor.dayHours(1).start,
+                 QDateTime(QDate(2024, 1, 1), QTime(9, 0), QTimeZone("Asia/Shanghai")).toLocalTime().time());
         editor.setBatchStart(QTime(10, 0));
         editor.setBatchEnd(QTime(19, 0));
         editor.setDayStart(3, QTime(12, 0));

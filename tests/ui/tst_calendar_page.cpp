@@ -65,7 +65,9 @@ QJsonObject entry(qint64 targetId, qint64 oppositeUid, const QString &type, cons
 // WCAG contrast ratio of two opaque colours.
 double contrast(const QColor &a, const QColor &b) {
     const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
     const double la = luminance(a) + 0.05;
@@ -122,9 +124,9 @@ class CalendarPageTest : public QObject {
     }
 
     CalendarPage *openPage(const QJsonArray &entries) {
-        m_fake->replyEnvelope(listPath, 0,
-                              QJsonObject{{u"calendar_info"_s, entries}, {u"recurrence_info"_s, QJsonArray{}}},
-                              {}, u"t"_s);
+        m_fake->replyEnvelope(
+            listPath, 0, QJsonObject{{u"calendar_info"_s, entries}, {u"recurrence_info"_s, QJsonArray{}}}, {},
+            u"t"_s);
         auto *page = new CalendarPage(seller, m_events, *m_images, m_window.get());
         page->resize(m_window->size());
         page->show();
@@ -137,7 +139,8 @@ private slots:
     void initTestCase() {
         m_database = m_dir.filePath(u"prefs.sqlite"_s);
         QVERIFY(QCoro::waitFor(Storage::instance().init(m_database)));
-        connect(&m_events, &AppEvents::errorToastRequested, this, [this](const QString &t) { m_errors << t; });
+        connect(&m_events, &AppEvents::errorToastRequested, this,
+                [this](const QString &t) { m_errors << t; });
         connect(&m_events, &AppEvents::successToastRequested, this,
                 [this](const QString &t, int) { m_successes << t; });
         m_images = std::make_unique<NetworkImageCache>(nullptr, m_dir.filePath(u"images"_s));
@@ -172,7 +175,8 @@ private slots:
     // The settings the page fixes, and resource names that stay readable on the dark page.
     void pageShowsTheCalendar() {
         const QDateTime monday(QDate(2026, 12, 14), QTime(9, 0));
-        CalendarPage *page = openPage({entry(1, 20001, u"写真拍摄"_s, monday), entry(2, 20001, u"写真拍摄"_s, monday.addDays(1)),
+        CalendarPage *page = openPage({entry(1, 20001, u"写真拍摄"_s, monday),
+                                       entry(2, 20001, u"写真拍摄"_s, monday.addDays(1)),
                                        entry(3, 20002, u"视频跟拍"_s, monday.addDays(2))});
         QVERIFY(page);
         QCOMPARE(page->calendar()->dataSource()->appointments().size(), 3);
@@ -190,8 +194,8 @@ private slots:
         QStringList labels;
         for (int i = 0; i < page->viewChooser()->count(); ++i)
             labels << page->viewChooser()->itemText(i);
-        QCOMPARE(labels, (QStringList{u"日程表"_s, u"日视图"_s, u"周视图"_s, u"月视图"_s, u"日时间线"_s, u"周时间线"_s,
-                                      u"月时间线"_s}));
+        QCOMPARE(labels, (QStringList{u"日程表"_s, u"日视图"_s, u"周视图"_s, u"月视图"_s, u"日时间线"_s,
+                                      u"周时间线"_s, u"月时间线"_s}));
         QCOMPARE(page->viewChooser()->currentText(), u"周视图"_s);
         page->viewChooser()->setCurrentIndex(6);
         emit page->viewChooser()->activated(6);
@@ -235,7 +239,8 @@ private slots:
     }
 
     void editingFromTheDetailsOpensTheEditor() {
-        CalendarPage *page = openPage({entry(9001, seller, u"自定义日程"_s, QDateTime(now().date(), QTime(10, 0)))});
+        CalendarPage *page =
+            openPage({entry(9001, seller, u"自定义日程"_s, QDateTime(now().date(), QTime(10, 0)))});
         QVERIFY(page);
         m_fake->replyEnvelope(CalendarServe::getEditRecurrencePath, 0, QJsonArray{}, {}, u"t"_s);
         CalendarDetailsDialog *details = shown(page->openDetails(page->state().appointments().first()));
@@ -270,19 +275,22 @@ private slots:
         QCOMPARE(startDate->calendar()->firstDayOfWeek(), Qt::Monday);
         startDate->calendar()->setSelectedDate(QDate(2027, 1, 5));
         closePicker(startDate);
-        QCOMPARE(dialog->scheduleTexts(), (QStringList{u"2027-01-05"_s, u"10:30"_s, u"2027-01-05"_s, u"18:15"_s}));
+        QCOMPARE(dialog->scheduleTexts(),
+                 (QStringList{u"2027-01-05"_s, u"10:30"_s, u"2027-01-05"_s, u"18:15"_s}));
 
         DatePickerDialog *endDate = shown(dialog->openEndDatePicker());
         QVERIFY(endDate);
         endDate->calendar()->setSelectedDate(QDate(2027, 1, 7));
         closePicker(endDate);
-        QCOMPARE(dialog->scheduleTexts(), (QStringList{u"2027-01-05"_s, u"10:30"_s, u"2027-01-07"_s, u"18:15"_s}));
+        QCOMPARE(dialog->scheduleTexts(),
+                 (QStringList{u"2027-01-05"_s, u"10:30"_s, u"2027-01-07"_s, u"18:15"_s}));
 
         TimePickerDialog *startTime = shown(dialog->openStartTimePicker());
         QVERIFY(startTime);
         startTime->timeEdit()->setTime(QTime(7, 5));
         closePicker(startTime);
-        QCOMPARE(dialog->scheduleTexts(), (QStringList{u"2027-01-05"_s, u"07:05"_s, u"2027-01-07"_s, u"18:15"_s}));
+        QCOMPARE(dialog->scheduleTexts(),
+                 (QStringList{u"2027-01-05"_s, u"07:05"_s, u"2027-01-07"_s, u"18:15"_s}));
     }
 
     // A new schedule saved with the times untouched sends equal instants and no id; an existing
@@ -295,9 +303,12 @@ private slots:
     void savingASchedule() {
         QFETCH(qint64, calendarId);
         m_fake->replyEnvelope(CalendarServe::getCustomCalendarPath, 0,
-                              QJsonObject{{u"id"_s, calendarId}, {u"begin_time"_s, now().toSecsSinceEpoch()},
-                                          {u"end_time"_s, now().toSecsSinceEpoch()}, {u"location_id"_s, 3},
-                                          {u"location"_s, u"棚"_s}, {u"other_user_id"_s, seller},
+                              QJsonObject{{u"id"_s, calendarId},
+                                          {u"begin_time"_s, now().toSecsSinceEpoch()},
+                                          {u"end_time"_s, now().toSecsSinceEpoch()},
+                                          {u"location_id"_s, 3},
+                                          {u"location"_s, u"棚"_s},
+                                          {u"other_user_id"_s, seller},
                                           {u"title"_s, u"原来的"_s}},
                               {}, u"t"_s);
         m_fake->replyEnvelope(savePath, 0, QJsonValue::Null, u"成功"_s, u"t"_s);

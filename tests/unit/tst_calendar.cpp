@@ -52,8 +52,8 @@ QJsonObject listData(const QJsonArray &entries) {
 
 QJsonObject envelope(const QJsonValue &data, const QJsonValue &exdata = QJsonValue::Null,
                      const QJsonValue &token = u"t"_s) {
-    return {{u"code"_s, 0}, {u"data"_s, data},   {u"exdata"_s, exdata},
-            {u"message"_s, u"成功"_s}, {u"time"_s, 1}, {u"token"_s, token}};
+    return {{u"code"_s, 0}, {u"data"_s, data},  {u"exdata"_s, exdata}, {u"message"_s, u"成功"_s},
+            {u"time"_s, 1}, {u"token"_s, token}};
 }
 
 QByteArray json(const QJsonObject &object) {
@@ -61,8 +61,13 @@ QByteArray json(const QJsonObject &object) {
 }
 
 QJsonObject schedule(qint64 begin, qint64 end) {
-    return {{u"id"_s, 77},         {u"begin_time"_s, begin}, {u"end_time"_s, end},     {u"location_id"_s, 5},
-            {u"location"_s, u"棚"_s}, {u"other_user_id"_s, seller}, {u"title"_s, u"器材保养"_s}};
+    return {{u"id"_s, 77},
+            {u"begin_time"_s, begin},
+            {u"end_time"_s, end},
+            {u"location_id"_s, 5},
+            {u"location"_s, u"棚"_s},
+            {u"other_user_id"_s, seller},
+            {u"title"_s, u"器材保养"_s}};
 }
 
 QJsonObject hours(int day, QTime begin, QTime end, bool inBusiness) {
@@ -102,7 +107,8 @@ private slots:
     void initTestCase() {
         m_database = m_dir.filePath(u"prefs.sqlite"_s);
         QVERIFY(QCoro::waitFor(Storage::instance().init(m_database)));
-        connect(&m_events, &AppEvents::errorToastRequested, this, [this](const QString &t) { m_errors << t; });
+        connect(&m_events, &AppEvents::errorToastRequested, this,
+                [this](const QString &t) { m_errors << t; });
         connect(&m_events, &AppEvents::successToastRequested, this,
                 [this](const QString &t, int) { m_successes << t; });
     }
@@ -138,7 +144,8 @@ private slots:
         QTest::newRow("list, empty") << u"list"_s << envelope(listData({})) << true;
         QTest::newRow("list, exdata set") << u"list"_s << envelope(list, QJsonObject{{u"a"_s, 1}}) << false;
         QTest::newRow("list, exdata text") << u"list"_s << envelope(list, u""_s) << false;
-        QTest::newRow("list, token null") << u"list"_s << envelope(list, QJsonValue::Null, QJsonValue::Null) << false;
+        QTest::newRow("list, token null")
+            << u"list"_s << envelope(list, QJsonValue::Null, QJsonValue::Null) << false;
         QJsonObject noChat = entry(1, 2, 0);
         noChat.remove(u"chat_id"_s);
         QTest::newRow("list, entry without chat_id") << u"list"_s << envelope(listData({noChat})) << false;
@@ -149,8 +156,8 @@ private slots:
         noRecurrence.remove(u"recurrence_info"_s);
         QTest::newRow("list, no recurrence") << u"list"_s << envelope(noRecurrence) << false;
         QTest::newRow("custom") << u"custom"_s << envelope(custom) << true;
-        QTest::newRow("custom, token null") << u"custom"_s << envelope(custom, QJsonValue::Null, QJsonValue::Null)
-                                            << true;
+        QTest::newRow("custom, token null")
+            << u"custom"_s << envelope(custom, QJsonValue::Null, QJsonValue::Null) << true;
         QJsonObject noTitle = custom;
         noTitle.remove(u"title"_s);
         QTest::newRow("custom, no title") << u"custom"_s << envelope(noTitle) << false;
@@ -216,7 +223,8 @@ private slots:
         QTest::addColumn<QColor>("appointment");
         QTest::addColumn<QColor>("resource");
         const QColor amber(0xFF, 0xC1, 0x07);
-        QTest::newRow("0: green appointment, amber resource") << qint64(0) << QColor(0xA9, 0xD1, 0xBD) << amber;
+        QTest::newRow("0: green appointment, amber resource")
+            << qint64(0) << QColor(0xA9, 0xD1, 0xBD) << amber;
         QTest::newRow("1") << qint64(1) << QColor(0xFF, 0x33, 0x33) << QColor(0xFF, 0x33, 0x33);
         QTest::newRow("2") << qint64(2) << QColor(0xAD, 0xD8, 0xE6) << QColor(0xAD, 0xD8, 0xE6);
         QTest::newRow("3") << qint64(3) << amber << amber;
@@ -245,7 +253,8 @@ private slots:
     void onlyCustomSchedulesAreEditable() {
         QFETCH(QString, type);
         QFETCH(bool, editable);
-        m_fake->replyEnvelope(listPath, 0, listData({entry(41, seller, -1, type, u"林间影像工作室"_s)}), {}, u"t"_s);
+        m_fake->replyEnvelope(listPath, 0, listData({entry(41, seller, -1, type, u"林间影像工作室"_s)}), {},
+                              u"t"_s);
         CalendarPageState state(m_events, seller);
         QCoro::waitFor(state.getUserCalendarList());
         const CalendarPageState::Details details = state.detailsFor(state.appointments().first());
@@ -253,10 +262,10 @@ private slots:
         QCOMPARE(details.calendarId, 41);
         QCOMPARE(details.resourceName, u"林间影像工作室"_s);
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1'746'061'200 + 41 * 3600);
-        QCOMPARE(details.lines, (QStringList{u"类型："_s + type,
-                                             u"开始时间："_s + start.toString(u"yyyy年MM月dd日 HH:mm"_s),
-                                             u"结束时间："_s + start.addSecs(7200).toString(u"yyyy年MM月dd日 HH:mm"_s),
-                                             u"地址：西湖断桥"_s}));
+        QCOMPARE(details.lines,
+                 (QStringList{u"类型："_s + type, u"开始时间："_s + start.toString(u"yyyy年MM月dd日 HH:mm"_s),
+                              u"结束时间："_s + start.addSecs(7200).toString(u"yyyy年MM月dd日 HH:mm"_s),
+                              u"地址：西湖断桥"_s}));
     }
 
     // A failed load (refused, no reply, a reply that does not decode) leaves the calendar as it
@@ -344,7 +353,8 @@ private slots:
         QTest::addColumn<FakeBackendTransport::Script>("reply");
         QTest::addColumn<QString>("toast");
         FakeBackendTransport::Script refused;
-        refused.body = FakeBackendTransport::envelope(40300, QJsonValue::Null, u"只能修改自己的日程"_s, u"t"_s);
+        refused.body =
+            FakeBackendTransport::envelope(40300, QJsonValue::Null, u"只能修改自己的日程"_s, u"t"_s);
         FakeBackendTransport::Script dropped;
         dropped.failure = TransportFailure::Refused;
         QTest::newRow("refused") << refused << u"只能修改自己的日程"_s;
@@ -385,7 +395,8 @@ private slots:
                       json(envelope(schedule(begin, begin + 5400), QJsonValue::Null, QJsonValue::Null)));
         const QJsonArray week{hours(1, {8, 30}, {18, 0}, true), hours(3, {10, 0}, {16, 0}, true),
                               hours(3, {11, 15}, {15, 45}, true), hours(9, {1, 0}, {2, 0}, false)};
-        m_fake->hang(CalendarServe::getEditRecurrencePath, FakeBackendTransport::envelope(0, week, {}, u"t"_s));
+        m_fake->hang(CalendarServe::getEditRecurrencePath,
+                     FakeBackendTransport::envelope(0, week, {}, u"t"_s));
         AddScheduleState state(m_events, 77, seller);
         QCoro::waitFor(state.initState());
         QTRY_COMPARE(m_fake->waiting(), 1);
@@ -409,7 +420,8 @@ private slots:
     }
 
     void editorLoadFailureKeepsTheDefaults() {
-        m_fake->replyEnvelope(CalendarServe::getCustomCalendarPath, 40400, QJsonValue::Null, u"日程不存在"_s, u"t"_s);
+        m_fake->replyEnvelope(CalendarServe::getCustomCalendarPath, 40400, QJsonValue::Null, u"日程不存在"_s,
+                              u"t"_s);
         m_fake->replyEnvelope(CalendarServe::getEditRecurrencePath, 0, QJsonArray{}, {}, u"t"_s);
         AddScheduleState state(m_events, 5, seller);
         QCoro::waitFor(state.initState());

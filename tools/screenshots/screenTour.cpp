@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -132,7 +133,7 @@ struct Shot {
 // Positions in the calendar page's view drop-down.
 constexpr int calendarWeekView = 2;
 constexpr int calendarMonthView = 3;
-constexpr int calendarTimelineWeekView = 5;
+constexpr int calendarTimelineDayView = 4;
 
 std::vector<Shot> tour(const Account &account) {
     return {
@@ -172,10 +173,18 @@ std::vector<Shot> tour(const Account &account) {
                     c.choose(u"calendarViewChooser"_s, calendarWeekView);
          },
          [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
-        {u"calendar-month"_s, [](const Client &c) { return c.choose(u"calendarViewChooser"_s, calendarMonthView); },
+        {u"calendar-month"_s,
+         [](const Client &c) { return c.choose(u"calendarViewChooser"_s, calendarMonthView); },
          [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
         {u"calendar-timeline"_s,
-         [](const Client &c) { return c.choose(u"calendarViewChooser"_s, calendarTimelineWeekView); },
+         [](const Client &c) {
+             // 2025-05-09: a shoot and three of the studio's own schedules, one row per person. The
+             // month pages kept today's day of the month.
+             const int daysBack = QDate::currentDate().day() - 9;
+             return c.choose(u"calendarViewChooser"_s, calendarTimelineDayView) &&
+                    c.pressKey(u"calendarView"_s, daysBack > 0 ? Qt::Key_PageUp : Qt::Key_PageDown,
+                               std::abs(daysBack));
+         },
          [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
     };
 }

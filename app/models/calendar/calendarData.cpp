@@ -113,7 +113,7 @@ QJsonObject AddRecurrenceModel::toJson() const {
 }
 
 QJsonObject SaveCustomCalendarRequest::toJson() const {
-    QJsonObject body{{u"user_id"_s, userId},       {u"other_user_id"_s, otherUserId},
+    QJsonObject body{{u"user_id"_s, userId},         {u"other_user_id"_s, otherUserId},
                      {u"location_id"_s, locationId}, {u"begin_time"_s, beginTime},
                      {u"end_time"_s, endTime},       {u"title"_s, title}};
     if (id)

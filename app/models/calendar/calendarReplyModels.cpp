@@ -40,8 +40,11 @@ template <typename Model> QJsonObject envelope(const Model &model, const QJsonVa
 
 } // namespace
 
-std::optional<UserCalendarListModel> UserCalendarListModel::fromJson(const QJsonObject &json, QString *error) {
-    const auto data = [](JsonReader &reader) { return reader.record(u"data"_s, &UserCalendarListInfo::read); };
+std::optional<UserCalendarListModel> UserCalendarListModel::fromJson(const QJsonObject &json,
+                                                                     QString *error) {
+    const auto data = [](JsonReader &reader) {
+        return reader.record(u"data"_s, &UserCalendarListInfo::read);
+    };
     return decodeModel<UserCalendarListModel>(json, data, {.exdataMustBeNull = true}, error);
 }
 

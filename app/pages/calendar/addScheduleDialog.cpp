@@ -52,7 +52,8 @@ AddScheduleDialog::AddScheduleDialog(QWidget *context, AppEvents &events, qint64
         u"QPushButton[role=\"value\"] { background: #2C2C2E; color: #F2F2F5; border: 1px solid #48484A;"
         u" border-radius: 6px; padding: 5px 10px; text-align: left; }"
         u"QPushButton[role=\"value\"]:hover { border-color: #7E91FA; }"
-        u"QPushButton[role=\"link\"] { background: transparent; color: #8E8E93; border: none; padding: 2px 4px; }"
+        u"QPushButton[role=\"link\"] { background: transparent; color: #8E8E93; border: none; padding: 2px "
+        u"4px; }"
         u"QPushButton[role=\"link\"]:hover { color: #C7C7CC; }"
         u"QRadioButton { color: #F2F2F5; }"_s);
 
@@ -186,7 +187,8 @@ QWidget *AddScheduleDialog::buildBusinessFace() {
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     for (int day = 1; day <= 7; ++day) {
-        grid->addWidget(plainLabel(AddScheduleState::weekdayName(day) + u':', face, u"#C7C7CC"_s), day - 1, 0);
+        grid->addWidget(plainLabel(AddScheduleState::weekdayName(day) + u':', face, u"#C7C7CC"_s), day - 1,
+                        0);
         QPushButton *start = valueButton(face);
         QPushButton *end = valueButton(face);
         grid->addWidget(start, day - 1, 1);
@@ -237,7 +239,8 @@ QStringList AddScheduleDialog::weekTexts() const {
     QStringList texts;
     for (int day = 1; day <= 7; ++day) {
         const AddScheduleState::DayHours hours = m_state->dayHours(day);
-        texts << AddScheduleState::formatPDTime(hours.start) + u" - "_s + AddScheduleState::formatPDTime(hours.end);
+        texts << AddScheduleState::formatPDTime(hours.start) + u" - "_s +
+                     AddScheduleState::formatPDTime(hours.end);
     }
     return texts;
 }

@@ -42,7 +42,8 @@ QPushButton *actionButton(const QString &text, QWidget *parent, bool danger = fa
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        u"QPushButton { background: transparent; color: %1; border: none; padding: 6px 14px; font-size: 11pt; }"
+        u"QPushButton { background: transparent; color: %1; border: none; padding: 6px 14px; font-size: "
+        u"11pt; }"
         u"QPushButton:hover { background: rgba(255,255,255,0.08); border-radius: 6px; }"_s.arg(
             danger ? u"#FF453A"_s : u"#7E91FA"_s));
     return button;
@@ -136,8 +137,8 @@ CalendarDayDialog::CalendarDayDialog(QWidget *context, const QDateTime &date,
                                    appointment.end.toString(u"H:mm"_s) + u"  "_s + appointment.subject,
                                card());
         row->setFont(Theme::font(11));
-        row->setStyleSheet(u"color: %1;"_s.arg(appointment.color.isValid() ? appointment.color.name()
-                                                                          : u"#F2F2F5"_s));
+        row->setStyleSheet(
+            u"color: %1;"_s.arg(appointment.color.isValid() ? appointment.color.name() : u"#F2F2F5"_s));
         cardLayout()->addWidget(row);
     }
     auto *close = actionButton(u"关闭"_s, card());

@@ -35,5 +35,6 @@ private:
 class CalendarDayDialog : public OverlayDialog {
     Q_OBJECT
 public:
-    CalendarDayDialog(QWidget *context, const QDateTime &date, const QList<CalendarAppointment> &appointments);
+    CalendarDayDialog(QWidget *context, const QDateTime &date,
+                      const QList<CalendarAppointment> &appointments);
 };

@@ -182,9 +182,8 @@ void CalendarPage::handleTap(const CalendarTapDetails &details) {
 CalendarDetailsDialog *CalendarPage::openDetails(const CalendarAppointment &appointment) {
     auto *dialog = new CalendarDetailsDialog(this, m_state->detailsFor(appointment), m_images);
     connect(dialog, &CalendarDetailsDialog::editRequested, this, [this](qint64 id) { openEditor(id); });
-    connect(dialog, &CalendarDetailsDialog::deleteRequested, this, [this, dialog](qint64 id) {
-        onFinished(confirmDelete(dialog, id), this, [] {});
-    });
+    connect(dialog, &CalendarDetailsDialog::deleteRequested, this,
+            [this, dialog](qint64 id) { onFinished(confirmDelete(dialog, id), this, [] {}); });
     onFinished(OverlayDialog::run(dialog), this, [](std::optional<bool>) {});
     return dialog;
 }

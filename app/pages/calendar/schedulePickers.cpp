@@ -33,8 +33,9 @@ void SchedulePickerDialog::setPicker(QWidget *picker) {
     for (QPushButton *button : {close, confirm}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
-        button->setStyleSheet(u"QPushButton { color: #7E91FA; padding: 6px 14px; border: none; font-size: 11pt; }"
-                              u"QPushButton:hover { background: rgba(126,145,250,0.14); border-radius: 6px; }"_s);
+        button->setStyleSheet(
+            u"QPushButton { color: #7E91FA; padding: 6px 14px; border: none; font-size: 11pt; }"
+            u"QPushButton:hover { background: rgba(126,145,250,0.14); border-radius: 6px; }"_s);
         buttons->addWidget(button);
     }
     cardLayout()->addLayout(buttons);

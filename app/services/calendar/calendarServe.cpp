@@ -35,15 +35,15 @@ std::optional<QString> failureMessage(const BackendOutcome &outcome, const std::
 // One read: the reply decoded as `Model`, the session renewed, the model answered; failures are
 // logged and, unless `events` is null, shown.
 template <typename Model>
-QCoro::Task<std::optional<Model>> read(QString path, QVariantMap query, QPointer<AppEvents> events, bool silent,
-                                       QString what) {
+QCoro::Task<std::optional<Model>> read(QString path, QVariantMap query, QPointer<AppEvents> events,
+                                       bool silent, QString what) {
     BackendClient &client = BackendClient::shared();
     // Decoded here, not by the client's envelope check: one endpoint may send a null token.
     const BackendOutcome outcome = co_await client.get(path, query, BackendClient::Renewal::Never);
     QString error;
-    std::optional<Model> model =
-        outcome.body && outcome.kind != BackendOutcome::Kind::HttpStatus ? Model::fromJson(*outcome.body, &error)
-                                                                         : std::nullopt;
+    std::optional<Model> model = outcome.body && outcome.kind != BackendOutcome::Kind::HttpStatus
+                                     ? Model::fromJson(*outcome.body, &error)
+                                     : std::nullopt;
     if (model && model->code == 0) {
         co_await client.acceptRenewal(outcome);
         co_return model;

@@ -83,7 +83,8 @@ QJsonArray customEntries(const ApiCall &call, qint64 userId) {
             {u"subject"_s, rows.value(3).toString()},
             {u"opposite_uid"_s, userId},
             {u"opposite_name"_s, user ? user->name : QString()},
-            {u"opposite_avatar_url"_s, absoluteUrl(call.context(), user ? user->avatarUrl : QString(), userId)},
+            {u"opposite_avatar_url"_s,
+             absoluteUrl(call.context(), user ? user->avatarUrl : QString(), userId)},
             {u"goods_type_pid"_s, kCustomCategory},
             {u"goods_type_name"_s, kCustomType},
             {u"location"_s, rows.value(4).toString()},
@@ -194,7 +195,8 @@ qint64 timeOfDay(int hour, int minute) {
 } // namespace
 
 QList<Migration> CalendarModule::migrations() const {
-    return {{u"CREATE TABLE calendar_custom (id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),"
+    return {{u"CREATE TABLE calendar_custom (id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES "
+             u"users(id),"
              " other_user_id INTEGER NOT NULL, location_id INTEGER NOT NULL DEFAULT 0,"
              " location TEXT NOT NULL DEFAULT '', title TEXT NOT NULL, begin_time INTEGER NOT NULL,"
              " end_time INTEGER NOT NULL, updated_ms INTEGER NOT NULL, CHECK (begin_time <= end_time))"_s,
@@ -207,23 +209,25 @@ QList<Migration> CalendarModule::migrations() const {
 }
 
 void CalendarModule::registerRoutes(Router &router) {
-    router.get(u"mobileapp/user/calendar/get_user_calendar"_s, Access::Session, [](ApiCall &call) -> ApiReply {
-        const qint64 userId = call.queryInteger(u"user_id"_s);
-        requireSelf(call, userId);
-        QJsonArray entries = orderEntries(call, userId);
-        for (const QJsonValue &entry : customEntries(call, userId))
-            entries.append(entry);
-        QJsonArray recurrence;
-        QSqlQuery rows = runSql(call.db(),
-                                u"SELECT begin_time, end_time, day_of_week FROM calendar_recurrence"
-                                " WHERE user_id = ? ORDER BY day_of_week"_s,
-                                {userId});
-        while (rows.next())
-            recurrence.append(QJsonObject{{u"begin_time"_s, rows.value(0).toLongLong()},
-                                          {u"end_time"_s, rows.value(1).toLongLong()},
-                                          {u"day_of_week"_s, rows.value(2).toLongLong()}});
-        return QJsonObject{{u"calendar_info"_s, sortedByBegin(entries)}, {u"recurrence_info"_s, recurrence}};
-    });
+    router.get(
+        u"mobileapp/user/calendar/get_user_calendar"_s, Access::Session, [](ApiCall &call) -> ApiReply {
+            const qint64 userId = call.queryInteger(u"user_id"_s);
+            requireSelf(call, userId);
+            QJsonArray entries = orderEntries(call, userId);
+            for (const QJsonValue &entry : customEntries(call, userId))
+                entries.append(entry);
+            QJsonArray recurrence;
+            QSqlQuery rows = runSql(call.db(),
+                                    u"SELECT begin_time, end_time, day_of_week FROM calendar_recurrence"
+                                    " WHERE user_id = ? ORDER BY day_of_week"_s,
+                                    {userId});
+            while (rows.next())
+                recurrence.append(QJsonObject{{u"begin_time"_s, rows.value(0).toLongLong()},
+                                              {u"end_time"_s, rows.value(1).toLongLong()},
+                                              {u"day_of_week"_s, rows.value(2).toLongLong()}});
+            return QJsonObject{{u"calendar_info"_s, sortedByBegin(entries)},
+                               {u"recurrence_info"_s, recurrence}};
+        });
     router.get(u"mobileapp/user/calendar/get_custom_calendar_by_id"_s, Access::Session,
                [](ApiCall &call) -> ApiReply {
                    const qint64 id = call.queryInteger(u"calendar_id"_s);
@@ -246,10 +250,11 @@ void CalendarModule::registerRoutes(Router &router) {
                [](ApiCall &call) -> ApiReply {
                    const qint64 userId = call.queryInteger(u"user_id"_s);
                    requireSelf(call, userId);
-                   QSqlQuery rows = runSql(call.db(),
-                                           u"SELECT day_of_week, begin_time, end_time, is_in_business"
-                                           " FROM calendar_recurrence WHERE user_id = ? ORDER BY day_of_week"_s,
-                                           {userId});
+                   QSqlQuery rows =
+                       runSql(call.db(),
+                              u"SELECT day_of_week, begin_time, end_time, is_in_business"
+                              " FROM calendar_recurrence WHERE user_id = ? ORDER BY day_of_week"_s,
+                              {userId});
                    QJsonArray days;
                    while (rows.next())
                        days.append(QJsonObject{{u"day_of_week"_s, rows.value(0).toLongLong()},
@@ -274,6 +279,8 @@ void CalendarModule::seedDemo(SandboxContext &context) {
         {9002, 6, 10, 0, 60, u"客片精修交付检查", u""},
         {9003, 8, 13, 30, 120, u"新品套餐试拍", u"林间影像棚拍区"},
         {9004, 9, 10, 30, 60, u"工作室周会", u""},
+        {9010, 9, 13, 30, 90, u"精修图初审", u"林间影像棚拍区"},
+        {9011, 9, 16, 0, 60, u"客户电话回访", u""},
         {9005, 12, 15, 0, 90, u"场地踩点：良渚文化村", u"良渚文化村"},
         {9006, 14, 19, 0, 60, u"后期调色教程录制", u""},
         {9007, 16, 9, 30, 120, u"婚纱外景预约沟通", u""},
@@ -283,13 +290,15 @@ void CalendarModule::seedDemo(SandboxContext &context) {
     const QTimeZone china("Asia/Shanghai");
     for (const Schedule &schedule : schedules) {
         const qint64 begin =
-            QDateTime(QDate(2025, 5, schedule.day), QTime(schedule.hour, schedule.minute), china).toSecsSinceEpoch();
-        runSql(context.db(),
-               u"INSERT INTO calendar_custom (id, user_id, other_user_id, location_id, location, title,"
-               " begin_time, end_time, updated_ms) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"_s,
-               {schedule.id, DemoUsers::sellerId, DemoUsers::sellerId, QString::fromUtf16(schedule.location),
-                QString::fromUtf16(schedule.title), begin, begin + schedule.minutes * 60,
-                context.clock().nowMs()});
+            QDateTime(QDate(2025, 5, schedule.day), QTime(schedule.hour, schedule.minute), china)
+                .toSecsSinceEpoch();
+        runSql(
+            context.db(),
+            u"INSERT INTO calendar_custom (id, user_id, other_user_id, location_id, location, title,"
+            " begin_time, end_time, updated_ms) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"_s,
+            {schedule.id, DemoUsers::sellerId, DemoUsers::sellerId, QString::fromUtf16(schedule.location),
+             QString::fromUtf16(schedule.title), begin, begin + schedule.minutes * 60,
+             context.clock().nowMs()});
     }
     for (int day = 1; day <= 7; ++day) {
         const bool weekend = day >= 6;
@@ -302,8 +311,9 @@ void CalendarModule::seedDemo(SandboxContext &context) {
 
 QJsonObject CalendarModule::dumpState(SandboxContext &context) const {
     QJsonArray schedules;
-    QSqlQuery rows = runSql(context.db(), u"SELECT id, user_id, title, begin_time, end_time FROM calendar_custom"
-                                          " ORDER BY id"_s);
+    QSqlQuery rows =
+        runSql(context.db(), u"SELECT id, user_id, title, begin_time, end_time FROM calendar_custom"
+                             " ORDER BY id"_s);
     while (rows.next())
         schedules.append(QJsonObject{{u"id"_s, rows.value(0).toLongLong()},
                                      {u"userId"_s, rows.value(1).toLongLong()},
