@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "pages/calendar/calendarPage.h"
 #include "pages/file/filePage.h"
 #include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
@@ -10,8 +11,10 @@
 #include "pages/placeholders/textPages.h"
 #include "provider/appEvents.h"
 #include "provider/counter.h"
+#include "provider/networkImages.h"
 #include "router/routeParams.h"
 #include "router/router.h"
+#include "services/constantData/constantUserId.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -45,6 +48,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     });
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
+    table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
+        return new CalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
+    });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
     table.setBuilder(u"/password"_s, textPage<PasswordPage>());

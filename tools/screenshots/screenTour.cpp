@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -95,6 +97,27 @@ public:
         return true;
     }
 
+    // Picks item `index` of a drop-down with the keyboard, as a user without the mouse would.
+    bool choose(const QString &comboBox, int index) const {
+        auto *combo = find<QComboBox>(comboBox);
+        if (!combo || index >= combo->count())
+            return false;
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int step = 0; step < index; ++step)
+            QTest::keyClick(combo, Qt::Key_Down);
+        return combo->currentIndex() == index;
+    }
+
+    bool pressKey(const QString &widget, Qt::Key key, int times = 1) const {
+        QWidget *target = find(widget);
+        if (!target)
+            return false;
+        for (int press = 0; press < times; ++press)
+            QTest::keyClick(target, key);
+        return true;
+    }
+
     int rows(const QString &view) const {
         const auto *items = find<QAbstractItemView>(view);
         return items && items->model() ? items->model()->rowCount() : 0;
@@ -106,6 +129,11 @@ struct Shot {
     std::function<bool(const Client &)> act;      // from the previous screen to this one
     std::function<bool(const Client &)> complete; // the screen shows what it should
 };
+
+// Positions in the calendar page's view drop-down.
+constexpr int calendarWeekView = 2;
+constexpr int calendarMonthView = 3;
+constexpr int calendarTimelineDayView = 4;
 
 std::vector<Shot> tour(const Account &account) {
     return {
@@ -131,6 +159,33 @@ std::vector<Shot> tour(const Account &account) {
              return c.click(u"profileMenuButton"_s);
          },
          [](const Client &c) { return c.find(u"profileMenu"_s) != nullptr; }},
+        // The calendar in the weeks of the demo orders (May 2025): the month view turns a month a
+        // page, then the week view shows the week of the same day.
+        {u"calendar-week"_s,
+         [](const Client &c) {
+             if (!c.pressEscape(u"profileMenu"_s) || !c.click(u"navEntry11"_s) ||
+                 !c.waitFor([&c] { return c.find(u"calendarView"_s) && !c.find(u"calendarLoading"_s); }))
+                 return false;
+             const QDate today = QDate::currentDate();
+             const int monthsBack = (today.year() - 2025) * 12 + today.month() - 5;
+             return c.choose(u"calendarViewChooser"_s, calendarMonthView) &&
+                    c.pressKey(u"calendarView"_s, Qt::Key_PageUp, monthsBack) &&
+                    c.choose(u"calendarViewChooser"_s, calendarWeekView);
+         },
+         [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
+        {u"calendar-month"_s,
+         [](const Client &c) { return c.choose(u"calendarViewChooser"_s, calendarMonthView); },
+         [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
+        {u"calendar-timeline"_s,
+         [](const Client &c) {
+             // 2025-05-09: a shoot and three of the studio's own schedules, one row per person. The
+             // month pages kept today's day of the month.
+             const int daysBack = QDate::currentDate().day() - 9;
+             return c.choose(u"calendarViewChooser"_s, calendarTimelineDayView) &&
+                    c.pressKey(u"calendarView"_s, daysBack > 0 ? Qt::Key_PageUp : Qt::Key_PageDown,
+                               std::abs(daysBack));
+         },
+         [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
     };
 }
 

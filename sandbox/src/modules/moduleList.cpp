@@ -2,6 +2,7 @@
 
 #include "accountModule.h"
 #include "appConfigModule.h"
+#include "calendarModule.h"
 #include "chat/chatModule.h"
 #include "netdiskModule.h"
 #include "ordersModule.h"
@@ -19,6 +20,8 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     modules.push_back(std::make_unique<ChatModule>());
     modules.push_back(std::make_unique<NetdiskModule>());
     modules.push_back(std::make_unique<OssModule>());
+    // After orders: calendar entries are derived from them.
+    modules.push_back(std::make_unique<CalendarModule>());
     // Add new modules here, one line each.
     return modules;
 }
