@@ -289,7 +289,7 @@ void TestBaiduDisk::missingCompressedTreeIsRepaired() {
     QVERIFY(kept.fsId > 0);
 
     QVERIFY(wait(m_manager->checkOrderFolderIntegrity(testOrder)));
-    QCOMPARE(names(wait(m_manager->getFileList(testOrder))), (QStringList{u"原图"_s, u"压缩"_s}));
+    QCOMPARE(names(wait(m_manager->getFileList(testOrder))), (QStringList{u"压缩"_s, u"原图"_s})); // by name
     QStringList sortedStages = BaiduDiskManager::stageFolderNames();
     sortedStages.sort();
     // Stage folders are completed in the background.
