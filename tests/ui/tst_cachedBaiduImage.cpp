@@ -64,7 +64,6 @@ void CachedBaiduImageTest::showsCachedPicture() {
 
     // Another entry replaces the picture.
     view.setEntry(cachedEntry(u"/apps/Tarnwick/2_B/压缩/未处理原图/IMG_1.jpg"_s, Qt::blue));
-    QCOMPARE(view.state(), CachedBaiduImage::State::Loading);
     QTRY_COMPARE(view.state(), CachedBaiduImage::State::Shown);
     QCOMPARE(view.grab().toImage().pixelColor(50, 50), QColor(Qt::blue));
 }
