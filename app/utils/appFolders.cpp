@@ -15,3 +15,7 @@ QString AppFolders::legacyDocuments() {
 QString AppFolders::data() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
+
+QString AppFolders::temporary() {
+    return data() + u"/temp"_s;
+}

@@ -16,4 +16,8 @@ QString legacyDocuments();
 // The application data folder: the preferences database and its key file.
 QString data();
 
+// "<AppData>/temp": the client's own temporary files (downloads on their way to their place).
+// Not the shared temporary folder, where other users could read them or plant links.
+QString temporary();
+
 } // namespace AppFolders

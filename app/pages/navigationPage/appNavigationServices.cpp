@@ -3,6 +3,8 @@
 #include "controls/versionUpdateDialogs.h"
 #include "imagecache/networkImageCache.h"
 #include "provider/networkImages.h"
+#include "services/backend/backendClient.h"
+#include "services/baiduDisk/initBaiduDisk.h"
 #include "services/cloudSpace/creditManager.h"
 #include "services/getInfo/getUserInfoServe.h"
 #include "services/pass/logout.h"
@@ -45,7 +47,7 @@ QCoro::Task<void> AppNavigationServices::loadCloudSpaceInfo() {
 }
 
 QCoro::Task<void> AppNavigationServices::initBaiduDisk() {
-    co_return;
+    co_await InitBaiduDisk::call(BackendClient::shared());
 }
 
 QCoro::Task<void> AppNavigationServices::initTransferList() {

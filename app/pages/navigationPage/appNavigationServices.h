@@ -6,8 +6,9 @@ class AppEvents;
 
 // The navigation frame's services in the running client: the profile through GetUserInfoServe,
 // the avatar through the shared network-image cache, the update check through VersionServe and
-// sign-out through Logout. Cloud space, cloud disk and the stored transfer queue arrive with
-// their own sections; until then those three start-up hooks have nothing to start.
+// sign-out through Logout, the cloud disk's start-up through InitBaiduDisk. Cloud space and the
+// stored transfer queue arrive with their own sections; until then those hooks have nothing to
+// start.
 class AppNavigationServices : public NavigationServices {
 public:
     // `events` must outlive the services.

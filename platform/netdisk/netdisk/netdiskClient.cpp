@@ -363,12 +363,16 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
             break;
         }
         batch.append({reply, index});
+        if (m_partObserver)
+            m_partObserver(index, true);
         if (batch.size() < partsInFlight && index + 1 < partCount)
             continue;
         // The whole batch is awaited even after a failure, so no reply outlives this call.
         for (auto &[pending, partIndex] : batch) {
             auto partTask = send(pending);
             const Reply answer = co_await partTask;
+            if (m_partObserver)
+                m_partObserver(partIndex, false);
             const Result<QJsonObject> decoded = decode(answer);
             const qint64 partLength = std::min(partSize, digests->size - partIndex * partSize);
             if (!decoded) {

@@ -41,6 +41,11 @@ public:
 
     QString accessToken() const { return m_accessToken; }
 
+    // Told when a part request of uploadFile() goes out (started true) and when its answer has
+    // been taken (false): lets a caller follow the parts in flight.
+    using PartObserver = std::function<void(qint64 partseq, bool started)>;
+    void setPartObserver(PartObserver observer) { m_partObserver = std::move(observer); }
+
     // Entries of one folder, sorted by name, at most 2000.
     QCoro::Task<Result<QList<CloudDiskFile>>> listFolder(QString dir);
     // Pictures under `parentPath`; with `recursion` also in its sub-folders.
@@ -92,6 +97,7 @@ private:
     QString m_accessToken;
     QSslConfiguration m_tls;
     QNetworkAccessManager *m_network;
+    PartObserver m_partObserver;
 };
 
 } // namespace netdisk

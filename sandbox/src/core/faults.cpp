@@ -28,7 +28,7 @@ std::optional<Fault> Fault::fromJson(const QJsonObject &object, QString *error) 
     };
     if (!integer(u"delayMs"_s, 0, 600'000, fault.delayMs) || !integer(u"status"_s, 0, 599, fault.status) ||
         !integer(u"times"_s, -1, 1'000'000, fault.remaining) || !boolean(u"truncate"_s, fault.truncate) ||
-        !boolean(u"drop"_s, fault.drop))
+        !boolean(u"drop"_s, fault.drop) || !boolean(u"unannounced"_s, fault.unannounced))
         return std::nullopt;
     if (fault.status != 0 && fault.status < 100) {
         *error = u"status must be a HTTP status"_s;
@@ -38,11 +38,8 @@ std::optional<Fault> Fault::fromJson(const QJsonObject &object, QString *error) 
 }
 
 QJsonObject Fault::toJson() const {
-    return {{u"delayMs"_s, delayMs},
-            {u"status"_s, status},
-            {u"truncate"_s, truncate},
-            {u"drop"_s, drop},
-            {u"times"_s, remaining}};
+    return {{u"delayMs"_s, delayMs}, {u"status"_s, status},           {u"truncate"_s, truncate},
+            {u"drop"_s, drop},       {u"unannounced"_s, unannounced}, {u"times"_s, remaining}};
 }
 
 std::optional<Fault> FaultTable::take(const QString &path) {

@@ -8,11 +8,12 @@
 
 // A failure the sandbox plays on requests to one path, set through /sandbox/faults.
 struct Fault {
-    int delayMs = 0;       // wait before answering
-    int status = 0;        // answer with this HTTP status instead (the body stays)
-    bool truncate = false; // send half the body, then close
-    bool drop = false;     // close the connection without answering
-    int remaining = -1;    // requests left to affect; -1 = until cleared
+    int delayMs = 0;          // wait before answering
+    int status = 0;           // answer with this HTTP status instead (the body stays)
+    bool truncate = false;    // send half the body, then close
+    bool drop = false;        // close the connection without answering
+    bool unannounced = false; // send the body without Content-Length, ended by closing
+    int remaining = -1;       // requests left to affect; -1 = until cleared
 
     static std::optional<Fault> fromJson(const QJsonObject &object, QString *error);
     QJsonObject toJson() const;

@@ -55,4 +55,6 @@ struct HttpDelivery {
     bool truncate = false;
     // Closes the connection without any answer.
     bool drop = false;
+    // Sends the body without a Content-Length and ends it by closing the connection.
+    bool unannounced = false;
 };

@@ -351,14 +351,15 @@ private:
             return;
         }
         const HttpResponse &response = delivery.response;
-        const bool keepAlive = m_keepAlive && !delivery.truncate;
+        const bool keepAlive = m_keepAlive && !delivery.truncate && !delivery.unannounced;
         QByteArray out =
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         if (!response.contentType.isEmpty())
             out += "Content-Type: " + response.contentType + "\r\n";
         for (const auto &[name, value] : response.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (!delivery.unannounced)
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         out += delivery.truncate ? response.body.left(response.body.size() / 2) : response.body;
         m_socket->write(out);

@@ -109,6 +109,7 @@ HttpDelivery Router::dispatch(const HttpRequest &request) {
         delivery.delayMs = fault->delayMs;
         delivery.truncate = fault->truncate;
         delivery.drop = fault->drop;
+        delivery.unannounced = fault->unannounced;
     }
     return delivery;
 }

@@ -171,7 +171,8 @@ void SandboxApp::registerHelperRoutes() {
         return jsonResponse(QJsonObject{});
     });
 
-    // {"path": "/mobileapp/…", "delayMs": N, "status": N, "truncate": bool, "drop": bool, "times": N}
+    // {"path": "/mobileapp/…", "delayMs": N, "status": N, "truncate": bool, "drop": bool,
+    // "unannounced": bool, "times": N}
     router.raw("POST", u"/sandbox/faults"_s, [](const HttpRequest &request, SandboxContext &context) {
         const JsonReader body = JsonReader::parse(request.body);
         QString path = body.string(u"path"_s);

@@ -1,0 +1,354 @@
+#include "services/baiduDisk/baiduDiskManager.h"
+
+#include "globalData.h"
+#include "netdisk/safeFileName.h"
+#include "services/baiduDisk/baiduImageCache.h"
+#include "services/download/addImageWatermark.h"
+#include "services/download/downloadFiles.h"
+#include "services/getInfo/getUserInfoServe.h"
+#include "services/logger/loggerManager.h"
+#include "services/settings/deploymentSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<netdisk::Client> makeClient(const QString &token) {
+    netdisk::Endpoints endpoints;
+    endpoints.apiBaseUrl = DeploymentSettings::cloudDiskApiBaseUrl();
+    endpoints.uploadBaseUrl = DeploymentSettings::cloudDiskUploadBaseUrl();
+    endpoints.extraCaCertificates = DeploymentSettings::extraCaCertificates();
+    return std::make_shared<netdisk::Client>(endpoints, token);
+}
+
+bool hasFolder(const QList<CloudDiskFile> &entries, const QString &name) {
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const CloudDiskFile &entry) {
+        return entry.isdir == 1 && entry.serverFilename == name;
+    });
+}
+
+QString describe(const QList<netdisk::MoveItem> &items) {
+    QJsonArray list;
+    for (const netdisk::MoveItem &item : items)
+        list.append(
+            QJsonObject{{u"path"_s, item.path}, {u"dest"_s, item.dest}, {u"newname"_s, item.newname}});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QString describe(const QList<CloudDiskFile> &entries) {
+    QJsonArray list;
+    for (const CloudDiskFile &entry : entries)
+        list.append(entry.toJson());
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+BaiduDiskManager::BaiduDiskManager(QString accessToken)
+    : m_accessToken(std::move(accessToken))
+    , m_getInfoClient(makeClient(m_accessToken))
+    , m_manageFileClient(makeClient(m_accessToken))
+    , m_uploadClient(makeClient(m_accessToken)) {}
+
+QString BaiduDiskManager::appPath(const QString &relative) {
+    return appFolder + u"/"_s + (relative.startsWith(u'/') ? relative.mid(1) : relative);
+}
+
+QStringList BaiduDiskManager::stageFolderNames() {
+    return {stageFolderName(BaiduImageDirType::original), stageFolderName(BaiduImageDirType::recommended),
+            stageFolderName(BaiduImageDirType::customerSelected),
+            stageFolderName(BaiduImageDirType::toBeRefined), stageFolderName(BaiduImageDirType::refined)};
+}
+
+QCoro::Task<void> BaiduDiskManager::getVipInfo() {
+    auto task = m_getInfoClient->vipType();
+    const netdisk::Result<int> vip = co_await task;
+    if (!vip) {
+        LoggerManager::instance().error(u"获取百度网盘用户的VIP等级失败："_s + vip.failure().toString());
+        co_return;
+    }
+    GlobalData::instance().baiduVipType = vip.value();
+    LoggerManager::instance().info(u"百度网盘用户的VIP等级为："_s + QString::number(vip.value()));
+}
+
+QCoro::Task<bool> BaiduDiskManager::checkOrderFolderIntegrity(QString orderDirName) {
+    netdisk::Client &client = *m_manageFileClient;
+    const auto fail = [](const netdisk::Failure &failure) {
+        LoggerManager::instance().error(u"检查订单文件夹完备性失败："_s + failure.toString());
+        return false;
+    };
+    const QString orderPath = appFolder + u"/"_s + orderDirName;
+
+    auto appsTask = client.listFolder(u"/apps"_s);
+    const auto apps = co_await appsTask;
+    if (!apps)
+        co_return fail(apps.failure());
+    if (!hasFolder(apps.value(), appFolder.section(u'/', -1))) {
+        auto createTask = client.createFolder(appFolder);
+        const auto created = co_await createTask;
+        if (!created)
+            co_return fail(created.failure());
+    }
+
+    auto ordersTask = client.listFolder(appFolder);
+    const auto orders = co_await ordersTask;
+    if (!orders)
+        co_return fail(orders.failure());
+    if (!hasFolder(orders.value(), orderDirName)) {
+        auto createTask = client.createFolder(orderPath);
+        const auto created = co_await createTask;
+        if (!created)
+            co_return fail(created.failure());
+    }
+
+    auto variantsTask = client.listFolder(orderPath);
+    const auto variants = co_await variantsTask;
+    if (!variants)
+        co_return fail(variants.failure());
+    for (const QString &variant : {originalVariant, compressedVariant}) {
+        if (hasFolder(variants.value(), variant))
+            continue;
+        auto createTask = client.createFolder(orderPath + u"/"_s + variant);
+        const auto created = co_await createTask;
+        if (!created)
+            co_return fail(created.failure());
+    }
+
+    // Not awaited: the stage folders are completed while the workspace goes on listing.
+    _checkOrderFolderIntegrity(true, orderDirName);
+    _checkOrderFolderIntegrity(false, orderDirName);
+    LoggerManager::instance().info(u"检查订单文件夹完备性完成："_s + orderDirName);
+    co_return true;
+}
+
+QCoro::Task<void> BaiduDiskManager::_checkOrderFolderIntegrity(bool isOriginal, QString orderDirName) {
+    const QString variantPath =
+        appFolder + u"/"_s + orderDirName + u"/"_s + (isOriginal ? originalVariant : compressedVariant);
+    return completeStageFolders(m_manageFileClient, variantPath);
+}
+
+QCoro::Task<void> BaiduDiskManager::completeStageFolders(std::shared_ptr<netdisk::Client> client,
+                                                         QString variantPath) {
+    auto listTask = client->listFolder(variantPath);
+    const auto listing = co_await listTask;
+    if (!listing)
+        co_return; // the next check creates what is missing
+    for (const QString &stage : stageFolderNames()) {
+        if (hasFolder(listing.value(), stage))
+            continue;
+        auto createTask = client->createFolder(variantPath + u"/"_s + stage);
+        co_await createTask;
+    }
+}
+
+QCoro::Task<bool> BaiduDiskManager::createFolder(QString path) {
+    const QString full = appPath(path);
+    auto task = m_manageFileClient->createFolder(full);
+    const auto created = co_await task;
+    if (!created) {
+        LoggerManager::instance().error(u"创建百度网盘的文件夹失败："_s + created.failure().toString());
+        co_return false;
+    }
+    LoggerManager::instance().info(u"创建百度网盘的文件夹成功："_s + full);
+    co_return true;
+}
+
+QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getFileList(QString path) {
+    auto task = m_getInfoClient->listFolder(appPath(path));
+    const auto listing = co_await task;
+    if (!listing) {
+        LoggerManager::instance().error(u"获取百度网盘的文件列表失败："_s + listing.failure().toString());
+        co_return {};
+    }
+    co_return listing.value();
+}
+
+QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getImgList(int num, QString path, bool recursion) {
+    auto task = m_getInfoClient->listImages(appPath(path), recursion, 1, num);
+    const auto listing = co_await task;
+    if (!listing) {
+        LoggerManager::instance().error(u"获取百度网盘的图片列表失败："_s + listing.failure().toString());
+        co_return {};
+    }
+    LoggerManager::instance().info(u"获取百度网盘的图片列表成功："_s + describe(listing.value()));
+    co_return listing.value();
+}
+
+QCoro::Task<netdisk::Result<qint64>>
+BaiduDiskManager::fetchToFile(CloudDiskFile entry, QString target,
+                              netdisk::Client::DownloadProgress onProgress) {
+    auto metaTask = m_getInfoClient->fileMeta(entry.fsId);
+    const netdisk::Result<netdisk::FileMeta> meta = co_await metaTask;
+    if (!meta)
+        co_return meta.failure();
+    auto downloadTask = m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress);
+    co_return co_await downloadTask;
+}
+
+QCoro::Task<std::optional<QString>> BaiduDiskManager::getBaiduDiskFile(CloudDiskFile entry) {
+    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry.path))
+        co_return cached;
+    QString error;
+    const QString target = DownloadFiles::reserveTemporary(entry.path.section(u'/', -1), &error);
+    if (target.isEmpty()) {
+        LoggerManager::instance().error(u"下载百度网盘文件失败："_s + error);
+        co_return std::nullopt;
+    }
+    auto task = fetchToFile(entry, target);
+    const netdisk::Result<qint64> fetched = co_await task;
+    if (!fetched) {
+        QFile::remove(target);
+        LoggerManager::instance().error(u"下载百度网盘文件失败："_s + fetched.failure().toString());
+        co_return std::nullopt;
+    }
+    co_return target;
+}
+
+QCoro::Task<void> BaiduDiskManager::moveFile(QList<netdisk::MoveItem> items) {
+    auto task = m_manageFileClient->move(items);
+    const auto moved = co_await task;
+    if (!moved) {
+        LoggerManager::instance().error(u"移动百度文件失败："_s + moved.failure().toString());
+        co_return;
+    }
+    LoggerManager::instance().info(u"移动百度文件成功，移动的文件为："_s + describe(items));
+}
+
+QCoro::Task<netdisk::Result<CloudDiskFile>> BaiduDiskManager::uploadFile(QString file, Progress onProgress,
+                                                                         QString remotePath) {
+    const qint64 partSize = netdisk::partSizeForVipType(GlobalData::instance().baiduVipType);
+    auto task = m_uploadClient->uploadFile(file, remotePath, partSize, onProgress);
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<BaiduImageFile>>
+BaiduDiskManager::uploadOrderImage(BaiduImageDirType dirType, QString file, QString orderDirName,
+                                   std::optional<QString> fileName, Progress onUploadProgress) {
+    const auto fail = [](const QString &error) {
+        LoggerManager::instance().error(u"上传订单图片失败："_s + error);
+        return std::optional<BaiduImageFile>();
+    };
+    const QString stage = stageFolderName(dirType);
+    const QString name = fileName.value_or(QFileInfo(file).fileName());
+    const QString stagePath = u"apps/Tarnwick/"_s + orderDirName + u"/%1/"_s + stage + u"/"_s + name;
+    const QString originalRemote = stagePath.arg(originalVariant);
+    const QString compressedRemote = stagePath.arg(compressedVariant);
+
+    std::optional<QString> compressed;
+    if (m_compressor) {
+        auto compressTask = m_compressor(file);
+        compressed = co_await compressTask;
+    }
+    if (!compressed)
+        co_return fail(u"无法生成压缩图：%1"_s.arg(file));
+
+    struct Latest {
+        double fraction = 0.0;
+        bool running = true;
+    };
+    auto latest = std::make_shared<std::pair<Latest, Latest>>();
+    const auto reportBoth = [latest, onUploadProgress] {
+        if (onUploadProgress)
+            onUploadProgress((latest->first.fraction + latest->second.fraction) / 2.0,
+                             latest->first.running || latest->second.running);
+    };
+    const Progress originalProgress = [latest, reportBoth](double fraction, bool running) {
+        latest->first = {fraction, running};
+        reportBoth();
+    };
+    const Progress compressedProgress = [latest, reportBoth](double fraction, bool running) {
+        latest->second = {fraction, running};
+        reportBoth();
+    };
+    // Both start before either is awaited, so they run side by side.
+    auto originalTask = uploadFile(file, originalProgress, originalRemote);
+    auto compressedTask = uploadFile(*compressed, compressedProgress, compressedRemote);
+    const netdisk::Result<CloudDiskFile> original = co_await originalTask;
+    const netdisk::Result<CloudDiskFile> copy = co_await compressedTask;
+    if (*compressed != file)
+        QFile::remove(*compressed);
+    if (!original)
+        co_return fail(u"原图："_s + original.failure().toString());
+    if (!copy)
+        co_return fail(u"压缩图："_s + copy.failure().toString());
+    LoggerManager::instance().info(u"上传订单图片成功："_s + original.value().path);
+    BaiduImageFile uploaded;
+    uploaded.file = copy.value();
+    uploaded.oriFile = original.value();
+    co_return uploaded;
+}
+
+QCoro::Task<bool> BaiduDiskManager::downloadBaiduDiskFileToLocal(CloudDiskFile entry, bool needWatermark,
+                                                                 Progress onProgress, QString savePath,
+                                                                 qint64 sellerId) {
+    const auto report = [&onProgress](double fraction, bool running) {
+        if (onProgress)
+            onProgress(fraction, running);
+    };
+    QString temporary;
+    const auto fail = [&](const QString &error) {
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        LoggerManager::instance().error(u"下载百度网盘文件到相册失败："_s + error);
+        report(1.0, false);
+        return false;
+    };
+
+    QString source;
+    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry.path)) {
+        source = *cached;
+    } else {
+        QString error;
+        temporary = DownloadFiles::reserveTemporary(entry.path.section(u'/', -1), &error);
+        if (temporary.isEmpty())
+            co_return fail(error);
+        report(0.1, true);
+        const qint64 expected = entry.size;
+        const auto progress = [&report, expected](qint64 received, qint64 total) {
+            const qint64 whole = total > 0 ? total : expected;
+            // Without a known length the bar keeps moving but never claims the end.
+            const double fraction = whole > 0 ? double(received) / double(whole) : 0.5;
+            report(std::min(fraction, whole > 0 ? 1.0 : 0.99), true);
+        };
+        auto fetchTask = fetchToFile(entry, temporary, progress);
+        const netdisk::Result<qint64> fetched = co_await fetchTask;
+        if (!fetched)
+            co_return fail(fetched.failure().toString());
+        report(1.0, false);
+        source = temporary;
+    }
+
+    QFile sourceFile(source);
+    if (!sourceFile.open(QIODevice::ReadOnly))
+        co_return fail(sourceFile.errorString());
+    QByteArray bytes = sourceFile.readAll();
+    sourceFile.close();
+
+    if (needWatermark) {
+        auto prepareTask = GetUserInfoServe::setSellerWatermark(sellerId);
+        co_await prepareTask;
+        if (const std::optional<QImage> watermark = GetUserInfoServe::watermarkImage()) {
+            auto drawTask = AddImageWaterMark::addImageWatermark(bytes, *watermark);
+            const std::optional<QByteArray> drawn = co_await drawTask;
+            if (!drawn) {
+                LoggerManager::instance().error(u"添加水印失败："_s + u"图片无法解码或编码"_s);
+                co_return fail(u"添加水印失败"_s);
+            }
+            bytes = *drawn;
+        }
+    }
+    QString error;
+    if (!DownloadFiles::writeWhole(savePath, bytes, &error))
+        co_return fail(error);
+    if (!temporary.isEmpty())
+        QFile::remove(temporary);
+    report(1.0, false);
+    co_return QFile::exists(savePath);
+}
