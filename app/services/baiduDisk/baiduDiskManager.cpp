@@ -8,6 +8,7 @@
 #include "services/getInfo/getUserInfoServe.h"
 #include "services/logger/loggerManager.h"
 #include "services/settings/deploymentSettings.h"
+#include "services/upload/imageUploader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,8 @@ BaiduDiskManager::BaiduDiskManager(QString accessToken)
     : m_accessToken(std::move(accessToken))
     , m_getInfoClient(makeClient(m_accessToken))
     , m_manageFileClient(makeClient(m_accessToken))
-    , m_uploadClient(makeClient(m_accessToken)) {}
+    , m_uploadClient(makeClient(m_accessToken))
+    , m_compressor(&ImageUploader::compressImage) {}
 
 QString BaiduDiskManager::appPath(const QString &relative) {
     return appFolder + u"/"_s + (relative.startsWith(u'/') ? relative.mid(1) : relative);
@@ -241,11 +243,8 @@ BaiduDiskManager::uploadOrderImage(BaiduImageDirType dirType, QString file, QStr
     const QString originalRemote = stagePath.arg(originalVariant);
     const QString compressedRemote = stagePath.arg(compressedVariant);
 
-    std::optional<QString> compressed;
-    if (m_compressor) {
-        auto compressTask = m_compressor(file);
-        compressed = co_await compressTask;
-    }
+    auto compressTask = m_compressor(file);
+    const std::optional<QString> compressed = co_await compressTask;
     if (!compressed)
         co_return fail(u"无法生成压缩图：%1"_s.arg(file));
 

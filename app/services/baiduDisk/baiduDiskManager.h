@@ -74,7 +74,7 @@ public:
     QCoro::Task<netdisk::Result<qint64>> fetchToFile(CloudDiskFile entry, QString target,
                                                      netdisk::Client::DownloadProgress onProgress = {});
 
-    // The picture compressor uploadOrderImage uses; without one no order picture is uploaded.
+    // The picture compressor uploadOrderImage uses: ImageUploader's unless a test gives another.
     void setCompressor(Compressor compressor) { m_compressor = std::move(compressor); }
 
 private:
