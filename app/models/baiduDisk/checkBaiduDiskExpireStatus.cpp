@@ -10,9 +10,7 @@ CheckBaiduDiskExpireStatusModel::fromJson(const QJsonObject &json, QString *erro
             ReplyModel<CheckBaiduDiskExpireStatus>::read(reader, [](JsonReader &r, const QString &key) {
                 return r.record(key, &CheckBaiduDiskExpireStatus::read);
             });
-        const QJsonValue exdata = reader.value(u"exdata"_s);
-        if (!exdata.isNull() && !exdata.isUndefined())
-            reader.fail(u"exdata"_s, u"应为 null"_s);
+        reader.absentOrNull(u"exdata"_s);
         return model;
     };
     return JsonReader::decode(json, read, error);

@@ -22,8 +22,8 @@ std::optional<Model> decodeModel(const QJsonObject &json, ReadData readData, Env
         model.code = reader.required<int>(u"code"_s);
         model.data = readData(reader);
         model.exdata = reader.value(u"exdata"_s);
-        if (rules.exdataMustBeNull && !model.exdata.isNull() && !model.exdata.isUndefined())
-            reader.fail(u"exdata"_s, u"应为 null"_s);
+        if (rules.exdataMustBeNull)
+            reader.absentOrNull(u"exdata"_s);
         model.message = reader.required<QString>(u"message"_s);
         model.time = reader.required<qint64>(u"time"_s);
         model.token = rules.tokenMayBeNull ? reader.nullable<QString>(u"token"_s).value_or(QString())

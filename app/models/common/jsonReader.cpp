@@ -162,6 +162,12 @@ void JsonReader::fail(const QString &key, const QString &problem) {
     failAt(memberPath(key), problem);
 }
 
+void JsonReader::absentOrNull(const QString &key) {
+    const QJsonValue member = value(key);
+    if (!member.isNull() && !member.isUndefined())
+        fail(key, u"应为 null"_s);
+}
+
 void JsonReader::failType(const QString &key, const QString &kind) {
     failAt(memberPath(key), u"应为"_s + kind);
 }

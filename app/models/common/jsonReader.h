@@ -17,7 +17,8 @@
 // Members:
 //   required<T>(key)  must be present and not null, of type T;
 //   optional<T>(key)  missing or null gives nothing; present in another type fails;
-//   nullable<T>(key)  must be present; null gives nothing.
+//   nullable<T>(key)  must be present; null gives nothing;
+//   absentOrNull(key) must be missing or null.
 // T is qint64 (an integral number within ±2^53), int (also within the 32-bit range), double (a finite
 // number), QString or bool. A number given as text is refused unless the field opts in with a
 // `Number` rule. Nested records and lists of records are read by `record`, `optionalRecord` and
@@ -99,6 +100,9 @@ public:
 
     // The member as it stands (undefined when missing), for members of any type.
     QJsonValue value(const QString &key) const { return m_object.value(key); }
+
+    // A member that must be missing or null ("exdata" of most replies); anything else fails.
+    void absentOrNull(const QString &key);
 
     // Records a rule of the record's own that a member broke ("应为 null"); the first failure wins.
     void fail(const QString &key, const QString &problem);

@@ -19,7 +19,6 @@ UserSigModel UserSigModel::read(JsonReader &reader) {
     UserSigModel model{ReplyModel<UserSigData>::read(reader, [](JsonReader &payload, const QString &key) {
         return payload.record(key, &UserSigData::read);
     })};
-    if (!model.exdata.isNull())
-        reader.fail(u"exdata"_s, u"应为 null"_s);
+    reader.absentOrNull(u"exdata"_s);
     return model;
 }

@@ -26,9 +26,7 @@ OssAuthModel OssAuthModel::read(JsonReader &reader) {
     OssAuthModel model;
     model.code = reader.required<qint64>(u"code"_s);
     model.data = reader.record(u"data"_s, &OssAuthData::read);
-    const QJsonValue exdata = reader.value(u"exdata"_s);
-    if (!exdata.isNull() && !exdata.isUndefined())
-        reader.fail(u"exdata"_s, u"应为 null"_s);
+    reader.absentOrNull(u"exdata"_s);
     model.message = reader.required<QString>(u"message"_s);
     model.time = reader.required<qint64>(u"time"_s);
     model.token = reader.nullable<QString>(u"token"_s).value_or(QString());

@@ -171,9 +171,7 @@ MyUserInfoModel MyUserInfoModel::read(JsonReader &reader) {
     model.code = reader.required<qint64>(u"code"_s);
     model.data = reader.record(u"data"_s, &MyUserInfoData::read);
     // The profile endpoint never sends a second payload; one that does has changed its contract.
-    const QJsonValue exdata = reader.value(u"exdata"_s);
-    if (!exdata.isNull() && !exdata.isUndefined())
-        reader.fail(u"exdata"_s, u"应为 null"_s);
+    reader.absentOrNull(u"exdata"_s);
     model.message = reader.optional<QString>(u"message"_s).value_or(QString());
     model.time = reader.optional<qint64>(u"time"_s).value_or(0);
     model.token = reader.optional<QString>(u"token"_s).value_or(QString());
