@@ -303,6 +303,7 @@ private slots:
              {u"backend/baseUrl"_s, u"cloudDisk/apiBaseUrl"_s, u"cloudDisk/uploadBaseUrl"_s,
               u"cloudDisk/oauthBaseUrl"_s, u"oss/endpoint"_s, u"oss/publicBaseUrl"_s})
             hosts.insert(key, at(configured));
+        hosts.insert(u"chat/serviceUrl"_s, u"wss://%1:%2/"_s.arg(configured).arg(port));
         QVERIFY(DeploymentSettings::loadFromFile(settingsWith(u"scoped"_s, hosts)));
 
         NetworkTransport transport;

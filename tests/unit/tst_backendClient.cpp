@@ -370,9 +370,10 @@ private slots:
             {u"oss/endpoint"_s, u"https://oss.tarnwick.test/"_s},
             {u"oss/bucket"_s, u"pictures"_s},
             {u"oss/publicBaseUrl"_s, u"https://cdn.tarnwick.test/"_s},
+            {u"chat/serviceUrl"_s, u"wss://chat.tarnwick.test/"_s},
         })));
         for (const QString &host :
-             {u"api"_s, u"pan"_s, u"upload"_s, u"oauth"_s, u"oss"_s, u"pictures.oss"_s, u"cdn"_s})
+             {u"api"_s, u"pan"_s, u"upload"_s, u"oauth"_s, u"oss"_s, u"pictures.oss"_s, u"cdn"_s, u"chat"_s})
             QVERIFY2(ServiceTrust::extraCaAppliesTo(QUrl(u"https://%1.tarnwick.test/x"_s.arg(host))),
                      qPrintable(host));
         QVERIFY(ServiceTrust::extraCaAppliesTo(QUrl(u"https://API.tarnwick.test/x"_s)));

@@ -19,6 +19,8 @@ UserSigModel UserSigModel::read(JsonReader &reader) {
     UserSigModel model{ReplyModel<UserSigData>::read(reader, [](JsonReader &payload, const QString &key) {
         return payload.record(key, &UserSigData::read);
     })};
-    reader.absentOrNull(u"exdata"_s);
+    // The signature reply always carries "exdata", as null; a missing one is refused too.
+    if (!reader.value(u"exdata"_s).isNull())
+        reader.fail(u"exdata"_s, u"应为 null"_s);
     return model;
 }
