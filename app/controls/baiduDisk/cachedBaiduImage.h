@@ -2,6 +2,7 @@
 
 #include "services/baiduDisk/baiduImageFile.h"
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QWidget>
 
