@@ -2,6 +2,7 @@
 
 #include "calendarview/calendarTypes.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
