@@ -92,7 +92,8 @@ private slots:
         create.setStartTimeOfDay(QTime(15, 0));
         create.setEndTimeOfDay(QTime(16, 30));
         QVERIFY2(QCoro::waitFor(create.postCustomCalendar()), qPrintable(m_errors.join(u'\n')));
-        const UserCalendarData *created = findEntry(load(demoSeller), u"集成测试日程"_s);
+        const QList<UserCalendarData> afterCreate = load(demoSeller);
+        const UserCalendarData *created = findEntry(afterCreate, u"集成测试日程"_s);
         QVERIFY(created);
         QVERIFY(created->isCustomSchedule());
         const qint64 id = created->targetId;
