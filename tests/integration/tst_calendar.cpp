@@ -26,6 +26,8 @@ const UserCalendarData *findEntry(const QList<UserCalendarData> &entries, const 
             return &entry;
     return nullptr;
 }
+// The answer points into the list, so the list must outlive it.
+const UserCalendarData *findEntry(QList<UserCalendarData> &&, const QString &) = delete;
 } // namespace
 
 class CalendarIntegrationTest : public QObject {
@@ -119,7 +121,8 @@ private slots:
         CalendarPageState page(m_events, demoSeller);
         QVERIFY(QCoro::waitFor(page.deleteSchedule(id)));
         QVERIFY(!findEntry(page.entries(), u"集成测试日程（改）"_s));
-        QVERIFY(!findEntry(load(demoSeller), u"集成测试日程（改）"_s));
+        const QList<UserCalendarData> afterDelete = load(demoSeller);
+        QVERIFY(!findEntry(afterDelete, u"集成测试日程（改）"_s));
         QCOMPARE(m_errors, QStringList());
     }
 
@@ -138,7 +141,8 @@ private slots:
         QVERIFY(QCoro::waitFor(CalendarServe::getUserCalendar(otherSeller)));
 
         signIn(*m_sandbox, demoSeller);
-        const UserCalendarData *kept = findEntry(load(demoSeller), u"器材保养与电池充电"_s);
+        const QList<UserCalendarData> entries = load(demoSeller);
+        const UserCalendarData *kept = findEntry(entries, u"器材保养与电池充电"_s);
         QVERIFY(kept);
         QCOMPARE(kept->targetId, demoSchedule);
     }
