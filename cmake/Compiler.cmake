@@ -16,10 +16,14 @@ if(TARNWICK_SANITIZE)
   # builds (scripts/test --sanitizers). The options reach the sandboxes the tests start too.
   # Leaks are reported (a coroutine frame that is never resumed is a leak too); third-party
   # findings go to lsan.supp.
+  # intercept_tls_get_addr=0: the runtime of GCC 12 mistakes a thread's dynamic TLS block that
+  # happens to start 16 bytes past a page boundary for an old glibc header and reads garbage as
+  # its bounds, so the leak check at exit crashed now and then ("Tracer caught signal 11")
+  # after every test had passed.
   set(TW_TEST_PREFIX asan/)
   set(TW_TEST_LABELS asan)
   set(TW_TEST_ENV
-    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()

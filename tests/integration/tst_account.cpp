@@ -417,10 +417,11 @@ private slots:
         // left a file there): untouched by the preparation below.
         const QFileInfo sharedFile(QDir::temp().filePath(u"watermark_file"_s));
         const QDateTime sharedFileModified = sharedFile.exists() ? sharedFile.lastModified() : QDateTime();
-        QVERIFY(!QCoro::waitFor(GetUserInfoServe::setSellerWatermark(0)));
+        QCOMPARE(QCoro::waitFor(GetUserInfoServe::setSellerWatermark(0)), GetUserInfoServe::Watermark::None);
         QVERIFY(m_sandbox->requests(u"/mobileapp/user/user_info/get_my_user_info"_s).isEmpty());
 
-        QVERIFY(QCoro::waitFor(GetUserInfoServe::setSellerWatermark(sellerId)));
+        QCOMPARE(QCoro::waitFor(GetUserInfoServe::setSellerWatermark(sellerId)),
+                 GetUserInfoServe::Watermark::Prepared);
         const std::optional<QImage> watermark = GetUserInfoServe::watermarkImage();
         QVERIFY(watermark);
         // The demo mark is 600 × 300: 400 × 200 after scaling, each pixel taken from the source
@@ -438,9 +439,14 @@ private slots:
         const QFileInfo sharedAfter(QDir::temp().filePath(u"watermark_file"_s));
         QCOMPARE(sharedAfter.exists() ? sharedAfter.lastModified() : QDateTime(), sharedFileModified);
 
-        // The buyer has no watermark: false, and the seller's stays.
-        QVERIFY(!QCoro::waitFor(GetUserInfoServe::setSellerWatermark(buyerId)));
+        // The buyer has no watermark; the seller's stays held.
+        QCOMPARE(QCoro::waitFor(GetUserInfoServe::setSellerWatermark(buyerId)),
+                 GetUserInfoServe::Watermark::None);
         QCOMPARE(GetUserInfoServe::watermarkImage()->size(), QSize(400, 200));
+
+        // An unknown seller's profile cannot be loaded: that is a failure, not "no watermark".
+        QCOMPARE(QCoro::waitFor(GetUserInfoServe::setSellerWatermark(99999)),
+                 GetUserInfoServe::Watermark::Failed);
     }
 
     void logoutEndsTheSession() {

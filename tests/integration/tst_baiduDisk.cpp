@@ -434,6 +434,20 @@ void TestBaiduDisk::downloadWithAndWithoutWatermark() {
         changed += qAbs(picture.pixelColor(x, 350).blue() - source.pixelColor(x, 350).blue()) > 12 ? 1 : 0;
     QVERIFY2(changed > 0, "no watermark drawn at the bottom centre");
 
+    // A buyer has no watermark: the copy carries none, not the seller's mark held from above.
+    const QString unmarked = m_dir.filePath(u"saved/unmarked.jpg"_s);
+    QVERIFY(wait(
+        m_manager->downloadBaiduDiskFileToLocal(entry, true, {}, unmarked, OrdersTestClient::demoBuyer)));
+    QCOMPARE(readAll(unmarked), original);
+
+    // A mark that cannot be fetched fails the download instead of saving an unmarked copy.
+    m_sandbox->setFault(u"/sandbox-media/account/watermark-seller.png"_s,
+                        {{u"status"_s, 500}, {u"times"_s, 1}});
+    const QString failed = m_dir.filePath(u"saved/unfetched-mark.jpg"_s);
+    QVERIFY(!wait(
+        m_manager->downloadBaiduDiskFileToLocal(entry, true, {}, failed, OrdersTestClient::demoSeller)));
+    QVERIFY(!QFile::exists(failed));
+
     // A file that has gone from the disk fails, and `savePath` stays as it was.
     CloudDiskFile gone = entry;
     gone.fsId = 987654321;

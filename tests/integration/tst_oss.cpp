@@ -5,6 +5,8 @@
 #include "tst_orders_client.h"
 
 #include "oss/ossClient.h"
+#include "provider/appEvents.h"
+#include "provider/filePageState.h"
 #include "services/cloudSpace/creditManager.h"
 #include "services/download/downloadWithWatermarkServe.h"
 #include "services/oss/ossUploadService.h"
@@ -15,6 +17,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -134,6 +137,32 @@ private slots:
         QVERIFY(usage);
         QCOMPARE(usage->totalSpaceSize, progress.last().second);
         QCOMPARE(usage->spaceDetail.size(), 2);
+    }
+
+    // The file page's one-file upload ends with the backend's record of the picture, outside any
+    // order, with the picture's real size and orientation.
+    void filePageUploadIsRecorded() {
+        const QString file = writePicture(u"portrait.jpg"_s, photoLike({900, 1600}));
+        AppEvents events;
+        FilePageState state(events);
+        QVERIFY(QCoro::waitFor(state.uploadFile(file)));
+        const QJsonArray logs = m_sandbox.state()
+                                    .value(u"modules"_s)
+                                    .toObject()
+                                    .value(u"orders"_s)
+                                    .toObject()
+                                    .value(u"originalPicLogs"_s)
+                                    .toArray();
+        QVERIFY(!logs.isEmpty());
+        const QJsonObject log = logs.last().toObject();
+        QCOMPARE(log.value(u"orderId"_s).toInteger(), 0);
+        QCOMPARE(log.value(u"userId"_s).toInteger(), demoSeller);
+        QCOMPARE(log.value(u"name"_s).toString(), u"portrait.jpg"_s);
+        QCOMPARE(log.value(u"size"_s).toInteger(), QFileInfo(file).size() / 1024);
+        QCOMPARE(log.value(u"width"_s).toInteger(), 900);
+        QCOMPARE(log.value(u"height"_s).toInteger(), 1600);
+        QCOMPARE(log.value(u"uploadPlatform"_s).toInteger(), 1);
+        QCOMPARE(log.value(u"count"_s).toInteger(), 1);
     }
 
     // Needs no compressed copy: the same file goes up twice under the same key.

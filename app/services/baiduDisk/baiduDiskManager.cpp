@@ -332,8 +332,11 @@ QCoro::Task<bool> BaiduDiskManager::downloadBaiduDiskFileToLocal(CloudDiskFile e
 
     if (needWatermark) {
         auto prepareTask = GetUserInfoServe::setSellerWatermark(sellerId);
-        co_await prepareTask;
-        if (const std::optional<QImage> watermark = GetUserInfoServe::watermarkImage()) {
+        const GetUserInfoServe::Watermark watermarkState = co_await prepareTask;
+        if (watermarkState == GetUserInfoServe::Watermark::Failed)
+            co_return fail(u"无法准备卖家水印"_s);
+        if (watermarkState == GetUserInfoServe::Watermark::Prepared) {
+            const std::optional<QImage> watermark = GetUserInfoServe::watermarkImage();
             auto drawTask = AddImageWaterMark::addImageWatermark(bytes, *watermark);
             const std::optional<QByteArray> drawn = co_await drawTask;
             if (!drawn) {

@@ -55,10 +55,14 @@ DownloadWithWatermarkServe::saveFileToGalleryWithWatermark(std::function<void(qi
     if (announced >= 0 && download.body.size() != announced)
         co_return fail(u"下载不完整 %1/%2"_s.arg(download.body.size()).arg(announced));
 
-    // A seller without a watermark is no failure: whatever picture is held (maybe none) is drawn.
-    co_await GetUserInfoServe::setSellerWatermark(sellerId);
+    // A seller without a watermark is no failure: the copy carries the text watermark only.
+    auto preparing = GetUserInfoServe::setSellerWatermark(sellerId);
+    const GetUserInfoServe::Watermark watermarkState = co_await preparing;
+    if (watermarkState == GetUserInfoServe::Watermark::Failed)
+        co_return fail(u"无法准备卖家水印"_s);
     QByteArray bytes = download.body;
-    if (const std::optional<QImage> watermark = GetUserInfoServe::watermarkImage()) {
+    if (watermarkState == GetUserInfoServe::Watermark::Prepared) {
+        const std::optional<QImage> watermark = GetUserInfoServe::watermarkImage();
         auto drawing = AddImageWaterMark::addImageWatermark(bytes, *watermark);
         const std::optional<QByteArray> drawn = co_await drawing;
         if (!drawn)

@@ -25,9 +25,9 @@ KeptValues &kept() {
 
 const QString profilePath = u"/mobileapp/user/user_info/get_my_user_info"_s;
 
-bool fail(const QString &error) {
+GetUserInfoServe::Watermark fail(const QString &error) {
     LoggerManager::instance().error(u"准备水印失败："_s + error);
-    return false;
+    return GetUserInfoServe::Watermark::Failed;
 }
 
 } // namespace
@@ -49,12 +49,14 @@ QCoro::Task<std::optional<MyUserInfoData>> GetUserInfoServe::call(qint64 userId)
     co_return model->data;
 }
 
-QCoro::Task<bool> GetUserInfoServe::setSellerWatermark(qint64 sellerId) {
+QCoro::Task<GetUserInfoServe::Watermark> GetUserInfoServe::setSellerWatermark(qint64 sellerId) {
     if (sellerId == 0)
-        co_return false;
+        co_return Watermark::None;
     const std::optional<MyUserInfoData> profile = co_await call(sellerId);
-    if (!profile || profile->watermarkUrl.isEmpty())
-        co_return false;
+    if (!profile)
+        co_return fail(u"无法获取卖家资料"_s);
+    if (profile->watermarkUrl.isEmpty())
+        co_return Watermark::None;
 
     const QUrl watermarkUrl(profile->watermarkUrl);
     const PlainDownload download = co_await PlainDownload::get(watermarkUrl);
@@ -72,7 +74,7 @@ QCoro::Task<bool> GetUserInfoServe::setSellerWatermark(qint64 sellerId) {
     if (!prepared.first)
         co_return fail(prepared.second);
     kept().watermarkImage = *prepared.first;
-    co_return true;
+    co_return Watermark::Prepared;
 }
 
 std::optional<MyUserInfoData> GetUserInfoServe::myUserInfo() {

@@ -16,11 +16,17 @@ public:
     // not decode (then the kept values stay as they were).
     static QCoro::Task<std::optional<MyUserInfoData>> call(qint64 userId);
 
+    // What preparing a seller's watermark came to. A download that asks for the watermark draws it
+    // only when it was prepared for that seller just now, saves without it when the seller has
+    // none, and fails rather than save an unmarked copy when the seller's profile or picture could
+    // not be loaded.
+    enum class Watermark { Prepared, None, Failed };
+
     // Loads the seller's profile and prepares its watermark picture (upright, 200 pixels high,
-    // alpha at 90 %) off the UI thread. False without a request for seller 0; false when the
-    // profile has no watermark or the picture cannot be fetched or decoded (the previous
-    // watermark then stays).
-    static QCoro::Task<bool> setSellerWatermark(qint64 sellerId);
+    // alpha at 90 %) off the UI thread, held as `watermarkImage`. None without a request for
+    // seller 0 and for a profile without a watermark; Failed when the profile or the picture
+    // cannot be loaded or decoded. Only Prepared replaces the held picture.
+    static QCoro::Task<Watermark> setSellerWatermark(qint64 sellerId);
 
     static std::optional<MyUserInfoData> myUserInfo();
     static bool isOverdue();

@@ -238,17 +238,15 @@ HttpResponse json(const QJsonObject &object) {
 } // namespace
 
 QList<Migration> OrdersModule::migrations() const {
-    return {{
+    const Migration orders{
         u"CREATE TABLE orders (id INTEGER PRIMARY KEY, buyer_id INTEGER NOT NULL REFERENCES users(id),"
-        " seller_id INTEGER NOT NULL REFERENCES users(id), goods_id INTEGER NOT NULL, goods_title TEXT NOT "
-        "NULL,"
-        " goods_type_id INTEGER NOT NULL, goods_type_pid INTEGER NOT NULL, type_name TEXT NOT NULL,"
-        " theme TEXT NOT NULL, location_id INTEGER NOT NULL, location_name TEXT NOT NULL,"
-        " location_address TEXT NOT NULL, location_city TEXT NOT NULL, begin_time INTEGER NOT NULL,"
-        " end_time INTEGER NOT NULL, total_price TEXT NOT NULL, refund TEXT NOT NULL, base_price TEXT NOT "
-        "NULL,"
-        " add_expense_people TEXT NOT NULL, add_expense_trans TEXT NOT NULL, add_expense_service TEXT NOT "
-        "NULL,"
+        " seller_id INTEGER NOT NULL REFERENCES users(id), goods_id INTEGER NOT NULL,"
+        " goods_title TEXT NOT NULL, goods_type_id INTEGER NOT NULL, goods_type_pid INTEGER NOT NULL,"
+        " type_name TEXT NOT NULL, theme TEXT NOT NULL, location_id INTEGER NOT NULL,"
+        " location_name TEXT NOT NULL, location_address TEXT NOT NULL, location_city TEXT NOT NULL,"
+        " begin_time INTEGER NOT NULL, end_time INTEGER NOT NULL, total_price TEXT NOT NULL,"
+        " refund TEXT NOT NULL, base_price TEXT NOT NULL, add_expense_people TEXT NOT NULL,"
+        " add_expense_trans TEXT NOT NULL, add_expense_service TEXT NOT NULL,"
         " add_expense_assistant TEXT NOT NULL, discount TEXT NOT NULL, num_buyer INTEGER NOT NULL,"
         " waitting_require_id INTEGER NOT NULL, store_choice TEXT NOT NULL, status INTEGER NOT NULL,"
         " cancel_asker_id INTEGER NOT NULL, buyer_phase_sort INTEGER NOT NULL,"
@@ -258,28 +256,38 @@ QList<Migration> OrdersModule::migrations() const {
         " add_service_price TEXT NOT NULL, add_service_unit TEXT NOT NULL)"_s,
         u"CREATE INDEX orders_by_seller ON orders (seller_id, status)"_s,
         u"CREATE INDEX orders_by_buyer ON orders (buyer_id, status)"_s,
-        u"CREATE TABLE order_votes (id INTEGER PRIMARY KEY, order_id INTEGER NOT NULL UNIQUE REFERENCES "
-        u"orders(id),"
-        " refund TEXT NOT NULL, support_buyer_count INTEGER NOT NULL, total_vote_count INTEGER NOT NULL,"
+        u"CREATE TABLE order_votes (id INTEGER PRIMARY KEY,"
+        " order_id INTEGER NOT NULL UNIQUE REFERENCES orders(id), refund TEXT NOT NULL,"
+        " support_buyer_count INTEGER NOT NULL, total_vote_count INTEGER NOT NULL,"
         " updatetime INTEGER NOT NULL)"_s,
-        u"CREATE TABLE order_attrs (order_id INTEGER NOT NULL REFERENCES orders(id), attr_id INTEGER NOT "
-        u"NULL,"
-        " value TEXT NOT NULL, PRIMARY KEY (order_id, attr_id))"_s,
-        u"CREATE TABLE order_refined_pics (id INTEGER PRIMARY KEY, order_id INTEGER NOT NULL REFERENCES "
-        u"orders(id),"
-        " name TEXT NOT NULL, size INTEGER NOT NULL, createtime INTEGER NOT NULL, updatetime INTEGER NOT "
-        "NULL,"
-        " is_multi_chosen INTEGER, enable_display INTEGER NOT NULL, is_life_photo INTEGER NOT NULL)"_s,
+        u"CREATE TABLE order_attrs (order_id INTEGER NOT NULL REFERENCES orders(id),"
+        " attr_id INTEGER NOT NULL, value TEXT NOT NULL, PRIMARY KEY (order_id, attr_id))"_s,
+        u"CREATE TABLE order_refined_pics (id INTEGER PRIMARY KEY,"
+        " order_id INTEGER NOT NULL REFERENCES orders(id), name TEXT NOT NULL, size INTEGER NOT NULL,"
+        " createtime INTEGER NOT NULL, updatetime INTEGER NOT NULL, is_multi_chosen INTEGER,"
+        " enable_display INTEGER NOT NULL, is_life_photo INTEGER NOT NULL)"_s,
         u"CREATE INDEX refined_by_order ON order_refined_pics (order_id)"_s,
         u"CREATE TABLE seller_disk_access (seller_id INTEGER PRIMARY KEY REFERENCES users(id),"
         " access_token TEXT NOT NULL, created_ms INTEGER NOT NULL)"_s,
-    }};
+    };
+    // Order 0 holds the file page's own uploads, which belong to no order.
+    const Migration originalPicLogs{
+        u"CREATE TABLE original_pic_logs (id INTEGER PRIMARY KEY,"
+        " user_id INTEGER NOT NULL REFERENCES users(id), order_id INTEGER NOT NULL, url TEXT NOT NULL,"
+        " compressed_img_url TEXT NOT NULL, size INTEGER NOT NULL, width INTEGER NOT NULL,"
+        " height INTEGER NOT NULL, local_path TEXT NOT NULL, upload_platform INTEGER NOT NULL,"
+        " count INTEGER NOT NULL, name TEXT NOT NULL, is_picked INTEGER NOT NULL,"
+        " is_bought INTEGER NOT NULL, createtime INTEGER NOT NULL)"_s,
+        u"CREATE INDEX original_pic_logs_by_order ON original_pic_logs (order_id, user_id)"_s,
+    };
+    return {orders, originalPicLogs};
 }
 
 void OrdersModule::registerRoutes(Router &router) {
     registerListRoute(router);
     registerOrderInfoRoutes(router);
     registerPictureRoutes(router);
+    registerUploadRoutes(router);
     registerHelperRoutes(router);
 }
 
@@ -536,6 +544,41 @@ void OrdersModule::registerPictureRoutes(Router &router) {
         Router::defaultBodyLimit, true);
 }
 
+void OrdersModule::registerUploadRoutes(Router &router) {
+    // The record of one uploaded original: into an order by its seller, or with order 0 from the
+    // file page, where it belongs to the uploader alone.
+    router.post(
+        u"/mobileapp/order/order_upload/post_one_original_pic"_s, Access::Session,
+        [](ApiCall &call) -> ApiReply {
+            const JsonReader &body = call.body();
+            const qint64 orderId = body.integer(u"order_id"_s);
+            if (orderId < 0)
+                throw ApiError::badRequest(u"订单编号无效"_s);
+            if (orderId > 0 && requireParty(call, orderId).sellerId != call.userId())
+                throw ApiError::forbidden(u"只有卖家可以上传原图"_s);
+            const QString url = body.string(u"url"_s);
+            const QString compressedUrl = body.string(u"compressed_img_url"_s);
+            const QString name = body.string(u"name"_s);
+            if (url.isEmpty() || compressedUrl.isEmpty() || name.isEmpty())
+                throw ApiError::badRequest(u"图片地址和名称不能为空"_s);
+            const qint64 size = body.integer(u"size"_s);
+            const qint64 width = body.integer(u"width"_s);
+            const qint64 height = body.integer(u"height"_s);
+            if (size < 0 || width < 0 || height < 0)
+                throw ApiError::badRequest(u"图片尺寸无效"_s);
+            const QSqlQuery inserted = runSql(
+                call.db(),
+                u"INSERT INTO original_pic_logs (user_id, order_id, url, compressed_img_url, size, width,"
+                " height, local_path, upload_platform, count, name, is_picked, is_bought, createtime)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                {call.userId(), orderId, url, compressedUrl, size, width, height,
+                 body.string(u"local_path"_s), body.integer(u"upload_platform"_s), body.integer(u"count"_s),
+                 name, body.optionalInteger(u"is_picked"_s).value_or(0),
+                 body.optionalInteger(u"is_bought"_s).value_or(0), call.nowMs() / 1000});
+            return QJsonValue(inserted.lastInsertId().toLongLong());
+        });
+}
+
 void OrdersModule::registerHelperRoutes(Router &router) {
     // {"count": N, "sellerId": S, "buyerId": B, "status": 0, "goodsTypeId": 1, "phase": 5} → {"firstId",
     // "lastId"}
@@ -615,5 +658,22 @@ QJsonObject OrdersModule::dumpState(SandboxContext &context) const {
     while (tokens.next())
         disk.append(QJsonObject{{u"sellerId"_s, tokens.value(0).toLongLong()},
                                 {u"tokenPrefix"_s, tokens.value(1).toString().left(8)}});
-    return {{u"ordersByStatus"_s, byStatus}, {u"phases"_s, phases}, {u"diskAccess"_s, disk}};
+    QJsonArray originals;
+    QSqlQuery logs = runSql(context.db(),
+                            u"SELECT id, user_id, order_id, name, size, width, height, upload_platform, count"
+                            " FROM original_pic_logs ORDER BY id"_s);
+    while (logs.next())
+        originals.append(QJsonObject{{u"id"_s, logs.value(0).toLongLong()},
+                                     {u"userId"_s, logs.value(1).toLongLong()},
+                                     {u"orderId"_s, logs.value(2).toLongLong()},
+                                     {u"name"_s, logs.value(3).toString()},
+                                     {u"size"_s, logs.value(4).toLongLong()},
+                                     {u"width"_s, logs.value(5).toLongLong()},
+                                     {u"height"_s, logs.value(6).toLongLong()},
+                                     {u"uploadPlatform"_s, logs.value(7).toLongLong()},
+                                     {u"count"_s, logs.value(8).toLongLong()}});
+    return {{u"ordersByStatus"_s, byStatus},
+            {u"phases"_s, phases},
+            {u"diskAccess"_s, disk},
+            {u"originalPicLogs"_s, originals}};
 }

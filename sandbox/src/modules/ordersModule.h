@@ -8,9 +8,11 @@
 // Orders between sellers and buyers: the order list with search, status groups, sorting and the
 // clean-up filters; an order's information, phases, service limit, attributes and retouched
 // pictures; the phase update; the seller's cloud-disk access for an order (sealed like the
-// configuration payload). Only an order's buyer or seller may read or change it.
+// configuration payload); the records of uploaded originals. Only an order's buyer or seller may
+// read or change it.
 //
-// Tables: orders, order_votes, order_attrs, order_refined_pics, seller_disk_access.
+// Tables: orders, order_votes, order_attrs, order_refined_pics, seller_disk_access,
+// original_pic_logs.
 // Pictures: GET /static/orders/covers/<id>.jpg and /static/orders/pictures/<id>.jpg are generated.
 // Helpers: POST /sandbox/orders/generate, /sandbox/orders/attr, /sandbox/orders/service_limit.
 class OrdersModule : public SandboxModule {
@@ -25,6 +27,7 @@ private:
     void registerListRoute(Router &router);
     void registerOrderInfoRoutes(Router &router);
     void registerPictureRoutes(Router &router);
+    void registerUploadRoutes(Router &router);
     void registerHelperRoutes(Router &router);
 
     // Generated JPEGs by name; bounded so a long benchmark does not grow the sandbox.
