@@ -13,8 +13,10 @@ namespace {
 
 constexpr qint64 maxFrameBytes = 64 * 1024;
 constexpr int loginDeadlineMs = 10'000;
-constexpr auto kickedCloseCode = QWebSocketProtocol::CloseCode(4001);
-constexpr auto sigExpiredCloseCode = QWebSocketProtocol::CloseCode(4002);
+// Application close codes (4000–4999 are free for applications). Qt's enum does not list them, so
+// they are kept as numbers and turned into the enum only at the call that sends them.
+constexpr quint16 kickedCloseCode = 4001;
+constexpr quint16 sigExpiredCloseCode = 4002;
 
 QString text(const QJsonObject &request, const QString &key, bool required = true) {
     const QJsonValue value = request.value(key);
@@ -158,7 +160,7 @@ void ChatServer::processInbox() {
         if (!outgoing.socket)
             continue;
         if (outgoing.closeCode)
-            outgoing.socket->close(*outgoing.closeCode, outgoing.closeReason);
+            outgoing.socket->close(QWebSocketProtocol::CloseCode(*outgoing.closeCode), outgoing.closeReason);
         else if (outgoing.socket->state() == QAbstractSocket::ConnectedState)
             outgoing.socket->sendTextMessage(QString::fromUtf8(outgoing.frame));
     }
@@ -171,11 +173,11 @@ void ChatServer::send(QWebSocket *socket, const QByteArray &frame) {
         socket->sendTextMessage(QString::fromUtf8(frame));
 }
 
-void ChatServer::close(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason) {
+void ChatServer::close(QWebSocket *socket, quint16 code, const QString &reason) {
     if (m_batching)
         m_outbox.append({socket, {}, code, reason});
     else
-        socket->close(code, reason);
+        socket->close(QWebSocketProtocol::CloseCode(code), reason);
 }
 
 void ChatServer::deliver(const QString &userId, const QByteArray &frame) {

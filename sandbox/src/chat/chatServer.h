@@ -51,7 +51,7 @@ private:
     struct Outgoing {
         QPointer<QWebSocket> socket;
         QByteArray frame;
-        std::optional<QWebSocketProtocol::CloseCode> closeCode;
+        std::optional<quint16> closeCode;
         QString closeReason;
     };
 
@@ -59,7 +59,7 @@ private:
     void processInbox();
     void handleFrame(QWebSocket *socket, const QString &text);
     void send(QWebSocket *socket, const QByteArray &frame);
-    void close(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason);
+    void close(QWebSocket *socket, quint16 code, const QString &reason);
     void closeSession(QWebSocket *socket);
     QJsonValue login(Session &session, const QJsonObject &request);
     void expireIfDue(Session &session);
