@@ -13,8 +13,10 @@ namespace {
 
 constexpr qint64 maxFrameBytes = 64 * 1024;
 constexpr int loginDeadlineMs = 10'000;
-constexpr auto kickedCloseCode = QWebSocketProtocol::CloseCode(4001);
-constexpr auto sigExpiredCloseCode = QWebSocketProtocol::CloseCode(4002);
+// Application close codes (4000–4999 are free for applications). Qt's enum does not list them, so
+// they are kept as numbers and turned into the enum only at the call that sends them.
+constexpr quint16 kickedCloseCode = 4001;
+constexpr quint16 sigExpiredCloseCode = 4002;
 
 QString text(const QJsonObject &request, const QString &key, bool required = true) {
     const QJsonValue value = request.value(key);
@@ -71,6 +73,9 @@ ChatServer::ChatServer(ChatStore &store, const ChatUserSig &userSig, const Sandb
     // A failed TLS handshake is the client's problem; the server just drops that connection.
     connect(&m_server, &QWebSocketServer::sslErrors, this, [](const QList<QSslError> &) {});
     registerOperations();
+    m_inboxTimer.setSingleShot(true);
+    m_inboxTimer.setInterval(0);
+    connect(&m_inboxTimer, &QTimer::timeout, this, &ChatServer::processInbox);
 }
 
 ChatServer::~ChatServer() {
@@ -94,8 +99,11 @@ void ChatServer::accept() {
         socket->setMaxAllowedIncomingMessageSize(maxFrameBytes);
         socket->setMaxAllowedIncomingFrameSize(maxFrameBytes);
         m_sessions.insert(socket, Session{socket, {}, 0});
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString &text) { handleFrame(socket, text); });
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
+            m_inbox.append({socket, text});
+            if (!m_inboxTimer.isActive())
+                m_inboxTimer.start();
+        });
         connect(socket, &QWebSocket::binaryMessageReceived, this, [socket](const QByteArray &) {
             socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, u"text frames only"_s);
         });
@@ -115,9 +123,66 @@ void ChatServer::closeSession(QWebSocket *socket) {
     socket->deleteLater();
 }
 
+void ChatServer::processInbox() {
+    const auto inbox = std::exchange(m_inbox, {});
+    try {
+        m_store.beginBatch();
+        m_batching = true;
+    } catch (const ApiError &error) {
+        // Without a batch every operation stores its own writes before it answers.
+        qWarning("chat: %s", qPrintable(error.detail));
+    }
+    for (const auto &[socket, text] : inbox) {
+        if (socket)
+            handleFrame(socket, text);
+    }
+    if (!std::exchange(m_batching, false))
+        return;
+    try {
+        m_store.commitBatch();
+    } catch (const ApiError &error) {
+        // Nothing of the batch may be acknowledged: its connections are closed instead, their clients
+        // log in again and send what was not confirmed.
+        qWarning("chat: %s", qPrintable(error.detail));
+        try {
+            m_store.abandonBatch();
+        } catch (const ApiError &reloadError) {
+            qWarning("chat: cannot read the state back: %s", qPrintable(reloadError.detail));
+        }
+        m_outbox.clear();
+        for (const auto &[socket, text] : inbox) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                socket->close(QWebSocketProtocol::CloseCodeBadOperation, u"not stored"_s);
+        }
+        return;
+    }
+    for (const Outgoing &outgoing : std::exchange(m_outbox, {})) {
+        if (!outgoing.socket)
+            continue;
+        if (outgoing.closeCode)
+            outgoing.socket->close(QWebSocketProtocol::CloseCode(*outgoing.closeCode), outgoing.closeReason);
+        else if (outgoing.socket->state() == QAbstractSocket::ConnectedState)
+            outgoing.socket->sendTextMessage(QString::fromUtf8(outgoing.frame));
+    }
+}
+
+void ChatServer::send(QWebSocket *socket, const QByteArray &frame) {
+    if (m_batching)
+        m_outbox.append({socket, frame, std::nullopt, {}});
+    else
+        socket->sendTextMessage(QString::fromUtf8(frame));
+}
+
+void ChatServer::close(QWebSocket *socket, quint16 code, const QString &reason) {
+    if (m_batching)
+        m_outbox.append({socket, {}, code, reason});
+    else
+        socket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
 void ChatServer::deliver(const QString &userId, const QByteArray &frame) {
     if (QWebSocket *socket = m_online.value(userId))
-        socket->sendTextMessage(QString::fromUtf8(frame));
+        send(socket, frame);
 }
 
 QJsonArray ChatServer::onlineUsers() const {
@@ -138,11 +203,10 @@ void ChatServer::expireIfDue(Session &session) {
     if (session.userId.isEmpty() || session.sigExpirySeconds > m_clock.nowSeconds())
         return;
     QWebSocket *socket = session.socket;
-    socket->sendTextMessage(
-        QString::fromUtf8(frame({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}})));
+    send(socket, frame({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}}));
     m_online.remove(session.userId);
     session.userId.clear();
-    socket->close(sigExpiredCloseCode, u"user signature expired"_s);
+    close(socket, sigExpiredCloseCode, u"user signature expired"_s);
 }
 
 void ChatServer::armExpiry(QWebSocket *socket, qint64 expirySeconds) {
@@ -193,7 +257,7 @@ void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
         reply[u"desc"_s] = error.message;
     }
     if (m_sessions.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
-        socket->sendTextMessage(QString::fromUtf8(frame(reply)));
+        send(socket, frame(reply));
 }
 
 QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
@@ -213,10 +277,9 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     if (!session.userId.isEmpty() && session.userId != userId)
         throw ChatError{ChatCode::invalidParameters, u"already logged in as another user"_s};
     if (QWebSocket *previous = m_online.value(userId); previous && previous != session.socket) {
-        previous->sendTextMessage(
-            QString::fromUtf8(frame({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}})));
+        send(previous, frame({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}}));
         m_sessions[previous].userId.clear();
-        previous->close(kickedCloseCode, u"logged in elsewhere"_s);
+        close(previous, kickedCloseCode, u"logged in elsewhere"_s);
     }
     m_store.ensureProfile(userId);
     if (userId.startsWith(u"txim"_s))

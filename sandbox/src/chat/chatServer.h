@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QWebSocketServer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWebSocket;
 class SandboxClock;
@@ -44,8 +46,20 @@ private:
     };
     using Handler = std::function<QJsonValue(Session &session, const QJsonObject &request)>;
 
+    // What goes out to one connection once the batch it belongs to is durable: a frame, or closing
+    // the connection (after the frames before it).
+    struct Outgoing {
+        QPointer<QWebSocket> socket;
+        QByteArray frame;
+        std::optional<quint16> closeCode;
+        QString closeReason;
+    };
+
     void accept();
+    void processInbox();
     void handleFrame(QWebSocket *socket, const QString &text);
+    void send(QWebSocket *socket, const QByteArray &frame);
+    void close(QWebSocket *socket, quint16 code, const QString &reason);
     void closeSession(QWebSocket *socket);
     QJsonValue login(Session &session, const QJsonObject &request);
     void expireIfDue(Session &session);
@@ -63,4 +77,9 @@ private:
     QHash<QString, QWebSocket *> m_online;
     QHash<int, qint64> m_sentByPriority;
     QHash<QString, Handler> m_operations;
+    // Frames that arrived in this event-loop turn, handled together in one transaction.
+    QList<std::pair<QPointer<QWebSocket>, QString>> m_inbox;
+    QTimer m_inboxTimer;
+    bool m_batching = false;
+    QList<Outgoing> m_outbox;
 };

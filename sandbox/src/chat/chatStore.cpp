@@ -32,6 +32,45 @@ QString notNull(const QString &text) {
     throw ChatError{code, desc};
 }
 
+// One operation's writes: a transaction of their own, or a savepoint inside the server's batch
+// transaction, so that a failed operation takes back only what it wrote.
+class Savepoint {
+public:
+    explicit Savepoint(const QSqlDatabase &db)
+        : m_db(db) {
+        runSql(m_db, u"SAVEPOINT chat_operation"_s);
+    }
+    ~Savepoint() {
+        if (!m_open)
+            return;
+        try {
+            runSql(m_db, u"ROLLBACK TO chat_operation"_s);
+            runSql(m_db, u"RELEASE chat_operation"_s);
+        } catch (const ApiError &error) {
+            qWarning("chat: cannot roll back: %s", qPrintable(error.detail));
+        }
+    }
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void commit() {
+        runSql(m_db, u"RELEASE chat_operation"_s);
+        m_open = false;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = true;
+};
+
+// An event frame around data that is already serialised.
+QByteArray eventFrame(QByteArrayView name, const QByteArray &data) {
+    return "{\"event\":\"" + name.toByteArray() + "\",\"data\":" + data + '}';
+}
+
+QByteArray compact(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 QJsonObject messageFromRow(const QSqlQuery &row) {
     // conversation type, group id, receiver, msg_id, seq, sender, nick, face, time_ms, elem_type,
     // text, custom_data, custom_desc, custom_ext, cloud_custom_data, revoked_by
@@ -140,7 +179,44 @@ ChatStore::ChatStore(QSqlDatabase db, const SandboxClock &clock, QString baseUrl
     , m_baseUrl(std::move(baseUrl))
     , m_deliver(std::move(deliver)) {}
 
+QSqlQuery &ChatStore::prepared(const QString &sql, const QVariantList &values) {
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery query(m_db);
+        if (!query.prepare(sql))
+            throw ApiError::internal(query.lastError().text());
+        it = m_prepared.insert(sql, query);
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        it->bindValue(int(i), values[i]);
+    if (!it->exec())
+        throw ApiError::internal(it->lastError().text());
+    return *it;
+}
+
+void ChatStore::beginBatch() {
+    if (!m_db.transaction())
+        throw ApiError::internal(u"cannot begin a transaction: "_s + m_db.lastError().text());
+}
+
+void ChatStore::commitBatch() {
+    if (!m_db.commit())
+        throw ApiError::internal(u"cannot commit: "_s + m_db.lastError().text());
+}
+
+void ChatStore::abandonBatch() {
+    m_db.rollback();
+    // The operations of the batch changed the state in memory as well: read it back as stored.
+    load();
+}
+
 void ChatStore::load() {
+    m_conversations.clear();
+    m_byKey.clear();
+    m_ofUser.clear();
+    m_profiles.clear();
+    m_groups.clear();
+    m_nextConversationId = 1;
     QSqlQuery profiles = runSql(m_db, u"SELECT user_id, nick_name, face_url FROM chat_profiles"_s);
     while (profiles.next())
         m_profiles.insert(profiles.value(0).toString(),
@@ -304,7 +380,7 @@ ChatStore::Conversation &ChatStore::c2c(const QString &a, const QString &b) {
     const QString key = c2cKey(a, b);
     if (const auto it = m_byKey.constFind(key); it != m_byKey.cend())
         return m_conversations[*it];
-    Transaction transaction(m_db);
+    Savepoint transaction(m_db);
     Conversation &conversation = addConversation(1, key, {}, qMin(a, b), qMax(a, b));
     addMember(conversation, a);
     addMember(conversation, b);
@@ -412,12 +488,16 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     if (!clientMsgId.isEmpty() && !idPattern.match(clientMsgId).hasMatch())
         refuse(ChatCode::invalidParameters, u"clientMsgID must be 1 to 64 letters, digits, '-' or '_'"_s);
     if (!clientMsgId.isEmpty()) {
-        QSqlQuery existing =
-            runSql(m_db, u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
-        if (existing.next()) {
-            if (existing.value(5).toString() != sender)
+        QSqlQuery &existing =
+            prepared(u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
+        const bool repeated = existing.next();
+        const QString repeatedSender = repeated ? existing.value(5).toString() : QString();
+        const QJsonObject stored = repeated ? messageFromRow(existing) : QJsonObject();
+        existing.finish();
+        if (repeated) {
+            if (repeatedSender != sender)
                 refuse(ChatCode::invalidParameters, u"clientMsgID already used"_s);
-            return messageFromRow(existing);
+            return stored;
         }
     }
     const int elemType = elem.value(u"elemType"_s).toInt();
@@ -460,24 +540,23 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     const Profile profile = m_profiles.value(sender);
     QStringList revealed;
     {
-        Transaction transaction(m_db);
-        runSql(m_db,
-               u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
-               " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data)"
-               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               {conversation->id, seq, msgId, sender, notNull(profile.nickName), notNull(profile.faceUrl),
-                now, elemType, notNull(text), notNull(customData), notNull(customDesc), notNull(customExt),
-                notNull(cloudCustomData)});
+        Savepoint transaction(m_db);
+        prepared(
+            u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
+            " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {conversation->id, seq, msgId, sender, notNull(profile.nickName), notNull(profile.faceUrl), now,
+             elemType, notNull(text), notNull(customData), notNull(customDesc), notNull(customExt),
+             notNull(cloudCustomData)});
         // The sender has read everything up to their own message, so unread counts never include it.
-        runSql(m_db,
-               u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
-               {seq, sender, conversation->id});
+        prepared(u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
+                 {seq, sender, conversation->id});
         for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
             if (it->hidden && it.key() != sender)
                 revealed << it.key();
         }
         if (!revealed.isEmpty()) {
-            runSql(m_db, u"UPDATE chat_members SET hidden = 0 WHERE conversation = ?"_s, {conversation->id});
+            prepared(u"UPDATE chat_members SET hidden = 0 WHERE conversation = ?"_s, {conversation->id});
         }
         transaction.commit();
     }
@@ -508,6 +587,9 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
         message[u"customElem"_s] =
             QJsonObject{{u"data"_s, customData}, {u"desc"_s, customDesc}, {u"extension"_s, customExt}};
 
+    // The message is serialised once for all recipients; only the conversation record and the
+    // counts differ between them.
+    const QByteArray messageBytes = compact(message);
     for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
         const QString &member = it.key();
         // Recipients find the last message in the event's "message"; not repeating it halves the
@@ -519,11 +601,11 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
                   QJsonObject{{u"conversation"_s, record}, {u"totalUnreadCount"_s, totalUnread(member)}});
             continue;
         }
-        event(member, u"newMessage"_s,
-              QJsonObject{{u"message"_s, message},
-                          {u"conversation"_s, record},
-                          {u"isNewConversation"_s, revealed.contains(member)},
-                          {u"totalUnreadCount"_s, totalUnread(member)}});
+        m_deliver(member,
+                  eventFrame("newMessage",
+                             "{\"message\":" + messageBytes + ",\"conversation\":" + compact(record) +
+                                 ",\"isNewConversation\":" + (revealed.contains(member) ? "true" : "false") +
+                                 ",\"totalUnreadCount\":" + QByteArray::number(totalUnread(member)) + '}'));
     }
     return message;
 }
@@ -829,7 +911,7 @@ void ChatStore::acceptFriend(const QString &userId, const QString &from) {
         refuse(ChatCode::friendNotFound, u"no friend request from "_s + from);
     const qint64 now = m_clock.nowMs();
     {
-        Transaction transaction(m_db);
+        Savepoint transaction(m_db);
         runSql(m_db,
                u"DELETE FROM chat_friend_requests WHERE (from_user = ? AND to_user = ?)"
                " OR (from_user = ? AND to_user = ?)"_s,
@@ -877,7 +959,7 @@ void ChatStore::createGroup(const QString &groupId, const QString &name, const Q
                             const QStringList &members) {
     if (groupId.isEmpty() || groupId.size() > 48)
         refuse(ChatCode::invalidParameters, u"groupID must be 1 to 48 characters"_s);
-    Transaction transaction(m_db);
+    Savepoint transaction(m_db);
     if (!m_groups.contains(groupId)) {
         const Group group{name, u"Work"_s, QString(), owner};
         runSql(m_db,
@@ -976,7 +1058,7 @@ void ChatStore::fill(const QString &groupId, const QString &sender, int count) {
     if (!conversation)
         refuse(ChatCode::permissionDenied, u"not a member of "_s + groupId);
     const Profile profile = m_profiles.value(sender);
-    Transaction transaction(m_db);
+    Savepoint transaction(m_db);
     QSqlQuery insert(m_db);
     insert.prepare(
         u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"

@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -43,7 +45,14 @@ public:
 
     ChatStore(QSqlDatabase db, const SandboxClock &clock, QString baseUrl, Deliver deliver);
 
+    // Reads the state kept in memory from the database (again).
     void load();
+    // The writes of several operations in one transaction: the server opens one for the frames that
+    // arrive in one event-loop turn and commits it before any of their replies or events go out.
+    // A batch that cannot be committed is rolled back and the state read back from the database.
+    void beginBatch();
+    void commitBatch();
+    void abandonBatch();
     // Creates the group of every order that has none yet: "@MLRD#<id>", seller owner, buyer member.
     void syncOrderGroups();
 
@@ -154,7 +163,11 @@ private:
     bool isKnownUser(const QString &userId) const;
     QString absoluteUrl(const QString &url) const;
 
+    // Runs a statement of the busiest paths, prepared once and kept.
+    QSqlQuery &prepared(const QString &sql, const QVariantList &values);
+
     QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_prepared;
     const SandboxClock &m_clock;
     QString m_baseUrl;
     Deliver m_deliver;
