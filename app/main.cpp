@@ -17,6 +17,7 @@
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/hiveServe.h"
 #include "services/storage/storage.h"
+#include "services/txim/conversationListController.h"
 #include "services/txim/tximCore.h"
 #include "utils/logCategories.h"
 #include "utils/taskUtils.h"
@@ -121,9 +122,11 @@ QCoro::Task<bool> AppMain::main() {
     if (!self)
         co_return false;
 
-    // 6. The chat service. Its core, the SDK and the shared LoginUserInfo (step 7) are made here
-    // in the shared objects, so that the SDK's first profile event already has its holder.
+    // 6. The chat service. Its core, the SDK and the shared objects of step 7 (LoginUserInfo and
+    // a fresh conversation list) are made here, so that the SDK's first profile event and its
+    // first login, which may come within this step, already have their holders.
     TximCore &chat = TximCore::from(*m_shared);
+    m_shared->put(std::make_unique<ConversationListController>(chat.sdk()));
     {
         InitTxim txim(chat);
         QCoro::Task<void> starting = txim.initIMSDKAndAddIMListeners();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "im/imTypes.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace im {
+class ImManager;
+}
+
+// The conversation list the chat screens share for the whole run: the logged-in user's
+// conversations in the service's order (pinned first, then by latest activity), loaded a page at a
+// time and kept current by the SDK's conversation events. It reloads whenever the SDK (re)logs in,
+// so a reconnection or another user's sign-in never leaves a stale list, and empties itself when
+// the session is taken away.
+class ConversationListController : public QObject {
+    Q_OBJECT
+public:
+    // `sdk` must outlive the controller.
+    explicit ConversationListController(im::ImManager &sdk, int pageSize = 100, QObject *parent = nullptr);
+
+    const QList<im::ImConversation> &conversations() const { return m_conversations; }
+    bool hasMore() const { return m_hasMore; }
+    bool isLoading() const { return m_loading; }
+
+    // The first page again, replacing the list. False when the SDK refused (the list stays).
+    QCoro::Task<bool> reload();
+    // The next page, appended; does nothing while a load runs or when everything is loaded.
+    QCoro::Task<bool> loadMore();
+
+    // The row actions; the SDK's events bring the list up to date afterwards.
+    QCoro::Task<im::ImResult<void>> clearHistory(QString conversationID);
+    QCoro::Task<im::ImResult<void>> setPinned(QString conversationID, bool pinned);
+    QCoro::Task<im::ImResult<void>> deleteConversation(QString conversationID);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<bool> loadPage(QString seq, bool replace);
+    void merge(const QList<im::ImConversation> &updates);
+    void remove(const QStringList &conversationIDs);
+    void clear();
+
+    im::ImManager &m_sdk;
+    const int m_pageSize;
+    QList<im::ImConversation> m_conversations;
+    QString m_nextSeq = QStringLiteral("0");
+    bool m_hasMore = true;
+    bool m_loading = false;
+    // Bumped by every reload and clear: a page that arrives for an older generation is dropped.
+    quint64 m_generation = 0;
+};
