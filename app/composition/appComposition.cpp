@@ -1,6 +1,7 @@
 #include "composition/appComposition.h"
 
 #include "pages/calendar/calendarPage.h"
+#include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
 #include "pages/file/filePage.h"
 #include "pages/login/loginBackendImpl.h"
@@ -51,6 +52,10 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
         return new ManageContentPage(RouteParams::status(location), BackendClient::shared(),
                                      NetworkImages::shared(), events);
+    });
+    table.setBuilder(u"/editContent"_s, [&events, &router](const RouteLocation &location) -> QWidget * {
+        return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
+                                   [&router] { router.back(); });
     });
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });

@@ -1,9 +1,9 @@
 #include "pages/contentPages/manageContentPage.h"
 
+#include "controls/cardGrid.h"
 #include "controls/theme.h"
 #include "pages/contentPages/contentCardDelegate.h"
 #include "pages/contentPages/manageContentGridModel.h"
-#include "pages/orderPages/orderCardDelegate.h"
 #include "pages/orderPages/orderDetailsPanel.h"
 #include "pages/orderPages/orderPageIcons.h"
 #include "provider/appEvents.h"
@@ -50,19 +50,6 @@ QToolButton[contentHeader="true"]:hover { background: rgba(255, 255, 255, 0.08);
 QLabel#emptyLabel { color: #A8A8B3; font-size: 11pt; }
 QListView#contentGrid { background: transparent; border: none; }
 )"_s;
-
-QAction *addChoice(QMenu *menu, QActionGroup *group, const QString &text, const QString &value) {
-    QAction *action = menu->addAction(text);
-    action->setCheckable(true);
-    action->setData(value);
-    group->addAction(action);
-    return action;
-}
-
-void check(QActionGroup *group, const QString &value) {
-    for (QAction *action : group->actions())
-        action->setChecked(action->data().toString() == value);
-}
 
 } // namespace
 
@@ -137,8 +124,8 @@ QWidget *ManageContentPage::buildHeader() {
     auto *directionMenu = new QMenu(this);
     directionMenu->setObjectName(u"sortDirectionMenu"_s);
     m_sortTypeActions = new QActionGroup(directionMenu);
-    addChoice(directionMenu, m_sortTypeActions, u"升序"_s, u"asc"_s);
-    addChoice(directionMenu, m_sortTypeActions, u"降序"_s, u"desc"_s);
+    CardGrid::addChoice(directionMenu, m_sortTypeActions, u"升序"_s, u"asc"_s);
+    CardGrid::addChoice(directionMenu, m_sortTypeActions, u"降序"_s, u"desc"_s);
     connect(m_sortTypeActions, &QActionGroup::triggered, this, [this](QAction *action) {
         auto task = m_state->chooseSortType(action->data().toString());
         Q_UNUSED(task);
@@ -153,7 +140,7 @@ QWidget *ManageContentPage::buildHeader() {
     fieldMenu->setObjectName(u"sortFieldMenu"_s);
     m_sortFieldActions = new QActionGroup(fieldMenu);
     for (const auto &[value, text] : ManageContentPageState::sortFields())
-        addChoice(fieldMenu, m_sortFieldActions, text, value);
+        CardGrid::addChoice(fieldMenu, m_sortFieldActions, text, value);
     fieldMenu->addSeparator();
     connect(m_sortFieldActions, &QActionGroup::triggered, this, [this](QAction *action) {
         auto task = m_state->chooseSortField(action->data().toString());
@@ -169,21 +156,7 @@ QWidget *ManageContentPage::buildHeader() {
 void ManageContentPage::buildGrid() {
     m_grid = new QListView(this);
     m_grid->setObjectName(u"contentGrid"_s);
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setFlow(QListView::LeftToRight);
-    m_grid->setWrapping(true);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setUniformItemSizes(true);
-    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setMouseTracking(true);
-    m_grid->viewport()->setAttribute(Qt::WA_Hover);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->setCursor(Qt::PointingHandCursor);
+    CardGrid::setUp(m_grid);
 
     m_model = new ManageContentGridModel(*m_state, this);
     m_delegate = new ContentCardDelegate(m_images, this);
@@ -212,13 +185,8 @@ bool ManageContentPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ManageContentPage::relayoutGrid() {
-    const int width = m_grid->viewport()->width();
-    const QSize cell = OrderCardDelegate::cellSize(width);
-    if (cell == m_grid->gridSize())
-        return;
-    m_delegate->setCardSize(OrderCardDelegate::cardSize(width));
-    m_grid->setGridSize(cell);
-    m_grid->verticalScrollBar()->setSingleStep(cell.height() / 4);
+    if (const std::optional<QSize> card = CardGrid::relayout(m_grid))
+        m_delegate->setCardSize(*card);
 }
 
 void ManageContentPage::updateHeader() {
@@ -227,9 +195,9 @@ void ManageContentPage::updateHeader() {
     m_sortDirection->setIcon(ascending ? OrderPageIcons::sortAscending(iconColour)
                                        : OrderPageIcons::sortDescending(iconColour));
     m_sortDirection->setToolTip(ascending ? u"升序"_s : u"降序"_s);
-    check(m_sortTypeActions, m_state->sortType());
+    CardGrid::check(m_sortTypeActions, m_state->sortType());
     m_sortField->setText(m_state->sortLabel());
-    check(m_sortFieldActions, m_state->sortField());
+    CardGrid::check(m_sortFieldActions, m_state->sortField());
     if (m_search->text() != m_state->searchText()) {
         const QSignalBlocker blocker(m_search);
         m_search->setText(m_state->searchText());
