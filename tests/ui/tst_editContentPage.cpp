@@ -1,3 +1,4 @@
+#include "controls/postContent/postContentInputWidget.h"
 #include "pages/contentPages/contentPictureGrid.h"
 #include "pages/contentPages/editContentPage.h"
 #include "provider/appEvents.h"
@@ -316,6 +317,7 @@ private slots:
         QCOMPARE(page.findChild<QLineEdit *>(u"titleField"_s)->text(), u"西湖晨雾"_s);
         QCOMPARE(page.findChild<QLineEdit *>(u"singlePriceField"_s)->text(), u"10"_s);
         QCOMPARE(page.pictureGrid()->count(), 2);
+        QCOMPARE(page.bodyField()->text(), u"晨雾 #西湖 "_s);
         m_fake->hang(savePath, FakeBackendTransport::envelope(0, 9));
         m_fake->replyEnvelope(imagesPath, 0, true);
         auto *publish = page.findChild<QPushButton *>(u"publishButton"_s);

@@ -1,6 +1,7 @@
 #include "pages/contentPages/editContentPage.h"
 
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/postContent/postContentInputWidget.h"
 #include "controls/theme.h"
 #include "controls/uploadProgressOverlay.h"
 #include "pages/contentPages/contentPictureGrid.h"
@@ -8,6 +9,8 @@
 #include "pages/contentPages/textFieldForPostContent.h"
 #include "provider/appEvents.h"
 #include "provider/editContentPageState.h"
+#include "provider/richTextEditingController.h"
+#include "services/content/backendPostSuggestionSource.h"
 #include "services/upload/imageUploader.h"
 #include "utils/console.h"
 #include "utils/taskUtils.h"
@@ -15,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,7 +38,7 @@ const QString kOriginalityNotice =
     "请确保您的上传内容合法、合规，以维护平台的良好秩序。"_s;
 
 const QString kStyle = uR"(
-QLineEdit#titleField, QPlainTextEdit#bodyField {
+QLineEdit#titleField {
     background: rgba(255, 255, 255, 0.07);
     border: 1px solid rgba(255, 255, 255, 0.12);
     border-radius: 8px;
@@ -165,21 +167,12 @@ QWidget *EditContentPage::buildForm() {
     prices->addWidget(m_groupPrice);
     column->addLayout(prices);
 
-    m_body = new QPlainTextEdit(form);
+    m_bodyController =
+        new RichTextEditingController(std::make_shared<BackendPostSuggestionSource>(m_events), this);
+    m_body = new PostContentInputWidget(*m_bodyController, u"我的正文…"_s, 20,
+                                        EditContentPageState::maxBodyLength, m_images, form);
     m_body->setObjectName(u"bodyField"_s);
-    m_body->setPlaceholderText(u"我的正文…"_s);
-    m_body->setMinimumHeight(m_body->fontMetrics().lineSpacing() * 20);
-    connect(m_body, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 2000 characters: what goes beyond is cut as it is typed or pasted.
-        QString text = m_body->toPlainText();
-        if (text.size() > EditContentPageState::maxBodyLength) {
-            text.truncate(EditContentPageState::maxBodyLength);
-            const QSignalBlocker blocker(m_body);
-            m_body->setPlainText(text);
-            m_body->moveCursor(QTextCursor::End);
-        }
-        m_state->setBody(text);
-    });
+    connect(m_body, &PostContentInputWidget::textChanged, m_state, &EditContentPageState::setBody);
     column->addWidget(m_body, 1);
 
     auto *note = new QLabel(u"出售收入说明：10积分=1元，您的最终分成比例约为70%。"_s, form);
@@ -191,7 +184,7 @@ QWidget *EditContentPage::buildForm() {
 
 void EditContentPage::showLoaded() {
     m_title->setText(m_state->title());
-    m_body->setPlainText(m_state->body());
+    m_body->setText(m_state->body());
     m_singlePrice->setText(m_state->singlePriceText());
     m_groupPrice->setText(m_state->groupPriceText());
 }

@@ -8,9 +8,10 @@ class AppEvents;
 class ContentPictureGrid;
 class EditContentPageState;
 class NetworkImageCache;
+class PostContentInputWidget;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class RichTextEditingController;
 class TextFieldForPostContent;
 class UploadProgressOverlay;
 
@@ -30,6 +31,7 @@ public:
     EditContentPageState &state() const { return *m_state; }
     UploadProgressOverlay *overlay() const { return m_overlay; }
     ContentPictureGrid *pictureGrid() const { return m_pictures; }
+    PostContentInputWidget *bodyField() const { return m_body; }
 
     // "上传图片": the picker, then the checks and the uploads.
     void pickPictures();
@@ -51,7 +53,8 @@ private:
     QLineEdit *m_title = nullptr;
     TextFieldForPostContent *m_singlePrice = nullptr;
     TextFieldForPostContent *m_groupPrice = nullptr;
-    QPlainTextEdit *m_body = nullptr;
+    RichTextEditingController *m_bodyController = nullptr;
+    PostContentInputWidget *m_body = nullptr;
     ContentPictureGrid *m_pictures = nullptr;
     QPushButton *m_draft = nullptr;
     QPushButton *m_publish = nullptr;
