@@ -197,7 +197,7 @@ std::vector<Shot> tour(const Account &account) {
          },
          [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
         // The seller's published posts, one post's figures, and the post in the editor.
-        {u"content-list"_s, [](const Client &c) { return c.click(u"navEntry8"_s); },
+        {u"content-list"_s, [](const Client &c) { return c.click(u"navEntry7"_s); },
          [](const Client &c) { return c.rows(u"contentGrid"_s) > 0; }},
         {u"content-card"_s, [](const Client &c) { return c.contextClick(u"contentGrid"_s, 0); },
          [](const Client &c) { return c.find(u"orderDetailsPanel"_s) != nullptr; }},

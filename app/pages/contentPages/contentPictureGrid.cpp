@@ -75,6 +75,8 @@ ContentPictureGrid::ContentPictureGrid(NetworkImageCache &images, QWidget *paren
     setDefaultDropAction(Qt::MoveAction);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar that comes and goes would change the width the cells are sized for.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setStyleSheet(QStringLiteral("QListWidget#pictureGrid { background: transparent; }"));
     setItemDelegate(new PictureCellDelegate(images, this));
     connect(&m_images, &NetworkImageCache::imageReady, viewport(), qOverload<>(&QWidget::update));
@@ -84,7 +86,8 @@ ContentPictureGrid::ContentPictureGrid(NetworkImageCache &images, QWidget *paren
 int ContentPictureGrid::cellSide() const {
     const int width = qMax(1, viewport()->width());
     const int columns = qMax(1, int(std::ceil(double(width) / double(maxCell))));
-    return qMin(maxCell, width / columns);
+    // A pixel to spare: the view wraps a row whose cells end exactly at its edge.
+    return qMin(maxCell, (width - 2) / columns);
 }
 
 QRect ContentPictureGrid::removeMarkRect(const QRect &cell) {

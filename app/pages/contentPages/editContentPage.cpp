@@ -77,10 +77,11 @@ EditContentPage::EditContentPage(qint64 contentId, AppEvents &events, NetworkIma
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildForm());
-    columns->addWidget(scroll, 1);
+    columns->addWidget(scroll, 3);
     m_pictures = new ContentPictureGrid(images, this);
-    columns->addWidget(m_pictures, 1);
+    columns->addWidget(m_pictures, 2);
     layout->addLayout(columns, 1);
     m_overlay = new UploadProgressOverlay(this);
 

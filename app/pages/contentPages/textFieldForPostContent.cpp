@@ -23,8 +23,10 @@ TextFieldForPostContent::TextFieldForPostContent(const QString &label, const QSt
     row->addWidget(m_prefix);
     row->addWidget(m_input, 1);
     row->addWidget(m_suffix);
+    m_input->setMinimumWidth(24);
+    m_input->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setStyleSheet(u"QWidget#priceField { background: rgba(255,255,255,0.07); border-radius: 8px; }"
-                  " QLineEdit { background: transparent; }"_s);
+                  " QLineEdit { background: transparent; border: none; padding: 0; }"_s);
     setAttribute(Qt::WA_StyledBackground);
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString &text) {
         updateAffixes();
