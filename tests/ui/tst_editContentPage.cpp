@@ -1,6 +1,7 @@
 #include "controls/postContent/postContentInputWidget.h"
 #include "pages/contentPages/contentPictureGrid.h"
 #include "pages/contentPages/editContentPage.h"
+#include "pages/contentPages/pictureViewerDialog.h"
 #include "provider/appEvents.h"
 #include "provider/editContentPageState.h"
 #include "services/backend/backendClient.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -341,6 +343,29 @@ private slots:
         QCOMPARE(m_successMs.first(), EditContentPage::noticeMs);
         QCOMPARE(m_fake->requestCount(forPostPath), 0);
         QCOMPARE(page.findChild<QLineEdit *>(u"titleField"_s)->maxLength(), 20);
+    }
+
+    // The viewer starts at the tapped picture, stops at both ends and closes on a tap.
+    void viewerStepsAndCloses() {
+        QWidget owner;
+        owner.resize(800, 600);
+        PictureViewerDialog viewer(
+            *m_images, {u"https://b/1.jpg"_s, u"https://b/2.jpg"_s, u"https://b/3.jpg"_s}, 2, &owner);
+        viewer.resize(800, 600);
+        viewer.show();
+        QCOMPARE(viewer.current(), 2);
+        QVERIFY(!viewer.findChild<QToolButton *>(u"nextPicture"_s)->isVisible());
+        viewer.step(1);
+        QCOMPARE(viewer.current(), 2);
+        viewer.step(-1);
+        viewer.step(-1);
+        viewer.step(-1);
+        QCOMPARE(viewer.current(), 0);
+        QVERIFY(!viewer.findChild<QToolButton *>(u"previousPicture"_s)->isVisible());
+        QVERIFY(viewer.findChild<QToolButton *>(u"nextPicture"_s)->isVisible());
+        QTest::mouseClick(&viewer, Qt::LeftButton, {}, QPoint(400, 300));
+        QCOMPARE(viewer.result(), int(QDialog::Rejected));
+        QVERIFY(!viewer.isVisible());
     }
 
     void reorderingAndRemovingPictures() {
