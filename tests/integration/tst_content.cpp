@@ -4,6 +4,7 @@
 #include "tst_orders_client.h"
 
 #include "provider/appEvents.h"
+#include "provider/editContentPageState.h"
 #include "services/content/contentSuggestionServe.h"
 #include "services/content/getContentServe.h"
 #include "services/content/updateContentServe.h"
@@ -181,6 +182,33 @@ private slots:
         QVERIFY(untouched);
         QCOMPARE(untouched->title, u"西湖晨雾"_s);
         QCOMPARE(untouched->attachPicture.size(), 6);
+    }
+
+    // The editor loads a published post, the seller renames it and moves its last picture to the
+    // front; saved again, the post keeps its body and place and takes the new cover.
+    void editorSavesALoadedPostAgain() {
+        EditContentPageState state(7002, m_events);
+        QCoro::waitFor(state.load());
+        QCOMPARE(state.title(), u"良渚文化村的秋天"_s);
+        QCOMPARE(state.pictures().size(), 4);
+        QCOMPARE(state.singlePriceText(), u"15"_s);
+        const QString body = state.body();
+        QVERIFY(body.contains(u"@陈小雨{{{20001}}}"_s));
+        state.setTitle(u"良渚的秋天"_s);
+        state.movePicture(3, 0);
+        const ContentImageUrlData cover = state.pictures().first();
+        QVERIFY(QCoro::waitFor(state.postContent(EditContentPageState::publishedStatus)));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+
+        const auto saved = QCoro::waitFor(GetContentServe().getContentInfoForPost(7002));
+        QVERIFY(saved);
+        QCOMPARE(saved->title, u"良渚的秋天"_s);
+        QCOMPARE(saved->content, body);
+        QCOMPARE(saved->photoLocationId, 238);
+        QCOMPARE(saved->coverUrl, cover.compressedImageUrl);
+        QCOMPARE(saved->attachPicture.size(), 4);
+        QCOMPARE(saved->attachPicture.first().url, cover.originalImageUrl);
+        QVERIFY(idsOf(list({0})).contains(7002));
     }
 
     void topicsAndUsersToMention() {
