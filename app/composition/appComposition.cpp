@@ -1,6 +1,8 @@
 #include "composition/appComposition.h"
 
 #include "pages/calendar/calendarPage.h"
+#include "pages/contentPages/editContentPage.h"
+#include "pages/contentPages/manageContentPage.h"
 #include "pages/file/filePage.h"
 #include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
@@ -14,6 +16,7 @@
 #include "provider/networkImages.h"
 #include "router/routeParams.h"
 #include "router/router.h"
+#include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
@@ -45,6 +48,14 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     });
     table.setBuilder(u"/manageOrder"_s, [&events](const RouteLocation &location) -> QWidget * {
         return new ManageOrderPage(RouteParams::status(location), events);
+    });
+    table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
+        return new ManageContentPage(RouteParams::status(location), BackendClient::shared(),
+                                     NetworkImages::shared(), events);
+    });
+    table.setBuilder(u"/editContent"_s, [&events, &router](const RouteLocation &location) -> QWidget * {
+        return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
+                                   [&router] { router.back(); });
     });
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });

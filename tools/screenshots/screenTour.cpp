@@ -118,6 +118,16 @@ public:
         return true;
     }
 
+    // The left-button click a user makes on the item in `row` of a list or grid.
+    bool activate(const QString &view, int row) const {
+        auto *items = find<QAbstractItemView>(view);
+        if (!items || !items->model() || items->model()->rowCount() <= row)
+            return false;
+        const QPoint position = items->visualRect(items->model()->index(row, 0)).center();
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, position);
+        return true;
+    }
+
     int rows(const QString &view) const {
         const auto *items = find<QAbstractItemView>(view);
         return items && items->model() ? items->model()->rowCount() : 0;
@@ -186,6 +196,19 @@ std::vector<Shot> tour(const Account &account) {
                                std::abs(daysBack));
          },
          [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
+        // The seller's published posts, one post's figures, and the post in the editor.
+        {u"content-list"_s, [](const Client &c) { return c.click(u"navEntry7"_s); },
+         [](const Client &c) { return c.rows(u"contentGrid"_s) > 0; }},
+        {u"content-card"_s, [](const Client &c) { return c.contextClick(u"contentGrid"_s, 0); },
+         [](const Client &c) { return c.find(u"orderDetailsPanel"_s) != nullptr; }},
+        {u"content-editor"_s,
+         [](const Client &c) {
+             return c.pressEscape(u"orderDetailsPanel"_s) && c.activate(u"contentGrid"_s, 0);
+         },
+         [](const Client &c) {
+             const auto *title = c.find<QLineEdit>(u"titleField"_s);
+             return title && !title->text().isEmpty() && c.rows(u"pictureGrid"_s) > 0;
+         }},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "pages/orderPages/manageOrderPage.h"
 
+#include "controls/cardGrid.h"
 #include "controls/dialogs/customSnackbar.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageOrderGridModel.h"
@@ -63,19 +64,6 @@ QListView#orderGrid { background: transparent; border: none; }
 
 // The sort-direction menu's items are 44 pixels high.
 const QString kTallMenuStyle = u"QMenu::item { min-height: 32px; padding: 6px 28px 6px 20px; }"_s;
-
-QAction *addChoice(QMenu *menu, QActionGroup *group, const QString &text, const QVariant &value) {
-    QAction *action = menu->addAction(text);
-    action->setCheckable(true);
-    action->setData(value);
-    group->addAction(action);
-    return action;
-}
-
-void check(QActionGroup *group, const QVariant &value) {
-    for (QAction *action : group->actions())
-        action->setChecked(action->data() == value);
-}
 
 } // namespace
 
@@ -189,8 +177,8 @@ QMenu *ManageOrderPage::buildSortDirectionMenu() {
     menu->setObjectName(u"sortDirectionMenu"_s);
     menu->setStyleSheet(kTallMenuStyle);
     m_sortTypeActions = new QActionGroup(menu);
-    addChoice(menu, m_sortTypeActions, u"升序"_s, u"asc"_s);
-    addChoice(menu, m_sortTypeActions, u"降序"_s, u"desc"_s);
+    CardGrid::addChoice(menu, m_sortTypeActions, u"升序"_s, u"asc"_s);
+    CardGrid::addChoice(menu, m_sortTypeActions, u"降序"_s, u"desc"_s);
     connect(m_sortTypeActions, &QActionGroup::triggered, this, [this](QAction *action) {
         auto task = m_state->chooseSortType(action->data().toString());
         Q_UNUSED(task);
@@ -202,9 +190,9 @@ QMenu *ManageOrderPage::buildSortFieldMenu() {
     auto *menu = new QMenu(this);
     menu->setObjectName(u"sortFieldMenu"_s);
     m_sortFieldActions = new QActionGroup(menu);
-    addChoice(menu, m_sortFieldActions, u"修改时间"_s, u"updatetime"_s);
-    addChoice(menu, m_sortFieldActions, u"拍摄时间"_s, u"begin_time"_s);
-    addChoice(menu, m_sortFieldActions, u"订单总价"_s, u"total_price"_s);
+    CardGrid::addChoice(menu, m_sortFieldActions, u"修改时间"_s, u"updatetime"_s);
+    CardGrid::addChoice(menu, m_sortFieldActions, u"拍摄时间"_s, u"begin_time"_s);
+    CardGrid::addChoice(menu, m_sortFieldActions, u"订单总价"_s, u"total_price"_s);
     menu->addSeparator();
     connect(m_sortFieldActions, &QActionGroup::triggered, this, [this](QAction *action) {
         auto task = m_state->chooseSortField(action->data().toString());
@@ -218,7 +206,7 @@ QMenu *ManageOrderPage::buildCleanupMenu() {
     menu->setObjectName(u"cleanupMenu"_s);
     m_cleanupActions = new QActionGroup(menu);
     for (Filter filter : {Filter::All, Filter::NotCleared, Filter::Clearing, Filter::Cleared})
-        addChoice(menu, m_cleanupActions, ManageOrderPageState::cleanupLabel(filter), int(filter));
+        CardGrid::addChoice(menu, m_cleanupActions, ManageOrderPageState::cleanupLabel(filter), int(filter));
     connect(m_cleanupActions, &QActionGroup::triggered, this, [this](QAction *action) {
         auto task = m_state->chooseCleanupFilter(Filter(action->data().toInt()));
         Q_UNUSED(task);
@@ -229,22 +217,8 @@ QMenu *ManageOrderPage::buildCleanupMenu() {
 void ManageOrderPage::buildGrid() {
     m_grid = new QListView(this);
     m_grid->setObjectName(u"orderGrid"_s);
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setFlow(QListView::LeftToRight);
-    m_grid->setWrapping(true);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setUniformItemSizes(true);
-    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CardGrid::setUp(m_grid);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setMouseTracking(true);
-    m_grid->viewport()->setAttribute(Qt::WA_Hover); // cards light up under the pointer
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->setCursor(Qt::PointingHandCursor);
 
     m_model = new ManageOrderGridModel(*m_state, this);
     m_delegate = new OrderCardDelegate(m_images, this);
@@ -315,13 +289,8 @@ bool ManageOrderPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ManageOrderPage::relayoutGrid() {
-    const int width = m_grid->viewport()->width();
-    const QSize cell = OrderCardDelegate::cellSize(width);
-    if (cell == m_grid->gridSize())
-        return;
-    m_delegate->setCardSize(OrderCardDelegate::cardSize(width));
-    m_grid->setGridSize(cell);
-    m_grid->verticalScrollBar()->setSingleStep(cell.height() / 4);
+    if (const std::optional<QSize> card = CardGrid::relayout(m_grid))
+        m_delegate->setCardSize(*card);
 }
 
 void ManageOrderPage::updateHeader() {
@@ -330,12 +299,12 @@ void ManageOrderPage::updateHeader() {
     m_sortDirection->setIcon(ascending ? OrderPageIcons::sortAscending(iconColour)
                                        : OrderPageIcons::sortDescending(iconColour));
     m_sortDirection->setToolTip(ascending ? u"升序"_s : u"降序"_s);
-    check(m_sortTypeActions, m_state->sortType());
+    CardGrid::check(m_sortTypeActions, m_state->sortType());
     m_sortField->setText(m_state->sortLabel());
-    check(m_sortFieldActions, m_state->sortField());
+    CardGrid::check(m_sortFieldActions, m_state->sortField());
     const Filter filter = m_state->cleanupFilter();
     m_cleanup->setText(ManageOrderPageState::cleanupLabel(filter));
-    check(m_cleanupActions, int(filter));
+    CardGrid::check(m_cleanupActions, int(filter));
     if (m_search->text() != m_state->searchText()) {
         const QSignalBlocker blocker(m_search);
         m_search->setText(m_state->searchText());

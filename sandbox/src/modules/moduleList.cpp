@@ -4,6 +4,7 @@
 #include "appConfigModule.h"
 #include "calendarModule.h"
 #include "chat/chatModule.h"
+#include "contentModule.h"
 #include "netdiskModule.h"
 #include "ordersModule.h"
 #include "ossModule.h"
@@ -22,6 +23,7 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     modules.push_back(std::make_unique<OssModule>());
     // After orders: calendar entries are derived from them.
     modules.push_back(std::make_unique<CalendarModule>());
+    modules.push_back(std::make_unique<ContentModule>());
     // Add new modules here, one line each.
     return modules;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QListView;
+class QMenu;
+
+// What the list pages' card grids share: how the view is set up, the card layout for its width
+// (cards at most 200 wide, 16 apart, rows 24 apart, 3:4) and the checkable choices of their
+// sort menus.
+namespace CardGrid {
+
+// Wrapping rows of equal cells, no selection or editing, pixel scrolling, hover, context-menu
+// requests and the pointing hand.
+void setUp(QListView *grid);
+// Fits the cells to the viewport's width; the new card size when it changed.
+std::optional<QSize> relayout(QListView *grid);
+
+// A checkable menu entry in `group` carrying `value`.
+QAction *addChoice(QMenu *menu, QActionGroup *group, const QString &text, const QVariant &value);
+// Checks the entry of `group` that carries `value`.
+void check(QActionGroup *group, const QVariant &value);
+
+} // namespace CardGrid

@@ -1,0 +1,125 @@
+#include "pages/contentPages/contentCardDelegate.h"
+
+#include "controls/theme.h"
+#include "pages/contentPages/manageContentGridModel.h"
+#include "pages/orderPages/orderCardDelegate.h"
+
+#include "imagecache/imagePlaceholders.h"
+#include "imagecache/networkImageCache.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+constexpr qreal kRadius = 10;
+constexpr int kPadding = 10;
+
+// The title in at most two lines, the second cut with an ellipsis.
+void drawTitle(QPainter *painter, const QRect &area, const QString &title) {
+    const QFontMetrics metrics(painter->font());
+    QTextLayout layout(title, painter->font());
+    layout.beginLayout();
+    QStringList lines;
+    for (int count = 0; count < 2; ++count) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(area.width());
+        lines << title.mid(line.textStart(), line.textLength());
+        if (count == 1 && line.textStart() + line.textLength() < title.size())
+            lines.last() = metrics.elidedText(title.mid(line.textStart()), Qt::ElideRight, area.width());
+    }
+    layout.endLayout();
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        painter->drawText(
+            QRect(area.left(), area.top() + int(index) * metrics.height(), area.width(), metrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, lines.at(index));
+}
+
+// An eye: an almond outline with a round pupil.
+void drawEye(QPainter *painter, const QRectF &box) {
+    QPainterPath almond;
+    almond.moveTo(box.left(), box.center().y());
+    almond.quadTo(box.center().x(), box.top() - box.height() * 0.35, box.right(), box.center().y());
+    almond.quadTo(box.center().x(), box.bottom() + box.height() * 0.35, box.left(), box.center().y());
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(almond);
+    const qreal pupil = box.height() * 0.32;
+    painter->setBrush(painter->pen().color());
+    painter->drawEllipse(box.center(), pupil, pupil);
+}
+} // namespace
+
+ContentCardDelegate::ContentCardDelegate(NetworkImageCache &images, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_images(images)
+    , m_card(OrderCardDelegate::maxCardWidth,
+             int(OrderCardDelegate::maxCardWidth / OrderCardDelegate::widthToHeight)) {}
+
+QRect ContentCardDelegate::cardRect(const QRect &cell) const {
+    QRect card(QPoint(), m_card);
+    card.moveCenter(cell.center());
+    card.moveTop(cell.top() + OrderCardDelegate::rowGap / 2);
+    return card;
+}
+
+QSize ContentCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    return m_card + QSize(OrderCardDelegate::columnGap, OrderCardDelegate::rowGap);
+}
+
+void ContentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const {
+    const QRect card = cardRect(option.rect);
+    const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card), kRadius, kRadius);
+    painter->fillPath(shape, QColor::fromRgba(hovered ? 0xFF34343A : Theme::surfaceOpaque));
+
+    // The cover: square, as wide as the card (200 at most), cropped to fill.
+    const int side = qMin(card.width(), coverSide);
+    const QRect cover(card.left() + (card.width() - side) / 2, card.top(), side, side);
+    const QUrl coverUrl(index.data(ManageContentGridModel::CoverUrlRole).toString());
+    QImage coverImage = m_images.imageOrRequest({coverUrl, cover.size(), ImageFit::Crop, false, ratio});
+    if (coverImage.isNull())
+        coverImage = ImagePlaceholders::placeholder(m_images.hasFailed(coverUrl) ? PlaceholderKind::Broken
+                                                                                 : PlaceholderKind::Picture,
+                                                    cover.size(), ratio);
+    painter->save();
+    painter->setClipPath(shape);
+    painter->drawImage(cover.topLeft(), coverImage);
+    painter->restore();
+
+    // Exposures at the cover's bottom-right corner, on a dark pill so they read on any picture.
+    const QFont countFont = Theme::font(8.5);
+    const QFontMetrics countMetrics(countFont);
+    const QString views = index.data(ManageContentGridModel::ViewsRole).toString();
+    const int eyeWidth = 14;
+    const int pillWidth = eyeWidth + 4 + countMetrics.horizontalAdvance(views) + 12;
+    const int pillHeight = countMetrics.height() + 4;
+    const QRect pill(cover.right() - pillWidth - 6, cover.bottom() - pillHeight - 6, pillWidth, pillHeight);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0, 0, 0, 140));
+    painter->drawRoundedRect(pill, pillHeight / 2.0, pillHeight / 2.0);
+    painter->setPen(QPen(QColor(Qt::white), 1.2));
+    drawEye(painter, QRectF(pill.left() + 6, pill.center().y() - 4, eyeWidth, 8));
+    painter->setFont(countFont);
+    painter->drawText(pill.adjusted(6 + eyeWidth + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, views);
+
+    painter->setFont(Theme::font(10));
+    painter->setPen(QColor::fromRgba(Theme::text));
+    const QRect title(card.left() + kPadding, cover.bottom() + 8, card.width() - 2 * kPadding,
+                      card.bottom() - cover.bottom() - 10);
+    drawTitle(painter, title, index.data(Qt::DisplayRole).toString());
+
+    if (hovered) {
+        painter->setPen(QPen(QColor::fromRgba(Theme::accent), 1.2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(0.6, 0.6, -0.6, -0.6), kRadius, kRadius);
+    }
+    painter->restore();
+}

@@ -1,0 +1,152 @@
+#include "provider/manageContentPageState.h"
+
+#include "services/format/formatCount.h"
+#include "utils/clock.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+ManageContentPageState::ManageContentPageState(BackendClient &client, QObject *parent)
+    : QObject(parent)
+    , m_serve(client) {
+    m_owedLoad.setSingleShot(true);
+    connect(&m_owedLoad, &QTimer::timeout, this, [this] {
+        auto task = getContentList();
+        Q_UNUSED(task);
+    });
+}
+
+const QList<std::pair<QString, QString>> &ManageContentPageState::sortFields() {
+    static const QList<std::pair<QString, QString>> fields{{u"updatetime"_s, u"修改时间"_s},
+                                                           {u"group_img_price"_s, u"套图价格"_s},
+                                                           {u"single_img_price"_s, u"单图价格"_s},
+                                                           {u"num_likes"_s, u"点赞数"_s},
+                                                           {u"num_favorites"_s, u"收藏数"_s}};
+    return fields;
+}
+
+QString ManageContentPageState::sortLabel(const QString &sortField, const QString &sortType) {
+    QString field = sortFields().first().second;
+    for (const auto &[value, text] : sortFields()) {
+        if (value == sortField)
+            field = text;
+    }
+    return u"按照"_s + field + (sortType == u"asc"_s ? u"升序"_s : u"降序"_s);
+}
+
+QString ManageContentPageState::contextCardText(const ContentWaterfallData &post) {
+    return u"图片："_s + QString::number(post.attachPicture.size()) + u"张\n单图："_s +
+           QString::number(post.singleImgPrice) + u"积分/张\n套图："_s + QString::number(post.groupImgPrice) +
+           u"积分/套\n曝光："_s + FormatCount::simpleCount(post.numViews) + u"\n阅读："_s +
+           FormatCount::simpleCount(post.numReads) + u"\n点赞："_s + FormatCount::simpleCount(post.numLikes) +
+           u"\n收藏："_s + FormatCount::simpleCount(post.numFavorites);
+}
+
+ContentListQuery ManageContentPageState::nextQuery() const {
+    ContentListQuery query;
+    query.page = m_page;
+    query.pageSize = pageSize;
+    query.status = m_statusCodes;
+    query.sortField = m_sortField;
+    query.sortType = m_sortType;
+    query.keywords = m_searchText;
+    return query;
+}
+
+void ManageContentPageState::resetPosts() {
+    ++m_generation;
+    m_page = 1;
+    m_posts.clear();
+    m_hasMore = true;
+    m_loadIdle = true;
+    emit postsReset();
+}
+
+QCoro::Task<> ManageContentPageState::getContentList() {
+    const qint64 now = Clock::instance().nowMs();
+    if (now - m_lastRequestAt <= loadGuardMs)
+        co_return;
+    m_lastRequestAt = now;
+    if (!m_loadIdle || !m_hasMore)
+        co_return;
+    m_loadIdle = false;
+    const quint64 generation = m_generation;
+    const QPointer<ManageContentPageState> self(this);
+    auto request = m_serve.getDisplayList(nextQuery());
+    const std::optional<QList<ContentWaterfallData>> rows = co_await request;
+    // A reset meanwhile made this reply stale; the newer load owns the list.
+    if (!self || generation != m_generation)
+        co_return;
+    if (rows) {
+        if (rows->isEmpty()) {
+            m_hasMore = false;
+        } else {
+            const int first = int(m_posts.size());
+            m_posts.append(*rows);
+            ++m_page;
+            if (rows->size() < pageSize)
+                m_hasMore = false;
+            emit postsAppended(first, int(rows->size()));
+        }
+    }
+    m_loadIdle = true;
+}
+
+QCoro::Task<> ManageContentPageState::refresh() {
+    if (Clock::instance().nowMs() - m_lastRequestAt <= refreshGuardMs)
+        co_return;
+    m_owedLoad.stop();
+    resetPosts();
+    co_await getContentList();
+}
+
+QCoro::Task<> ManageContentPageState::onScrolled(int offset, int maximumExtent) {
+    if (m_posts.isEmpty() || maximumExtent <= scrollTriggerPx || offset < maximumExtent - scrollTriggerPx)
+        co_return;
+    co_await getContentList();
+}
+
+void ManageContentPageState::setSearchText(const QString &text) {
+    m_searchText = text;
+}
+
+QCoro::Task<> ManageContentPageState::submitSearch() {
+    emit queryChanged();
+    co_await refresh();
+}
+
+QCoro::Task<> ManageContentPageState::chooseSortType(const QString &sortType) {
+    m_sortType = sortType;
+    emit queryChanged();
+    co_await refresh();
+}
+
+QCoro::Task<> ManageContentPageState::chooseSortField(const QString &sortField) {
+    m_sortField = sortField;
+    emit queryChanged();
+    co_await refresh();
+}
+
+QCoro::Task<> ManageContentPageState::showStatus(const QList<int> &statusCodes) {
+    const bool firstShow = !m_statusShown;
+    const bool otherGroup = statusCodes != m_statusCodes;
+    m_statusShown = true;
+    m_statusCodes = statusCodes;
+    if (firstShow) {
+        emit queryChanged();
+        co_await getContentList();
+        co_return;
+    }
+    m_sortField = u"updatetime"_s;
+    m_sortType = u"desc"_s;
+    m_searchText.clear();
+    emit queryChanged();
+    const qint64 sinceLast = Clock::instance().nowMs() - m_lastRequestAt;
+    if (!otherGroup || sinceLast > refreshGuardMs) {
+        co_await refresh();
+        co_return;
+    }
+    resetPosts();
+    m_owedLoad.start(int(refreshGuardMs + 1 - sinceLast));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services/backend/backendClient.h"
+#include "services/logger/loggerManager.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// How every paged content list is read: a reply counts only with code 0 and a non-empty array
+// as "data"; then the session token is renewed and the page decoded. Code 0 with an empty array
+// means there are no more pages (an empty list, no renewal). Anything else — no reply, a refusal,
+// a reply that does not decode — is a failure (nothing), logged under `what`; the screen shows
+// nothing for it and keeps its state.
+template <typename Model>
+QCoro::Task<std::optional<decltype(Model::data)>> fetchContentPage(BackendClient &client, QString path,
+                                                                   QVariantMap query, QString what) {
+    using Rows = decltype(Model::data);
+    const auto fail = [&what](const QString &detail) {
+        LoggerManager::instance().warning(what + QStringLiteral(": ") + detail);
+        return std::optional<Rows>();
+    };
+    const BackendOutcome outcome = co_await client.get(path, query, BackendClient::Renewal::Never);
+    if (!outcome.succeeded())
+        co_return fail(outcome.answered() ? outcome.envelope->message : outcome.detail);
+    if (outcome.data().isArray() && outcome.data().toArray().isEmpty())
+        co_return Rows();
+    QString error;
+    std::optional<Model> model = Model::fromJson(*outcome.body, &error);
+    if (!model)
+        co_return fail(error);
+    co_await client.acceptRenewal(outcome);
+    Rows rows = std::move(model->data);
+    co_return rows;
+}
