@@ -77,11 +77,10 @@ class PostContentInputTest : public QObject {
 
     ManualClock m_clock;
     QTemporaryDir m_dir;
-    FakeBackendTransport *m_fake = nullptr;
-    std::unique_ptr<BackendClient> m_client;
     std::unique_ptr<NetworkImageCache> m_images;
-    AppEvents m_events;
-    std::unique_ptr<RichTextEditingController> m_controller;
+    std::unique_ptr<PostSuggestionFixtures::ScriptedBackend> m_backend;
+    FakeBackendTransport *m_fake = nullptr;
+    RichTextEditingController *m_controller = nullptr;
     std::unique_ptr<PostContentInputWidget> m_field;
 
     QPlainTextEdit *editor() const { return m_field->editor(); }
@@ -127,12 +126,9 @@ private slots:
 
     void init() {
         Clock::install(&m_clock);
-        auto transport = std::make_unique<FakeBackendTransport>();
-        m_fake = transport.get();
-        m_client = std::make_unique<BackendClient>(std::move(transport));
-        BackendClient::install(m_client.get());
-        m_controller = std::make_unique<RichTextEditingController>(
-            std::make_shared<BackendPostSuggestionSource>(m_events, *m_client));
+        m_backend = std::make_unique<PostSuggestionFixtures::ScriptedBackend>();
+        m_fake = m_backend->fake;
+        m_controller = m_backend->controller.get();
         m_field =
             std::make_unique<PostContentInputWidget>(*m_controller, u"我的正文…"_s, 20, 2000, *m_images);
         m_field->resize(520, 560);
@@ -142,9 +138,7 @@ private slots:
     }
     void cleanup() {
         m_field.reset();
-        m_controller.reset();
-        m_fake->release();
-        m_client.reset();
+        m_backend.reset();
         Clock::install(nullptr);
     }
 
@@ -327,7 +321,7 @@ private slots:
 
     void pastingPastTheLimitIsCut() {
         RichTextEditingController controller(
-            std::make_shared<BackendPostSuggestionSource>(m_events, *m_client));
+            std::make_shared<BackendPostSuggestionSource>(m_backend->events, *m_backend->client));
         PostContentInputWidget field(controller, u"我的正文…"_s, 3, 10, *m_images);
         QCOMPARE(field.counter()->text(), u"0/10"_s);
         field.setText(u"12345678"_s);
