@@ -61,6 +61,7 @@ PostSuggestionPanel::PostSuggestionPanel(RichTextEditingController &controller, 
     m_list->setItemDelegate(new PostSuggestionDelegate(images, m_list));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
