@@ -285,6 +285,16 @@ private slots:
         QCOMPARE(editor()->toPlainText(), u"x #话题2 \n"_s);
     }
 
+    void leavingTheFieldClosesThePanel() {
+        m_fake->replyEnvelope(topicPath, 0, PostSuggestionFixtures::toJson(topics(3)));
+        typeKeys(u"#话"_s);
+        QTRY_VERIFY(panel()->isVisible());
+        QVERIFY(editor()->hasFocus());
+        editor()->clearFocus();
+        QVERIFY(!panel()->isVisible());
+        QCOMPARE(editor()->toPlainText(), u"#话"_s);
+    }
+
     void noTopicFoundOffersToAddIt() {
         m_fake->replyEnvelope(topicPath, 0, QJsonArray());
         m_fake->replyEnvelope(topicSavePath, 0, true);
