@@ -16,10 +16,11 @@
 // The post body field without its widgets: the saved text with its topic and mention tokens
 // (PostBodyText), what a change of the text means, and the suggestion panel's state.
 //
-// The field reports every change the user makes (textEdited). A deletion that reaches into a
-// completed mention turns the mention back into "@name"; a "#" or "@" word just before the cursor
-// is looked up, the later-starting one when both end there; a blank, "#" or "@" just typed
-// resets the suggestions. Choosing a suggestion completes the word ("#旅拍 ", "@ab{{{12}}}").
+// The field reports every change the user makes (textEdited). A deletion that begins inside a
+// completed mention turns the mention back into "@name"; the "#" or "@" word the cursor stands at
+// the end of is looked up, the later-starting one when both end there; a blank, "#" or "@" just
+// typed resets the suggestions. Choosing a suggestion completes the word ("#旅拍 ",
+// "@ab{{{12}}}"); a completion is not an edit of the user's and looks nothing up.
 //
 // Suggestions come in pages of 10; fewer than 10 ends a kind's paging. One request per kind runs
 // at a time and requests of both kinds together are spaced more than 500 ms apart (Clock). A

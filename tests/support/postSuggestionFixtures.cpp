@@ -1,5 +1,7 @@
 #include "postSuggestionFixtures.h"
 
+#include "services/content/backendPostSuggestionSource.h"
+
 QList<ContentTopicListData> PostSuggestionFixtures::topics(int count, const QString &prefix) {
     QList<ContentTopicListData> list;
     for (int i = 0; i < count; ++i)
@@ -17,4 +19,18 @@ QList<SearchUserListData> PostSuggestionFixtures::users(int count, const QString
         list.append(user);
     }
     return list;
+}
+
+PostSuggestionFixtures::ScriptedBackend::ScriptedBackend() {
+    auto transport = std::make_unique<FakeBackendTransport>();
+    fake = transport.get();
+    client = std::make_unique<BackendClient>(std::move(transport));
+    BackendClient::install(client.get());
+    controller = std::make_unique<RichTextEditingController>(
+        std::make_shared<BackendPostSuggestionSource>(events, *client));
+}
+
+PostSuggestionFixtures::ScriptedBackend::~ScriptedBackend() {
+    controller.reset();
+    fake->release();
 }

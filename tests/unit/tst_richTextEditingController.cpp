@@ -3,14 +3,12 @@
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
-#include "services/content/backendPostSuggestionSource.h"
 #include "services/content/contentSuggestionServe.h"
 #include "services/content/updateContentServe.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
 
 #include "fakeBackendTransport.h"
-
 #include "postSuggestionFixtures.h"
 #include "testEnvironment.h"
 
@@ -37,27 +35,6 @@ const QString topicSavePath = QString::fromUtf16(UpdateContentServe::saveTopicPa
 QUrlQuery queryOf(const FakeBackendTransport::Captured &request) {
     return QUrlQuery(request.url);
 }
-
-// The controller on the real suggestion calls over a scripted backend.
-struct BackendSetup {
-    FakeBackendTransport *fake = nullptr;
-    std::unique_ptr<BackendClient> client;
-    AppEvents events;
-    std::unique_ptr<RichTextEditingController> controller;
-
-    BackendSetup() {
-        auto transport = std::make_unique<FakeBackendTransport>();
-        fake = transport.get();
-        client = std::make_unique<BackendClient>(std::move(transport));
-        BackendClient::install(client.get());
-        controller = std::make_unique<RichTextEditingController>(
-            std::make_shared<BackendPostSuggestionSource>(events, *client));
-    }
-    ~BackendSetup() {
-        controller.reset();
-        fake->release();
-    }
-};
 
 // Answers with the planned replies in order (an empty page once they run out); can hold every
 // reply back until release().
@@ -422,7 +399,7 @@ private slots:
     void backendPagesOnTenButNotNine() {
         QFETCH(int, firstPage);
         QFETCH(int, requests);
-        BackendSetup backend;
+        PostSuggestionFixtures::ScriptedBackend backend;
         backend.fake->replyEnvelope(topicPath, 0, PostSuggestionFixtures::toJson(topics(firstPage)));
         backend.fake->replyEnvelope(topicPath, 0, PostSuggestionFixtures::toJson(topics(3, u"更多"_s)));
         // Pasted at once: one request.
@@ -447,7 +424,7 @@ private slots:
     }
 
     void backendRequestsOfBothKindsAreSpaced() {
-        BackendSetup backend;
+        PostSuggestionFixtures::ScriptedBackend backend;
         backend.fake->replyEnvelope(topicPath, 0, PostSuggestionFixtures::toJson(topics(2)));
         backend.fake->replyEnvelope(userPath, 0, PostSuggestionFixtures::toJson(users(2)));
         type(*backend.controller, u"#a"_s);
@@ -477,7 +454,7 @@ private slots:
     void backendFailureKeepsWhatIsShown() {
         QFETCH(int, status);
         QFETCH(int, code);
-        BackendSetup backend;
+        PostSuggestionFixtures::ScriptedBackend backend;
         backend.fake->replyEnvelope(topicPath, 0, PostSuggestionFixtures::toJson(topics(10)));
         backend.fake->reply(topicPath, status, FakeBackendTransport::envelope(code, QJsonValue(), u"失败"_s));
         type(*backend.controller, u"#a"_s);
@@ -491,7 +468,7 @@ private slots:
     }
 
     void backendAddsTheTypedTopic() {
-        BackendSetup backend;
+        PostSuggestionFixtures::ScriptedBackend backend;
         QStringList errors;
         connect(&backend.events, &AppEvents::errorToastRequested, this,
                 [&errors](const QString &t) { errors << t; });

@@ -36,6 +36,8 @@ public:
     RichTextEditingController &controller() const { return m_controller; }
     QPlainTextEdit *editor() const { return m_editor; }
     PostSuggestionPanel *panel() const { return m_panel; }
+    // "used/maximum" under the text.
+    QLabel *counter() const { return m_counter; }
 
 signals:
     // The saved body changed (by typing, a completion or setText).

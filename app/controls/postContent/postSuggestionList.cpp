@@ -6,8 +6,8 @@
 #include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"
 
+#include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,8 @@
 #include "controls/postContent/postSuggestionList.h"
 #include "provider/richTextEditingController.h"
 
+#include "imagecache/networkImageCache.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -12,6 +14,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -57,19 +61,22 @@ PostSuggestionPanel::PostSuggestionPanel(RichTextEditingController &controller, 
     m_list->setItemDelegate(new PostSuggestionDelegate(images, m_list));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PostSuggestionPanel::onScrolled);
+    connect(&images, &NetworkImageCache::imageReady, m_list->viewport(), qOverload<>(&QWidget::update));
 
     auto *icon = new QLabel(m_addTopicRow);
     icon->setPixmap(topicIcon(devicePixelRatioF()));
     m_addTopic->setCursor(Qt::PointingHandCursor);
     m_addTopic->setFocusPolicy(Qt::NoFocus);
     auto *rowLayout = new QHBoxLayout(m_addTopicRow);
-    rowLayout->setContentsMargins(15, 0, 12, 0);
+    // The right margin leaves the close mark free.
+    rowLayout->setContentsMargins(15, 0, 40, 0);
     rowLayout->setSpacing(13);
     rowLayout->addWidget(icon);
     rowLayout->addWidget(m_keyword, 1);
@@ -102,6 +109,8 @@ PostSuggestionPanel::PostSuggestionPanel(RichTextEditingController &controller, 
             m_controller.showUsers();
     });
 
+    // Opening shows the word the panel was opened for.
+    connect(&m_controller.panelVisible(), &ObservableBase::changed, this, &PostSuggestionPanel::refresh);
     connect(&m_controller.showUserList(), &ObservableBase::changed, this, &PostSuggestionPanel::refresh);
     connect(&m_controller.users(), &ObservableBase::changed, this, &PostSuggestionPanel::refresh);
     connect(&m_controller.topics(), &ObservableBase::changed, this, &PostSuggestionPanel::refresh);
