@@ -191,8 +191,8 @@ BaiduDiskManager::fetchToFile(CloudDiskFile entry, QString target,
     if (!meta)
         co_return meta.failure();
     // The disk's MD5, where it gives one, proves the bytes: a corrupted body is never a finished file.
-    auto downloadTask =
-        m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress, meta.value().md5);
+    auto downloadTask = m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress,
+                                                  meta.value().md5);
     co_return co_await downloadTask;
 }
 

@@ -37,9 +37,9 @@ QJsonObject toJson(const netdisk::UploadSession &session) {
     QJsonObject parts;
     for (auto part = session.acknowledged.cbegin(); part != session.acknowledged.cend(); ++part)
         parts.insert(QString::number(part.key()), part.value());
-    return QJsonObject{{u"uploadId"_s, session.uploadId},   {u"size"_s, session.size},
-                       {u"partSize"_s, session.partSize},   {u"contentMd5"_s, session.contentMd5},
-                       {u"acknowledged"_s, parts},          {u"savedMs"_s, Clock::instance().nowMs()}};
+    return QJsonObject{{u"uploadId"_s, session.uploadId}, {u"size"_s, session.size},
+                       {u"partSize"_s, session.partSize}, {u"contentMd5"_s, session.contentMd5},
+                       {u"acknowledged"_s, parts},        {u"savedMs"_s, Clock::instance().nowMs()}};
 }
 
 } // namespace
@@ -70,7 +70,8 @@ void ConstantUploadSessions::store(const QJsonObject &sessions) {
 
 std::optional<netdisk::UploadSession> ConstantUploadSessions::find(const QString &remotePath) {
     const QJsonObject sessions = load();
-    std::optional<StoredSession> stored = JsonReader::decode(sessions.value(remotePath), &StoredSession::read);
+    std::optional<StoredSession> stored =
+        JsonReader::decode(sessions.value(remotePath), &StoredSession::read);
     if (!stored)
         return std::nullopt;
     stored->session.remotePath = remotePath;

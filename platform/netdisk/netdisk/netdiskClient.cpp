@@ -339,7 +339,9 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
     };
     const qint64 partCount = digests->partMd5s.size();
     const qint64 wholeSize = std::max<qint64>(digests->size, 1);
-    const auto partLength = [&](qint64 index) { return std::min(partSize, digests->size - index * partSize); };
+    const auto partLength = [&](qint64 index) {
+        return std::min(partSize, digests->size - index * partSize);
+    };
 
     for (bool resumed = previous.has_value();; resumed = false) {
         UploadSession session;
@@ -364,8 +366,8 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
             const Result<QJsonObject> precreate = co_await precreateTask;
             if (!precreate)
                 co_return fail(precreate.failure());
-            session = UploadSession{remotePath,       precreate.value().value(u"uploadid"_s).toString(),
-                                    digests->size,    partSize,
+            session = UploadSession{remotePath,          precreate.value().value(u"uploadid"_s).toString(),
+                                    digests->size,       partSize,
                                     digests->contentMd5, {}};
             if (session.uploadId.isEmpty())
                 co_return fail(badReply(u"precreate gave no uploadid"_s));
@@ -390,8 +392,8 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
         for (qsizetype position = 0; position < toSend.size() && !failure; ++position) {
             const qint64 index = toSend.at(position);
             QString error;
-            QNetworkReply *reply =
-                startPart(localPath, remotePath, uploadId, index, index * partSize, partLength(index), &error);
+            QNetworkReply *reply = startPart(localPath, remotePath, uploadId, index, index * partSize,
+                                             partLength(index), &error);
             if (!reply) {
                 failure = Failure{FailureKind::LocalFile, 0, 0, error};
                 break;
@@ -538,7 +540,8 @@ QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qin
     const QString md5 = QString::fromLatin1(digest.result().toHex());
     if (!expectedMd5.isEmpty() && md5 != expectedMd5.toLower()) {
         out.cancelWriting();
-        co_return Failure{FailureKind::DigestMismatch, 0, 200, u"received %1, disk has %2"_s.arg(md5, expectedMd5)};
+        co_return Failure{FailureKind::DigestMismatch, 0, 200,
+                          u"received %1, disk has %2"_s.arg(md5, expectedMd5)};
     }
     if (!out.commit())
         co_return Failure{FailureKind::LocalFile, 0, 200, out.errorString()};
