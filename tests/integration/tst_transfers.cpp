@@ -73,6 +73,7 @@ private slots:
     void resumedUploadSendsOnlyMissingParts_data();
     void resumedUploadSendsOnlyMissingParts();
     void interruptedLargeUploadResumesWhereItStopped();
+    void downloadIsCheckedAgainstTheDiskDigest();
 
 private:
     // The part numbers the sandbox received since the last clearRequests(), and whether a
@@ -265,6 +266,41 @@ void TestTransfers::interruptedLargeUploadResumesWhereItStopped() {
     // Progress starts where the acknowledged parts leave it, not at the beginning.
     QVERIFY(fractions.first() >= 0.1 + 0.8 * 25.0 / 50.0 - 1e-9);
     QVERIFY(existsRemote(remote));
+}
+
+// Bytes other than the disk's (by its MD5) are never a finished download: the target keeps what
+// it had.
+void TestTransfers::downloadIsCheckedAgainstTheDiskDigest() {
+    const QString local = m_dir.filePath(u"digest.bin"_s);
+    QVERIFY(writePatterned(local, 300 * 1024, 5));
+    netdisk::Client &client = m_manager->uploadClient();
+    const auto uploaded =
+        wait(client.uploadFile(local, u"/apps/Tarnwick/"_s + testOrder + u"/digest.bin"_s, 4 * mib));
+    QVERIFY(uploaded);
+    const auto meta = wait(client.fileMeta(uploaded.value().fsId));
+    QVERIFY(meta);
+    QVERIFY(!meta.value().md5.isEmpty());
+    const QString target = m_dir.filePath(u"digest-target.bin"_s);
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier content");
+    earlier.close();
+
+    const QString otherMd5 =
+        QString(meta.value().md5).replace(0, 1, meta.value().md5.startsWith(u'0') ? u"1"_s : u"0"_s);
+    const auto mismatched =
+        wait(client.download(meta.value().dlink, target, meta.value().size, {}, otherMd5));
+    QVERIFY(!mismatched);
+    QCOMPARE(mismatched.failure().kind, netdisk::FailureKind::DigestMismatch);
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier content"));
+    kept.close();
+
+    const auto matched =
+        wait(client.download(meta.value().dlink, target, meta.value().size, {}, meta.value().md5));
+    QVERIFY2(matched, qPrintable(matched.failure().toString()));
+    QCOMPARE(QFileInfo(target).size(), 300 * 1024);
 }
 
 TW_TEST_GUILESS_MAIN(TestTransfers)
