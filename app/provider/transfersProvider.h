@@ -33,7 +33,7 @@ public:
 //
 // Batches run their records one at a time, last record first; two batches run side by side and
 // interleave their updates. Every change is stored, but through a coalescing writer: the stored
-// list is at most writeDelayMs behind, and complete whenever the run ends or the provider goes.
+// list is at most 250 ms behind, and complete whenever the run ends or the provider goes.
 class TransfersProvider : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +46,9 @@ public:
     using DownloadOneDone = std::function<QCoro::Task<void>(TransfersModel task)>;
 
     static constexpr qint64 quotaCheckIntervalSeconds = 60;
-    static constexpr int writeDelayMs = 250;
+    // The first change after a write is stored this much later; with the write itself (tens of
+    // milliseconds for a thousand sealed records) the stored list stays within 250 ms of the list.
+    static constexpr int writeDelayMs = 100;
     // A download that keeps ending short of its announced length is given up after this many passes.
     static constexpr int downloadPasses = 3;
 
