@@ -551,6 +551,31 @@ private slots:
         QVERIFY(error.contains(u"status"_s));
     }
 
+    // Every entry equal to the path goes from the list the type names; other lists and an absent
+    // list stay as they are.
+    void deleteDownloadingList_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("originals") << 1 << u"@MLRD#7_original_downloads"_s;
+        QTest::newRow("refined") << 2 << u"@MLRD#7_refined_downloads"_s;
+        QTest::newRow("other type: the empty key") << 3 << u""_s;
+    }
+    void deleteDownloadingList() {
+        QFETCH(int, type);
+        QFETCH(QString, key);
+        const QString other = type == 1 ? u"@MLRD#7_refined_downloads"_s : u"@MLRD#7_original_downloads"_s;
+        const QJsonArray entries{u"/a.jpg"_s, u"/b.jpg"_s, u"/a.jpg"_s, 5};
+        QVERIFY(QCoro::waitFor(Storage::instance().setData(key, entries)));
+        QVERIFY(QCoro::waitFor(Storage::instance().setData(other, entries)));
+        QVERIFY(QCoro::waitFor(Storage::instance().remove(u"@MLRD#8_original_downloads"_s)));
+
+        QCoro::waitFor(ConstantDownloadingList::deleteDownloadingList(u"@MLRD#7"_s, type, u"/a.jpg"_s));
+        QCOMPARE(Storage::instance().getData(key), std::optional<QJsonValue>(QJsonArray{u"/b.jpg"_s, 5}));
+        QCOMPARE(Storage::instance().getData(other), std::optional<QJsonValue>(entries));
+        QCoro::waitFor(ConstantDownloadingList::deleteDownloadingList(u"@MLRD#8"_s, 1, u"/a.jpg"_s));
+        QVERIFY(!Storage::instance().getData(u"@MLRD#8_original_downloads"_s));
+    }
+
     // Ten thousand reports make a handful of writes; the stored list catches up within the delay
     // and is complete at quit and when the queue goes.
     void writesAreCoalesced() {

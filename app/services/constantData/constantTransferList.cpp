@@ -20,7 +20,8 @@ QString ConstantDownloadingList::listKey(const QString &prefix, int type) {
         return prefix + u"_original_downloads"_s;
     if (type == refinedType)
         return prefix + u"_refined_downloads"_s;
-    return QString();
+    // An empty text, not a null one: a null key would reach the database as NULL and match nothing.
+    return u""_s;
 }
 
 QCoro::Task<void> ConstantDownloadingList::deleteDownloadingList(QString prefix, int type, QString path) {
