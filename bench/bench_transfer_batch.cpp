@@ -2,6 +2,7 @@
 // the batch takes, the longest stall of the UI thread's event loop (a 4 ms heartbeat) and the
 // process's memory (RSS) with the whole batch queued.
 // Run by hand: build/bench/bench_transfer_batch [--pictures 5000]
+#include "benchSupport.h"
 #include "globalData.h"
 #include "provider/appEvents.h"
 #include "provider/appTransferBackend.h"
@@ -28,16 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 rssKb(const char *field) {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
+using BenchSupport::rssKb;
 
 } // namespace
 

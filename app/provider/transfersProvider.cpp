@@ -41,6 +41,26 @@ std::optional<qint64> fileIdOf(const TransfersModel &task) {
 
 } // namespace
 
+// Marks a record as being transferred for as long as its transfer coroutine runs.
+class TransfersProvider::ActiveTransfer {
+public:
+    ActiveTransfer(TransfersProvider *provider, QString id)
+        : m_provider(provider)
+        , m_id(std::move(id)) {
+        m_provider->m_active.insert(m_id);
+    }
+    ~ActiveTransfer() {
+        if (m_provider)
+            m_provider->m_active.remove(m_id);
+    }
+    ActiveTransfer(const ActiveTransfer &) = delete;
+    ActiveTransfer &operator=(const ActiveTransfer &) = delete;
+
+private:
+    QPointer<TransfersProvider> m_provider;
+    QString m_id;
+};
+
 TransfersProvider::TransfersProvider(AppEvents &events, std::shared_ptr<TransferBackend> backend,
                                      QObject *parent)
     : QObject(parent)
@@ -293,12 +313,7 @@ QCoro::Task<void> TransfersProvider::checkBatchSpace(const QList<TransfersModel>
 QCoro::Task<void> TransfersProvider::runUpload(TransfersModel task, UploadOneDone onOneDone) {
     const QPointer<TransfersProvider> self(this);
     const std::shared_ptr<TransferBackend> backend = m_backend;
-    const QString id = task.id;
-    m_active.insert(id);
-    const auto finish = [self, id] {
-        if (self)
-            self->m_active.remove(id);
-    };
+    const ActiveTransfer active(this, task.id);
     // The record as the progress reports leave it.
     const auto current = std::make_shared<TransfersModel>(task);
 
@@ -307,7 +322,6 @@ QCoro::Task<void> TransfersProvider::runUpload(TransfersModel task, UploadOneDon
         if (m_uploadsPausedForQuota || backend->isOverdue()) {
             setStatus(*current, TransferStatus::paused);
             pauseTask();
-            finish();
             co_return;
         }
         auto quotaTask = quotaExceeded(QFileInfo(task.path).size());
@@ -318,7 +332,6 @@ QCoro::Task<void> TransfersProvider::runUpload(TransfersModel task, UploadOneDon
             m_uploadsPausedForQuota = true;
             pauseTask();
             m_events.showErrorToast(quotaToast);
-            finish();
             co_return;
         }
         const auto progress = [self, current](qint64 sent, qint64 total) {
@@ -349,13 +362,11 @@ QCoro::Task<void> TransfersProvider::runUpload(TransfersModel task, UploadOneDon
         co_return;
     if (!result) {
         setStatus(*current, TransferStatus::failed);
-        finish();
         co_return;
     }
     // A finished record shows as complete whatever the last progress report said.
     current->imgSent = std::max(current->imgSent, current->imgSize);
     setStatus(*current, TransferStatus::finished);
-    finish();
     if (onOneDone) {
         auto done = onOneDone(task.orderId, std::move(*result), *current);
         co_await done;
@@ -366,12 +377,7 @@ QCoro::Task<void> TransfersProvider::runDownload(TransfersModel task, DownloadOn
                                                  qint64 sellerId) {
     const QPointer<TransfersProvider> self(this);
     const std::shared_ptr<TransferBackend> backend = m_backend;
-    const QString id = task.id;
-    m_active.insert(id);
-    const auto finish = [self, id] {
-        if (self)
-            self->m_active.remove(id);
-    };
+    const ActiveTransfer active(this, task.id);
     const auto current = std::make_shared<TransfersModel>(task);
 
     if (current->usesCloudDisk() && !current->baiduTask->mediaItem) {
@@ -429,11 +435,9 @@ QCoro::Task<void> TransfersProvider::runDownload(TransfersModel task, DownloadOn
         }
         if (current->progressComplete()) {
             setStatus(*current, TransferStatus::finished);
-            finish();
             co_return;
         }
         // The body ended short of its announced length: fetch it again.
     }
     setStatus(*current, TransferStatus::failed);
-    finish();
 }

@@ -108,6 +108,7 @@ signals:
     void changed();
 
 private:
+    class ActiveTransfer;
     QCoro::Task<void> runUploadBatch(QList<TransfersModel> list, UploadAllDone onAllDone,
                                      UploadOneDone onOneDone);
     QCoro::Task<void> runDownloadBatch(QList<TransfersModel> list, DownloadAllDone onAllDone,
