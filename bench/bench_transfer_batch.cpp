@@ -35,9 +35,7 @@ using BenchSupport::rssKb;
 
 int main(int argc, char **argv) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + u"/.local/share"_s).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/.config"_s).toUtf8());
+    BenchSupport::usePrivateHome(home.path());
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({u"pictures"_s, u"pictures in the batch"_s, u"n"_s, u"5000"_s});

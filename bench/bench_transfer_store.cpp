@@ -3,6 +3,7 @@
 // list on every report (measured in the same run). Also the staleness of the stored list: how
 // long the oldest change waited for its write.
 // Run by hand: build/bench/bench_transfer_store [--records 1000] [--reports 10000] [--baseline-reports 1000]
+#include "benchSupport.h"
 #include "models/transfer/transfersModel.h"
 #include "provider/transferListWriter.h"
 #include "provider/transfersProvider.h"
@@ -55,9 +56,7 @@ void store(const QJsonValue &list) {
 
 int main(int argc, char **argv) {
     QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (dir.path() + u"/.local/share"_s).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/.config"_s).toUtf8());
+    BenchSupport::usePrivateHome(dir.path());
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({u"records"_s, u"records in the list"_s, u"n"_s, u"1000"_s});

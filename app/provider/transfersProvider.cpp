@@ -11,11 +11,13 @@
 #include "utils/typeRegistry.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 #include <signal.h>
 
