@@ -5,6 +5,7 @@
 // largest event-loop stalls (a 4 ms heartbeat), page-load latency, peak RSS and the picture
 // cache's memory. Run from the build folder:  bench/bench_orders [--orders 3000]
 //                                              bench/bench_orders --screenshot page.png
+#include "benchSupport.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageOrderPage.h"
 #include "provider/appEvents.h"
@@ -116,16 +117,7 @@ struct Sandbox {
     }
 };
 
-qint64 rssKb(const char *field) {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
+using BenchSupport::rssKb;
 
 double percentile(QList<double> values, double p) {
     if (values.isEmpty())

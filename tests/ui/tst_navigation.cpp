@@ -16,6 +16,7 @@
 #include "pages/placeholderPage.h"
 #include "pages/placeholders/textPages.h"
 #include "provider/appEvents.h"
+#include "provider/transfersProvider.h"
 #include "router/appRoutes.h"
 #include "router/routeParams.h"
 #include "router/router.h"
@@ -194,7 +195,8 @@ struct Harness {
     explicit Harness(Services kind = Services::Fake) {
         AppEvents &events = shared.get<AppEvents>();
         if (kind == Services::Real) {
-            installed = &shared.put<NavigationServices>(std::make_unique<AppNavigationServices>(events));
+            installed = &shared.put<NavigationServices>(
+                std::make_unique<AppNavigationServices>(events, TransfersProvider::from(shared)));
         } else {
             auto fake = std::make_unique<FakeServices>();
             fake->events = &events;

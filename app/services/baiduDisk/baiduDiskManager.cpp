@@ -190,7 +190,9 @@ BaiduDiskManager::fetchToFile(CloudDiskFile entry, QString target,
     const netdisk::Result<netdisk::FileMeta> meta = co_await metaTask;
     if (!meta)
         co_return meta.failure();
-    auto downloadTask = m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress);
+    // The disk's MD5, where it gives one, proves the bytes: a corrupted body is never a finished file.
+    auto downloadTask = m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress,
+                                                  meta.value().md5);
     co_return co_await downloadTask;
 }
 
@@ -211,6 +213,23 @@ QCoro::Task<std::optional<QString>> BaiduDiskManager::getBaiduDiskFile(CloudDisk
         co_return std::nullopt;
     }
     co_return target;
+}
+
+QCoro::Task<std::optional<CloudDiskFile>> BaiduDiskManager::findFile(QString path,
+                                                                     std::optional<qint64> fsId) {
+    const QString folder = path.section(u'/', 0, -2);
+    auto task = m_getInfoClient->listFolder(folder.isEmpty() ? u"/"_s : folder);
+    const auto listing = co_await task;
+    if (!listing) {
+        LoggerManager::instance().error(u"获取百度网盘的文件列表失败："_s + listing.failure().toString());
+        co_return std::nullopt;
+    }
+    for (const CloudDiskFile &entry : listing.value()) {
+        if (entry.isdir == 0 && entry.path == path && (!fsId || entry.fsId == *fsId))
+            co_return entry;
+    }
+    LoggerManager::instance().error(u"百度网盘文件已不存在："_s + path);
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> BaiduDiskManager::moveFile(QList<netdisk::MoveItem> items) {
