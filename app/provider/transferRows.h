@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -50,3 +51,7 @@ struct RowAction {
 QList<RowAction> actionsFor(int status);
 
 } // namespace TransferRows
+
+Q_DECLARE_METATYPE(TransferRows::View)
+Q_DECLARE_METATYPE(TransferRows::FileKind)
+Q_DECLARE_METATYPE(TransferRows::Action)

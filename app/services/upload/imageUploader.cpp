@@ -177,7 +177,8 @@ ImageUploader::pickImageWithMemory(ObservableList<BGUploadDataModel> &previewLis
     auto picking = LocalFilePicker::pick(true, GlobalData::instance().allowedExtensions);
     const QStringList picked = co_await picking;
     // The picker's window is still closing; the dialog comes up once it has gone.
-    co_await QCoro::sleepFor(pickerSettleTime);
+    auto settling = QCoro::sleepFor(pickerSettleTime);
+    co_await settling;
     if (picked.isEmpty())
         co_return {};
 

@@ -71,7 +71,8 @@ QCoro::Task<void> PickedImagesProcessing::run() {
         if (!isTooLarge(size) && hasPictureExtension(name)) {
             m_previewList.update([&](QList<BGUploadDataModel> &list) { list.append({path, path, m_order.orderId, name}); });
             m_results.append(uploadRecord(path, name, size, m_order, Clock::instance().nowMs() * 1000));
-            co_await QCoro::sleepFor(pauseAfterTakenFile);
+            auto pause = QCoro::sleepFor(pauseAfterTakenFile);
+            co_await pause;
             if (m_cancelled)
                 co_return;
         }
