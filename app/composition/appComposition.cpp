@@ -12,12 +12,15 @@
 #include "provider/appEvents.h"
 #include "provider/counter.h"
 #include "provider/networkImages.h"
+#include "provider/transfersProvider.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/constantData/constantUserId.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
+
+#include <QListView>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,12 +42,18 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
 
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
+    // The run's one transfer queue exists before any page asks for it.
+    TransfersProvider &transfers = TransfersProvider::from(shared);
     RouteTable &table = router.table();
     table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
         return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));
     });
-    table.setBuilder(u"/manageOrder"_s, [&events](const RouteLocation &location) -> QWidget * {
-        return new ManageOrderPage(RouteParams::status(location), events);
+    table.setBuilder(u"/manageOrder"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
+        auto *page = new ManageOrderPage(RouteParams::status(location), events);
+        // The order list is drawn again whenever the transfer queue changes.
+        QWidget *cards = page->grid()->viewport();
+        QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
+        return page;
     });
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
@@ -60,9 +69,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/myProfile"_s, textPage<MyProfilePage>());
     table.setBuilder(u"/recycle"_s, textPage<RecyclePage>());
 
-    router.setFrameBuilder([&shared, &events]() -> RouteFrame * {
+    router.setFrameBuilder([&shared, &events, &transfers]() -> RouteFrame * {
         NavigationServices &services = shared.getOr<NavigationServices>(
-            [&events] { return std::make_unique<AppNavigationServices>(events); });
+            [&events, &transfers] { return std::make_unique<AppNavigationServices>(events, transfers); });
         return new NavigationPage(events, services, HostHandles::current().frame);
     });
 }

@@ -3,6 +3,7 @@
 #include "controls/versionUpdateDialogs.h"
 #include "imagecache/networkImageCache.h"
 #include "provider/networkImages.h"
+#include "provider/transfersProvider.h"
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/initBaiduDisk.h"
 #include "services/cloudSpace/creditManager.h"
@@ -12,8 +13,9 @@
 
 #include <memory>
 
-AppNavigationServices::AppNavigationServices(AppEvents &events)
-    : m_events(events) {}
+AppNavigationServices::AppNavigationServices(AppEvents &events, TransfersProvider &transfers)
+    : m_events(events)
+    , m_transfers(transfers) {}
 
 QCoro::Task<std::optional<ProfileSummary>> AppNavigationServices::loadProfile(qint64 userId) {
     const std::optional<MyUserInfoData> profile = co_await GetUserInfoServe::call(userId);
@@ -51,5 +53,7 @@ QCoro::Task<void> AppNavigationServices::initBaiduDisk() {
 }
 
 QCoro::Task<void> AppNavigationServices::initTransferList() {
-    co_return;
+    // Read once per run however many frames are built: a second read would fail the records this
+    // run is transferring.
+    co_await m_transfers.loadStoredList();
 }

@@ -3,16 +3,16 @@
 #include "pages/navigationPage/navigationServices.h"
 
 class AppEvents;
+class TransfersProvider;
 
 // The navigation frame's services in the running client: the profile through GetUserInfoServe,
 // the avatar through the shared network-image cache, the update check through VersionServe and
-// sign-out through Logout, the cloud disk's start-up through InitBaiduDisk. Cloud space and the
-// stored transfer queue arrive with their own sections; until then those hooks have nothing to
-// start.
+// sign-out through Logout, the cloud disk's start-up through InitBaiduDisk, the cloud space
+// through CreditManager and the stored transfer queue into the run's TransfersProvider.
 class AppNavigationServices : public NavigationServices {
 public:
-    // `events` must outlive the services.
-    explicit AppNavigationServices(AppEvents &events);
+    // `events` and `transfers` must outlive the services.
+    AppNavigationServices(AppEvents &events, TransfersProvider &transfers);
 
     QCoro::Task<std::optional<ProfileSummary>> loadProfile(qint64 userId) override;
     QCoro::Task<std::optional<QImage>> loadPicture(QString url) override;
@@ -24,4 +24,5 @@ public:
 
 private:
     AppEvents &m_events;
+    TransfersProvider &m_transfers;
 };

@@ -213,6 +213,23 @@ QCoro::Task<std::optional<QString>> BaiduDiskManager::getBaiduDiskFile(CloudDisk
     co_return target;
 }
 
+QCoro::Task<std::optional<CloudDiskFile>> BaiduDiskManager::findFile(QString path,
+                                                                     std::optional<qint64> fsId) {
+    const QString folder = path.section(u'/', 0, -2);
+    auto task = m_getInfoClient->listFolder(folder.isEmpty() ? u"/"_s : folder);
+    const auto listing = co_await task;
+    if (!listing) {
+        LoggerManager::instance().error(u"获取百度网盘的文件列表失败："_s + listing.failure().toString());
+        co_return std::nullopt;
+    }
+    for (const CloudDiskFile &entry : listing.value()) {
+        if (entry.isdir == 0 && entry.path == path && (!fsId || entry.fsId == *fsId))
+            co_return entry;
+    }
+    LoggerManager::instance().error(u"百度网盘文件已不存在："_s + path);
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> BaiduDiskManager::moveFile(QList<netdisk::MoveItem> items) {
     auto task = m_manageFileClient->move(items);
     const auto moved = co_await task;

@@ -52,6 +52,10 @@ public:
     // The cached local copy of the picture, else a fresh download into the client's temporary
     // folder (not cached); nullopt on failure.
     QCoro::Task<std::optional<QString>> getBaiduDiskFile(CloudDiskFile entry);
+    // The file at the absolute `path` (and with `fsId` when given), found in its folder's listing;
+    // nullopt when it is gone or the listing failed.
+    QCoro::Task<std::optional<CloudDiskFile>> findFile(QString path,
+                                                       std::optional<qint64> fsId = std::nullopt);
     QCoro::Task<void> moveFile(QList<netdisk::MoveItem> items);
 
     // Uploads the original and its compressed copy into the stage folder of both variants, under
