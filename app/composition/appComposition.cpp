@@ -9,6 +9,7 @@
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
+#include "pages/transferList/transferListPage.h"
 #include "provider/appEvents.h"
 #include "provider/counter.h"
 #include "provider/networkImages.h"
@@ -54,6 +55,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         QWidget *cards = page->grid()->viewport();
         QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
         return page;
+    });
+    table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
+        return new TransferListPage(RouteParams::status(location), transfers, events);
     });
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });

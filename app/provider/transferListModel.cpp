@@ -25,8 +25,9 @@ qint64 creationKey(const TransfersModel &record) {
 
 // What a row shows; two records equal here paint the same row.
 bool sameRow(const TransfersModel &a, const TransfersModel &b) {
-    return a.status == b.status && a.imgSent == b.imgSent && a.imgSize == b.imgSize && a.isUpload == b.isUpload &&
-           a.title == b.title && a.path == b.path && a.savePath == b.savePath && a.modifyTime == b.modifyTime;
+    return a.status == b.status && a.imgSent == b.imgSent && a.imgSize == b.imgSize &&
+           a.isUpload == b.isUpload && a.title == b.title && a.path == b.path && a.savePath == b.savePath &&
+           a.modifyTime == b.modifyTime;
 }
 
 QStringList idsOf(const QList<TransfersModel> &records) {
@@ -67,7 +68,8 @@ QList<TransfersModel> TransferListModel::viewRecords() const {
             keyed.append({creationKey(record), &record});
     }
     // Newest first; records created at the same moment keep the queue's order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<TransfersModel> records;
     records.reserve(keyed.size());
     for (const auto &[key, record] : keyed)
@@ -154,7 +156,8 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const {
     case IdRole:
         return record.id;
     case FileKindRole:
-        return index.column() == FileColumn ? QVariant::fromValue(TransferRows::fileKind(record.path)) : QVariant();
+        return index.column() == FileColumn ? QVariant::fromValue(TransferRows::fileKind(record.path))
+                                            : QVariant();
     case ProgressRole:
         if (index.column() != StatusColumn ||
             !TransferRows::finishedText(record.imgSent, record.imgSize, record.isUpload).isEmpty())

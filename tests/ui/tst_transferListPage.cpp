@@ -43,10 +43,12 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<bool> downloadUrl(QUrl, QString, bool, qint64, ByteProgress) override { co_return false; }
-    QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask, bool, QString, qint64, FractionProgress) override {
+    QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask, bool, QString, qint64,
+                                            FractionProgress) override {
         co_return false;
     }
-    QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString, QString, std::optional<qint64>) override {
+    QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString, QString,
+                                                                std::optional<qint64>) override {
         co_return std::nullopt;
     }
 };
@@ -109,9 +111,7 @@ class TransferListPageTest : public QObject {
             ids << model.record(row).id;
         return ids;
     }
-    QString cell(int row, int column) const {
-        return m_page->model().index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return m_page->model().index(row, column).data().toString(); }
     QStringList buttons(int row) const {
         QStringList texts;
         const int status = m_page->model().index(row, 0).data(TransferListModel::StatusRole).toInt();
@@ -124,8 +124,8 @@ class TransferListPageTest : public QObject {
         QTableView *table = m_page->table();
         const QModelIndex index = m_page->model().index(row, TransferListModel::ActionColumn);
         const int status = index.data(TransferListModel::StatusRole).toInt();
-        const QList<QRect> rects =
-            TransferRowDelegate::buttonRects(table->visualRect(index), TransferRowDelegate::cellFont(table->font()), status);
+        const QList<QRect> rects = TransferRowDelegate::buttonRects(
+            table->visualRect(index), TransferRowDelegate::cellFont(table->font()), status);
         QVERIFY(number < rects.size());
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rects[number].center());
     }
@@ -167,9 +167,10 @@ private slots:
     void viewsShowTheirStatesNewestFirst() {
         QFETCH(QList<int>, status);
         QFETCH(QStringList, ids);
-        m_provider->setFileList({record(u"doneOld"_s, 3, 5, 5, true, 1), record(u"waiting"_s, 1, 0, 9, true, 2),
-                                 record(u"paused"_s, 4, 1, 9, true, 3), record(u"doneNew"_s, 3, 5, 5, true, 9),
-                                 record(u"running"_s, 2, 3, 9, true, 5), record(u"failed"_s, 5, 1, 9, false, 6)});
+        m_provider->setFileList(
+            {record(u"doneOld"_s, 3, 5, 5, true, 1), record(u"waiting"_s, 1, 0, 9, true, 2),
+             record(u"paused"_s, 4, 1, 9, true, 3), record(u"doneNew"_s, 3, 5, 5, true, 9),
+             record(u"running"_s, 2, 3, 9, true, 5), record(u"failed"_s, 5, 1, 9, false, 6)});
         open(status);
         QCOMPARE(rowIds(), ids);
     }
@@ -197,14 +198,14 @@ private slots:
         QTest::addColumn<QList<int>>("view");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("filledPercent"); // -1: no bar
-        QTest::newRow("waiting 2 MB upload") << 1 << qint64(0) << qint64(2'000'000) << true << QList<int>{1} << u"0 % "_s
-                                             << 0;
-        QTest::newRow("failed download at half") << 5 << qint64(50) << qint64(100) << false << QList<int>{4, 5}
-                                                 << u"50 % "_s << 50;
-        QTest::newRow("finished upload") << 3 << qint64(2'000'000) << qint64(2'000'000) << true << QList<int>{3}
-                                         << u"已上传"_s << -1;
-        QTest::newRow("finished download") << 3 << qint64(100) << qint64(100) << false << QList<int>{3} << u"已下载"_s
-                                           << -1;
+        QTest::newRow("waiting 2 MB upload")
+            << 1 << qint64(0) << qint64(2'000'000) << true << QList<int>{1} << u"0 % "_s << 0;
+        QTest::newRow("failed download at half")
+            << 5 << qint64(50) << qint64(100) << false << QList<int>{4, 5} << u"50 % "_s << 50;
+        QTest::newRow("finished upload")
+            << 3 << qint64(2'000'000) << qint64(2'000'000) << true << QList<int>{3} << u"已上传"_s << -1;
+        QTest::newRow("finished download")
+            << 3 << qint64(100) << qint64(100) << false << QList<int>{3} << u"已下载"_s << -1;
     }
     void statusCell() {
         QFETCH(int, status);
@@ -218,7 +219,8 @@ private slots:
         open(view);
         QCOMPARE(cell(0, TransferListModel::StatusColumn), text);
 
-        const QRect statusCell = m_page->table()->visualRect(m_page->model().index(0, TransferListModel::StatusColumn));
+        const QRect statusCell =
+            m_page->table()->visualRect(m_page->model().index(0, TransferListModel::StatusColumn));
         const QRect bar = TransferRowDelegate::barRect(statusCell);
         QCOMPARE(bar.width(), 100);
         const QImage image = renderTable();

@@ -9,8 +9,8 @@
 
 #include "testEnvironment.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,7 +101,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(qint64, size);
         QFETCH(bool, taken);
-        QCOMPARE(!PickedImagesProcessing::isTooLarge(size) && PickedImagesProcessing::hasPictureExtension(name),
+        QCOMPARE(!PickedImagesProcessing::isTooLarge(size) &&
+                     PickedImagesProcessing::hasPictureExtension(name),
                  taken);
     }
 
@@ -154,7 +155,8 @@ private slots:
 
     void countingMessage() {
         ObservableList<BGUploadDataModel> preview;
-        PickedImagesProcessing processing({file(u"a.jpg"_s), file(u"b.jpg"_s), file(u"c.jpg"_s)}, order(), preview);
+        PickedImagesProcessing processing({file(u"a.jpg"_s), file(u"b.jpg"_s), file(u"c.jpg"_s)}, order(),
+                                          preview);
         QString seen;
         connect(&processing, &PickedImagesProcessing::changed, this, [&] {
             if (processing.count() == 2 && seen.isEmpty())
@@ -166,7 +168,8 @@ private slots:
 
     void cancelStopsAndClearsEverything() {
         ObservableList<BGUploadDataModel> preview({{u"older"_s, u"older"_s, 1, u"older.jpg"_s}});
-        PickedImagesProcessing processing({file(u"a.jpg"_s), file(u"b.jpg"_s), file(u"c.jpg"_s)}, order(), preview);
+        PickedImagesProcessing processing({file(u"a.jpg"_s), file(u"b.jpg"_s), file(u"c.jpg"_s)}, order(),
+                                          preview);
         auto running = processing.run();
         // The first picture is taken and the processing waits before the next one.
         QCOMPARE(preview.value().size(), 2);
@@ -183,7 +186,8 @@ private slots:
 
     void unreadableFileFailsTheBatch() {
         ObservableList<BGUploadDataModel> preview;
-        PickedImagesProcessing processing({file(u"a.jpg"_s), m_dir.filePath(u"gone.jpg"_s)}, order(), preview);
+        PickedImagesProcessing processing({file(u"a.jpg"_s), m_dir.filePath(u"gone.jpg"_s)}, order(),
+                                          preview);
         QCoro::waitFor(processing.run());
         QCOMPARE(processing.phase(), PickedImagesProcessing::Phase::Failed);
         QCOMPARE(processing.message(), u"处理失败，请重试！"_s);

@@ -90,12 +90,17 @@ private slots:
         QTest::addColumn<QString>("finished");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<double>("fraction");
-        QTest::newRow("waiting 2 MB upload") << qint64(0) << qint64(2'000'000) << true << QString() << u"0 % "_s << 0.0;
-        QTest::newRow("half a download") << qint64(50) << qint64(100) << false << QString() << u"50 % "_s << 0.5;
+        QTest::newRow("waiting 2 MB upload")
+            << qint64(0) << qint64(2'000'000) << true << QString() << u"0 % "_s << 0.0;
+        QTest::newRow("half a download")
+            << qint64(50) << qint64(100) << false << QString() << u"50 % "_s << 0.5;
         QTest::newRow("rounded") << qint64(2) << qint64(3) << true << QString() << u"67 % "_s << 2.0 / 3;
-        QTest::newRow("upload done") << qint64(100) << qint64(100) << true << u"已上传"_s << u"100 % "_s << 1.0;
-        QTest::newRow("download done") << qint64(7) << qint64(7) << false << u"已下载"_s << u"100 % "_s << 1.0;
-        QTest::newRow("size not known yet") << qint64(5) << qint64(0) << false << QString() << u"0 % "_s << 0.0;
+        QTest::newRow("upload done") << qint64(100) << qint64(100) << true << u"已上传"_s << u"100 % "_s
+                                     << 1.0;
+        QTest::newRow("download done")
+            << qint64(7) << qint64(7) << false << u"已下载"_s << u"100 % "_s << 1.0;
+        QTest::newRow("size not known yet")
+            << qint64(5) << qint64(0) << false << QString() << u"0 % "_s << 0.0;
     }
     void statusTexts() {
         QFETCH(qint64, sent);

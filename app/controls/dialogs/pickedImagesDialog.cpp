@@ -20,7 +20,8 @@ constexpr int spinnerStepDegrees = 8;
 constexpr int cardWidth = 320;
 } // namespace
 
-PickedImagesDialog::PickedImagesDialog(QWidget *context, AppEvents &events, PickedImagesProcessing &processing)
+PickedImagesDialog::PickedImagesDialog(QWidget *context, AppEvents &events,
+                                       PickedImagesProcessing &processing)
     : OverlayDialog(context)
     , m_context(context)
     , m_events(events)
@@ -67,11 +68,12 @@ PickedImagesDialog::PickedImagesDialog(QWidget *context, AppEvents &events, Pick
         buttons->addWidget(button);
     }
     cardLayout()->addLayout(buttons);
-    card()->setStyleSheet(u"QPushButton { min-width: 76px; min-height: 32px; border-radius: 8px; padding: 0 16px; }"
-                          "QPushButton#startUploadButton { background: #7E91FA; color: white; border: none; }"
-                          "QPushButton#startUploadButton:hover { background: #93A3FB; }"
-                          "QPushButton#cancelButton { background: #FFFFFF; color: #333333;"
-                          " border: 1px solid #DCDCE0; }"_s);
+    card()->setStyleSheet(
+        u"QPushButton { min-width: 76px; min-height: 32px; border-radius: 8px; padding: 0 16px; }"
+        "QPushButton#startUploadButton { background: #7E91FA; color: white; border: none; }"
+        "QPushButton#startUploadButton:hover { background: #93A3FB; }"
+        "QPushButton#cancelButton { background: #FFFFFF; color: #333333;"
+        " border: 1px solid #DCDCE0; }"_s);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         m_processing.cancel();
@@ -85,7 +87,8 @@ PickedImagesDialog::PickedImagesDialog(QWidget *context, AppEvents &events, Pick
     showState();
 }
 
-QCoro::Task<void> PickedImagesDialog::show(QWidget *context, AppEvents &events, PickedImagesProcessing &processing) {
+QCoro::Task<void> PickedImagesDialog::show(QWidget *context, AppEvents &events,
+                                           PickedImagesProcessing &processing) {
     auto *dialog = new PickedImagesDialog(context, events, processing);
     co_await OverlayDialog::run(dialog);
 }

@@ -58,8 +58,8 @@ void paint(QPainter &painter, const QRect &rect, TransferRows::FileKind kind) {
             painter.drawLine(QPointF(7.5, y), QPointF(y == 17 ? 13 : 16.5, y));
         break;
     case TransferRows::FileKind::Picture:
-        painter.drawPolyline(QPolygonF{QPointF(6.5, 19), QPointF(10.5, 13), QPointF(13, 16.5), QPointF(14.5, 15),
-                                       QPointF(17.5, 19)});
+        painter.drawPolyline(QPolygonF{QPointF(6.5, 19), QPointF(10.5, 13), QPointF(13, 16.5),
+                                       QPointF(14.5, 15), QPointF(17.5, 19)});
         painter.setBrush(Qt::white);
         painter.drawEllipse(QPointF(15, 10.5), 1.2, 1.2);
         break;

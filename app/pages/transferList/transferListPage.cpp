@@ -55,11 +55,14 @@ TransferListPage::TransferListPage(const QList<int> &status, TransfersProvider &
     layout->addWidget(m_table);
 
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this,
-            [this](const QModelIndex &index, TransferRows::Action action) { m_model->trigger(index.row(), action); });
+            [this](const QModelIndex &index, TransferRows::Action action) {
+                m_model->trigger(index.row(), action);
+            });
     m_table->viewport()->installEventFilter(this);
-    setStyleSheet(u"QTableView#transferTable { background: transparent; border: none; }"
-                  "QHeaderView#transferHeader::section { background: rgba(0, 0, 0, 0.3); color: #A8A8B3;"
-                  " border: none; border-bottom: 1px solid rgba(255, 255, 255, 0.12); padding-left: 12px; }"_s);
+    setStyleSheet(
+        u"QTableView#transferTable { background: transparent; border: none; }"
+        "QHeaderView#transferHeader::section { background: rgba(0, 0, 0, 0.3); color: #A8A8B3;"
+        " border: none; border-bottom: 1px solid rgba(255, 255, 255, 0.12); padding-left: 12px; }"_s);
 }
 
 bool TransferListPage::eventFilter(QObject *watched, QEvent *event) {
@@ -75,8 +78,8 @@ bool TransferListPage::eventFilter(QObject *watched, QEvent *event) {
             if (hovered.column() == TransferListModel::ActionColumn) {
                 const int status = hovered.data(TransferListModel::StatusRole).toInt();
                 overButton = TransferRowDelegate::actionAt(m_table->visualRect(hovered),
-                                                           TransferRowDelegate::cellFont(m_table->font()), status,
-                                                           position)
+                                                           TransferRowDelegate::cellFont(m_table->font()),
+                                                           status, position)
                                  .has_value();
             }
         }

@@ -40,8 +40,8 @@ QList<QRect> TransferRowDelegate::buttonRects(const QRect &cell, const QFont &fo
     return rects;
 }
 
-std::optional<TransferRows::Action> TransferRowDelegate::actionAt(const QRect &cell, const QFont &font, int status,
-                                                                  QPoint position) {
+std::optional<TransferRows::Action> TransferRowDelegate::actionAt(const QRect &cell, const QFont &font,
+                                                                  int status, QPoint position) {
     const QList<QRect> rects = buttonRects(cell, font, status);
     const QList<TransferRows::RowAction> actions = TransferRows::actionsFor(status);
     for (qsizetype i = 0; i < rects.size(); ++i) {
@@ -89,11 +89,13 @@ void TransferRowDelegate::paintFile(QPainter &painter, const QStyleOptionViewIte
                                     const QModelIndex &index) const {
     const QRect cell = option.rect;
     const QRect icon(cell.left() + cellPadding, cell.center().y() - iconSize / 2, iconSize, iconSize);
-    TransferFileIcon::paint(painter, icon, index.data(TransferListModel::FileKindRole).value<TransferRows::FileKind>());
-    const QRect text(icon.right() + iconTextGap, cell.top(), cell.right() - icon.right() - iconTextGap - cellPadding,
-                     cell.height());
+    TransferFileIcon::paint(painter, icon,
+                            index.data(TransferListModel::FileKindRole).value<TransferRows::FileKind>());
+    const QRect text(icon.right() + iconTextGap, cell.top(),
+                     cell.right() - icon.right() - iconTextGap - cellPadding, cell.height());
     painter.setPen(QColor::fromRgba(Theme::text));
-    const QString name = painter.fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width());
+    const QString name =
+        painter.fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
 }
 
@@ -117,7 +119,8 @@ void TransferRowDelegate::paintStatus(QPainter &painter, const QStyleOptionViewI
     const int filled = int(bar.width() * progress.toDouble());
     if (filled > 0) {
         painter.setBrush(QColor::fromRgba(Theme::accent));
-        painter.drawRoundedRect(QRect(bar.topLeft(), QSize(filled, bar.height())), barHeight / 2.0, barHeight / 2.0);
+        painter.drawRoundedRect(QRect(bar.topLeft(), QSize(filled, bar.height())), barHeight / 2.0,
+                                barHeight / 2.0);
     }
 }
 
@@ -136,8 +139,8 @@ void TransferRowDelegate::paintActions(QPainter &painter, const QStyleOptionView
     }
 }
 
-bool TransferRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) {
+bool TransferRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                      const QStyleOptionViewItem &option, const QModelIndex &index) {
     if (event->type() != QEvent::MouseButtonRelease || index.column() != TransferListModel::ActionColumn)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     const auto *mouse = static_cast<QMouseEvent *>(event);

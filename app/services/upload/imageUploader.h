@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
-#include <QList>
 #include <QStringList>
 
 #include <chrono>
@@ -70,6 +70,7 @@ public:
     // chose "开始上传"; nothing when the picker was cancelled or the user chose "取消".
     // `previewList` must outlive the call.
     static QCoro::Task<QList<TransfersModel>>
-    pickImageWithMemory(ObservableList<BGUploadDataModel> &previewList, QString accessToken, QString buyerName,
-                        ProcessingDialog showDialog, qint64 orderId, std::optional<bool> isRefinedPic = std::nullopt);
+    pickImageWithMemory(ObservableList<BGUploadDataModel> &previewList, QString accessToken,
+                        QString buyerName, ProcessingDialog showDialog, qint64 orderId,
+                        std::optional<bool> isRefinedPic = std::nullopt);
 };

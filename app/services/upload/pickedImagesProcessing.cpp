@@ -9,7 +9,8 @@
 using namespace Qt::StringLiterals;
 
 PickedImagesProcessing::PickedImagesProcessing(QStringList files, Order order,
-                                               ObservableList<BGUploadDataModel> &previewList, QObject *parent)
+                                               ObservableList<BGUploadDataModel> &previewList,
+                                               QObject *parent)
     : QObject(parent)
     , m_files(std::move(files))
     , m_order(std::move(order))
@@ -28,8 +29,8 @@ bool PickedImagesProcessing::isTooLarge(qint64 sizeBytes) {
     return sizeBytes / 1024 > maxSizeKiB;
 }
 
-TransfersModel PickedImagesProcessing::uploadRecord(const QString &path, const QString &name, qint64 sizeBytes,
-                                                    const Order &order, qint64 nowMicros) {
+TransfersModel PickedImagesProcessing::uploadRecord(const QString &path, const QString &name,
+                                                    qint64 sizeBytes, const Order &order, qint64 nowMicros) {
     TransfersModel record;
     record.id = QString::number(order.orderId) + path + u"true"_s + QString::number(nowMicros);
     record.isBaiduDisk = true;
@@ -47,8 +48,9 @@ TransfersModel PickedImagesProcessing::uploadRecord(const QString &path, const Q
     record.assetId = path;
     record.compressedImgUrl = std::nullopt;
     record.needWatermark = false;
-    record.baiduTask = BaiduTransferTask{order.accessToken, QString::number(order.orderId) + u'_' + order.buyerName,
-                                         order.isRefinedPic, std::nullopt};
+    record.baiduTask =
+        BaiduTransferTask{order.accessToken, QString::number(order.orderId) + u'_' + order.buyerName,
+                          order.isRefinedPic, std::nullopt};
     return record;
 }
 
@@ -69,7 +71,9 @@ QCoro::Task<void> PickedImagesProcessing::run() {
         const qint64 size = file.size();
         const QString name = file.fileName();
         if (!isTooLarge(size) && hasPictureExtension(name)) {
-            m_previewList.update([&](QList<BGUploadDataModel> &list) { list.append({path, path, m_order.orderId, name}); });
+            m_previewList.update([&](QList<BGUploadDataModel> &list) {
+                list.append({path, path, m_order.orderId, name});
+            });
             m_results.append(uploadRecord(path, name, size, m_order, Clock::instance().nowMs() * 1000));
             auto pause = QCoro::sleepFor(pauseAfterTakenFile);
             co_await pause;
