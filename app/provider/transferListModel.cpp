@@ -56,29 +56,65 @@ TransferListModel::TransferListModel(TransfersProvider &provider, AppEvents &eve
     : QAbstractTableModel(parent)
     , m_provider(provider)
     , m_events(events)
-    , m_view(view)
-    , m_rows(viewRecords()) {
+    , m_view(view) {
+    QList<qsizetype> sources;
+    m_rows = viewRecords(&sources);
+    rememberSourceLayout(std::move(sources));
     connect(&m_provider, &TransfersProvider::changed, this, &TransferListModel::refresh);
 }
 
-QList<TransfersModel> TransferListModel::viewRecords() const {
-    QList<std::pair<qint64, const TransfersModel *>> keyed;
-    for (const TransfersModel &record : m_provider.transferList()) {
-        if (TransferRows::shows(m_view, record.status))
-            keyed.append({creationKey(record), &record});
+QList<TransfersModel> TransferListModel::viewRecords(QList<qsizetype> *sources) const {
+    const QList<TransfersModel> &list = m_provider.transferList();
+    QList<std::pair<qint64, qsizetype>> keyed;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (TransferRows::shows(m_view, list[i].status))
+            keyed.append({creationKey(list[i]), i});
     }
     // Newest first; records created at the same moment keep the queue's order.
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<TransfersModel> records;
     records.reserve(keyed.size());
-    for (const auto &[key, record] : keyed)
-        records.append(*record);
+    sources->clear();
+    sources->reserve(keyed.size());
+    for (const auto &[key, source] : keyed) {
+        records.append(list[source]);
+        sources->append(source);
+    }
     return records;
 }
 
+bool TransferListModel::sameSourceLayout() const {
+    const QList<TransfersModel> &list = m_provider.transferList();
+    if (list.size() != m_sourceLayout.size())
+        return false;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const SourceEntry &entry = m_sourceLayout[i];
+        if (list[i].id != entry.id || list[i].modifyTime != entry.modifyTime ||
+            TransferRows::shows(m_view, list[i].status) != entry.shown)
+            return false;
+    }
+    return true;
+}
+
+void TransferListModel::rememberSourceLayout(QList<qsizetype> sources) {
+    const QList<TransfersModel> &list = m_provider.transferList();
+    m_sourceLayout.clear();
+    m_sourceLayout.reserve(list.size());
+    for (const TransfersModel &record : list)
+        m_sourceLayout.append({record.id, record.modifyTime, TransferRows::shows(m_view, record.status)});
+    m_rowSources = std::move(sources);
+}
+
 void TransferListModel::refresh() {
-    QList<TransfersModel> fresh = viewRecords();
+    if (sameSourceLayout()) {
+        const QList<TransfersModel> &list = m_provider.transferList();
+        reportChangedRows([&](qsizetype row) -> const TransfersModel & { return list[m_rowSources[row]]; });
+        return;
+    }
+    QList<qsizetype> sources;
+    QList<TransfersModel> fresh = viewRecords(&sources);
+    rememberSourceLayout(std::move(sources));
     const QStringList oldIds = idsOf(m_rows);
     const QStringList newIds = idsOf(fresh);
 
@@ -123,12 +159,18 @@ void TransferListModel::refresh() {
         }
     }
 
-    // Same rows in the same order now: report the ranges whose content changed.
+    // Same rows in the same order now.
+    reportChangedRows([&](qsizetype row) -> const TransfersModel & { return fresh[row]; });
+}
+
+void TransferListModel::reportChangedRows(
+    const std::function<const TransfersModel &(qsizetype row)> &recordFor) {
+    // Neighbouring changed rows are reported as one range.
     qsizetype first = -1;
     for (qsizetype row = 0; row <= m_rows.size(); ++row) {
-        const bool changed = row < m_rows.size() && !sameRow(m_rows[row], fresh[row]);
+        const bool changed = row < m_rows.size() && !sameRow(m_rows[row], recordFor(row));
         if (changed) {
-            m_rows[row] = fresh[row];
+            m_rows[row] = recordFor(row);
             if (first < 0)
                 first = row;
         } else if (first >= 0) {

@@ -6,6 +6,9 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <functional>
+#include <optional>
+
 class AppEvents;
 class TransfersProvider;
 
@@ -49,11 +52,27 @@ public:
 
 private:
     void refresh();
-    QList<TransfersModel> viewRecords() const;
+    // The view's records in row order, and for each row its position in the queue's list.
+    QList<TransfersModel> viewRecords(QList<qsizetype> *sources) const;
+    // A progress report changes neither which records the queue holds nor their order: the
+    // rows then only take over their records' new values, without sorting or copying the view.
+    bool sameSourceLayout() const;
+    void rememberSourceLayout(QList<qsizetype> sources);
+    // Takes over each row's record where it differs and reports the changed rows.
+    void reportChangedRows(const std::function<const TransfersModel &(qsizetype row)> &recordFor);
     void openFolder(const TransfersModel &record);
 
     TransfersProvider &m_provider;
     AppEvents &m_events;
     TransferRows::View m_view;
     QList<TransfersModel> m_rows;
+    // What the rows were built from: each queue record's id, creation time and whether this view
+    // shows it, in the queue's order; and each row's position in the queue's list.
+    struct SourceEntry {
+        QString id;
+        std::optional<QString> modifyTime;
+        bool shown = false;
+    };
+    QList<SourceEntry> m_sourceLayout;
+    QList<qsizetype> m_rowSources;
 };
