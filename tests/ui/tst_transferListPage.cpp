@@ -333,34 +333,25 @@ private slots:
         QTest::addColumn<bool>("isUpload");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("savePath");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("upload: its file's folder") << true << u"up/a.jpg"_s << u"up/a.jpg"_s << u"up"_s;
+        QTest::addColumn<QString>("createdFolder");
+        QTest::addColumn<QString>("openedFolder"); // empty: nothing opens, the error toast shows
+        QTest::newRow("upload: its file's folder")
+            << true << u"up/a.jpg"_s << u"up/a.jpg"_s << u"up"_s << u"up"_s;
         QTest::newRow("download: its destination's folder, not the cloud path")
-            << false << u"/apps/quorvane/7/a.jpg"_s << u"down/a.jpg"_s << u"down"_s;
+            << false << u"/apps/quorvane/7/a.jpg"_s << u"down/a.jpg"_s << u"down"_s << u"down"_s;
+        QTest::newRow("folder gone") << true << u"gone/a.jpg"_s << u"gone/a.jpg"_s << QString() << QString();
     }
     void openShowsTheLocalFolder() {
         QFETCH(bool, isUpload);
         QFETCH(QString, path);
         QFETCH(QString, savePath);
-        QFETCH(QString, folder);
-        QVERIFY(QDir(m_dir.path()).mkpath(folder));
-        TransfersModel r = record(u"r"_s, 3, 1, 1, isUpload);
+        QFETCH(QString, createdFolder);
+        QFETCH(QString, openedFolder);
+        if (!createdFolder.isEmpty())
+            QVERIFY(QDir(m_dir.path()).mkpath(createdFolder));
+        TransfersModel r = record(u"r"_s, 1, 0, 10, isUpload);
         r.path = path.startsWith(u'/') ? path : m_dir.filePath(path);
         r.savePath = m_dir.filePath(savePath);
-        m_provider->setFileList({r});
-        open({3});
-        FolderCatcher catcher;
-        QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
-        QSignalSpy toasts(&m_events, &AppEvents::errorToastRequested);
-        clickButton(0, 0);
-        QDesktopServices::unsetUrlHandler(u"file"_s);
-        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath(folder))});
-        QCOMPARE(toasts.count(), 0);
-    }
-
-    void openAMissingFolderShowsTheErrorToast() {
-        TransfersModel r = record(u"r"_s, 1, 0, 10);
-        r.path = m_dir.filePath(u"gone/a.jpg"_s);
         m_provider->setFileList({r});
         open({1});
         FolderCatcher catcher;
@@ -368,9 +359,14 @@ private slots:
         QSignalSpy toasts(&m_events, &AppEvents::errorToastRequested);
         clickButton(0, 0);
         QDesktopServices::unsetUrlHandler(u"file"_s);
-        QVERIFY(catcher.opened.isEmpty());
-        QCOMPARE(toasts.count(), 1);
-        QVERIFY(toasts.first().at(0).toString().startsWith(u"打开文件夹时发生错误: "_s));
+        if (openedFolder.isEmpty()) {
+            QVERIFY(catcher.opened.isEmpty());
+            QCOMPARE(toasts.count(), 1);
+            QVERIFY(toasts.first().at(0).toString().startsWith(u"打开文件夹时发生错误: "_s));
+        } else {
+            QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath(openedFolder))});
+            QCOMPARE(toasts.count(), 0);
+        }
     }
 };
 
