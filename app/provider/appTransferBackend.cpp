@@ -2,6 +2,7 @@
 
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/cloudSpace/getMyCloudUsage.h"
+#include "services/constantData/constantUploadSessions.h"
 #include "services/download/downloadServe.h"
 #include "services/download/downloadWithWatermarkServe.h"
 #include "services/getInfo/getUserInfoServe.h"
@@ -30,6 +31,8 @@ QCoro::Task<std::optional<UploadUrlsModel>> AppTransferBackend::uploadToBucket(Q
 QCoro::Task<std::optional<BaiduImageFile>>
 AppTransferBackend::uploadToCloudDisk(BaiduTransferTask task, QString file, FractionProgress onProgress) {
     BaiduDiskManager manager(task.accessToken);
+    // A retried or interrupted upload sends only the parts the disk has not acknowledged.
+    manager.setUploadSessions(&ConstantUploadSessions::instance());
     const BaiduImageDirType stage =
         task.isRefinedPic.value_or(false) ? BaiduImageDirType::refined : BaiduImageDirType::original;
     auto upload = manager.uploadOrderImage(stage, file, task.orderDirName.value_or(QString()), std::nullopt,

@@ -194,22 +194,21 @@ QCoro::Task<void> TransfersProvider::startUploadTask(QList<TransfersModel> list,
 QCoro::Task<void> TransfersProvider::runUploadBatch(QList<TransfersModel> list, UploadAllDone onAllDone,
                                                     UploadOneDone onOneDone) {
     const QPointer<TransfersProvider> self(this);
-    auto fitsTask = batchFitsSpace(list);
-    const bool fits = co_await fitsTask;
+    // Bucket uploads the space cannot hold are paused here, so the loop skips them.
+    auto spaceTask = checkBatchSpace(list);
+    co_await spaceTask;
     if (!self)
         co_return;
-    if (fits) {
-        for (qsizetype index = list.size() - 1; index >= 0; --index) {
-            TransfersModel task = list.at(index);
-            if (skippedInBatch(currentStatus(task)) || m_active.contains(task.id))
-                continue;
-            m_taskControllers.insert(task.id, std::make_shared<TransferTaskController>());
-            setStatus(task, TransferStatus::running);
-            auto run = runUpload(task, onOneDone);
-            co_await run;
-            if (!self)
-                co_return;
-        }
+    for (qsizetype index = list.size() - 1; index >= 0; --index) {
+        TransfersModel task = list.at(index);
+        if (skippedInBatch(currentStatus(task)) || m_active.contains(task.id))
+            continue;
+        m_taskControllers.insert(task.id, std::make_shared<TransferTaskController>());
+        setStatus(task, TransferStatus::running);
+        auto run = runUpload(task, onOneDone);
+        co_await run;
+        if (!self)
+            co_return;
     }
     if (onAllDone) {
         auto done = onAllDone(list.first().orderId);
@@ -260,7 +259,7 @@ QCoro::Task<bool> TransfersProvider::quotaExceeded(qint64 fileSize) {
     co_return usage &&quota &&*quota < usage->totalSpaceSize + fileSize;
 }
 
-QCoro::Task<bool> TransfersProvider::batchFitsSpace(const QList<TransfersModel> &list) {
+QCoro::Task<void> TransfersProvider::checkBatchSpace(const QList<TransfersModel> &list) {
     qint64 needed = 0;
     for (const TransfersModel &task : list) {
         if (!task.usesCloudDisk() && !skippedInBatch(currentStatus(task)))
@@ -268,17 +267,17 @@ QCoro::Task<bool> TransfersProvider::batchFitsSpace(const QList<TransfersModel> 
     }
     // Paused bucket uploads are paused one by one, with the message that says why.
     if (needed == 0 || m_uploadsPausedForQuota || m_backend->isOverdue())
-        co_return true;
+        co_return;
     const QPointer<TransfersProvider> self(this);
     const std::shared_ptr<TransferBackend> backend = m_backend;
     auto usageTask = backend->cloudUsage();
     const std::optional<CloudSpaceInfoData> usage = co_await usageTask;
     const std::optional<qint64> quota = backend->cloudSpaceQuota();
     if (!self || !usage || !quota)
-        co_return true;
+        co_return;
     const qint64 missing = usage->totalSpaceSize + needed - *quota;
     if (missing <= 0)
-        co_return true;
+        co_return;
     // Refused before anything is sent, rather than paused half-way; the records wait under
     // "传输失败" for "恢复到队列" once there is room.
     for (TransfersModel task : list) {
@@ -289,7 +288,6 @@ QCoro::Task<bool> TransfersProvider::batchFitsSpace(const QList<TransfersModel> 
         u"作品空间不足，还差 %1，本次上传未开始"_s.arg(FormatNum::formatFileSize((missing + 1023) / 1024));
     LoggerManager::instance().warning(text);
     m_events.showErrorToast(text);
-    co_return false;
 }
 
 QCoro::Task<void> TransfersProvider::runUpload(TransfersModel task, UploadOneDone onOneDone) {

@@ -112,7 +112,9 @@ private:
                                        DownloadOneDone onOneDone, qint64 sellerId);
     QCoro::Task<void> runUpload(TransfersModel task, UploadOneDone onOneDone);
     QCoro::Task<void> runDownload(TransfersModel task, DownloadOneDone onOneDone, qint64 sellerId);
-    QCoro::Task<bool> batchFitsSpace(const QList<TransfersModel> &list);
+    // Pauses the batch's bucket uploads, with a toast saying how much is missing, when together
+    // they do not fit the free space.
+    QCoro::Task<void> checkBatchSpace(const QList<TransfersModel> &list);
     QCoro::Task<bool> quotaExceeded(qint64 fileSize);
     int currentStatus(const TransfersModel &task) const;
     void setStatus(TransfersModel &task, int status);

@@ -190,7 +190,9 @@ BaiduDiskManager::fetchToFile(CloudDiskFile entry, QString target,
     const netdisk::Result<netdisk::FileMeta> meta = co_await metaTask;
     if (!meta)
         co_return meta.failure();
-    auto downloadTask = m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress);
+    // The disk's MD5, where it gives one, proves the bytes: a corrupted body is never a finished file.
+    auto downloadTask = m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress,
+                                                  meta.value().md5);
     co_return co_await downloadTask;
 }
 

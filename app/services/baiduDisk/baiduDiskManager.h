@@ -78,6 +78,10 @@ public:
     QCoro::Task<netdisk::Result<qint64>> fetchToFile(CloudDiskFile entry, QString target,
                                                      netdisk::Client::DownloadProgress onProgress = {});
 
+    // Chunked uploads keep their open sessions in `store` (not owned) and continue them where the
+    // disk stopped acknowledging parts; without one every upload starts afresh.
+    void setUploadSessions(netdisk::UploadSessionStore *store) { m_uploadClient->setSessionStore(store); }
+
     // The picture compressor uploadOrderImage uses: ImageUploader's unless a test gives another.
     void setCompressor(Compressor compressor) { m_compressor = std::move(compressor); }
 

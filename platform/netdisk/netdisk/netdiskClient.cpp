@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -325,112 +326,161 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
     if (!digests)
         co_return fail(Failure{FailureKind::LocalFile, 0, 0, u"cannot read "_s + localPath});
 
-    const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
-    const QString blockList = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(digests->partMd5s)).toJson(QJsonDocument::Compact));
-    const QUrl precreateUrl = apiUrl(filePath, u"precreate"_s);
-    const Params precreateForm{{u"path"_s, remotePath},
-                               {u"size"_s, QString::number(digests->size)},
-                               {u"isdir"_s, u"0"_s},
-                               {u"autoinit"_s, u"1"_s},
-                               {u"rtype"_s, u"2"_s},
-                               {u"block_list"_s, blockList},
-                               {u"content-md5"_s, digests->contentMd5},
-                               {u"slice-md5"_s, digests->sliceMd5},
-                               {u"local_ctime"_s, now},
-                               {u"local_mtime"_s, now}};
-    auto precreateTask = postForm(precreateUrl, precreateForm);
-    const Result<QJsonObject> precreate = co_await precreateTask;
-    if (!precreate)
-        co_return fail(precreate.failure());
-    const QString uploadId = precreate.value().value(u"uploadid"_s).toString();
-    if (uploadId.isEmpty())
-        co_return fail(badReply(u"precreate gave no uploadid"_s));
-    report(0.1, true);
-
-    const qint64 partCount = digests->partMd5s.size();
-    QStringList storedMd5s;
-    qint64 sent = 0;
-    QList<std::pair<QPointer<QNetworkReply>, qint64>> batch; // reply, part index
-    std::optional<Failure> failure;
-    for (qint64 index = 0; index < partCount && !failure; ++index) {
-        const qint64 offset = index * partSize;
-        const qint64 length = std::min(partSize, digests->size - offset);
-        QString error;
-        QNetworkReply *reply = startPart(localPath, remotePath, uploadId, index, offset, length, &error);
-        if (!reply) {
-            failure = Failure{FailureKind::LocalFile, 0, 0, error};
-            break;
-        }
-        batch.append({reply, index});
-        if (m_partObserver)
-            m_partObserver(index, true);
-        if (batch.size() < partsInFlight && index + 1 < partCount)
-            continue;
-        // The whole batch is awaited even after a failure, so no reply outlives this call.
-        for (auto &[pending, partIndex] : batch) {
-            auto partTask = send(pending);
-            const Reply answer = co_await partTask;
-            if (m_partObserver)
-                m_partObserver(partIndex, false);
-            const Result<QJsonObject> decoded = decode(answer);
-            const qint64 partLength = std::min(partSize, digests->size - partIndex * partSize);
-            if (!decoded) {
-                if (!failure)
-                    failure = decoded.failure();
-                continue;
-            }
-            const QString md5 = decoded.value().value(u"md5"_s).toString();
-            if (md5 != digests->partMd5s.at(partIndex)) {
-                if (!failure)
-                    failure = Failure{FailureKind::DigestMismatch, 0, 200,
-                                      u"part %1 stored as %2, sent %3"_s.arg(partIndex).arg(
-                                          md5, digests->partMd5s.at(partIndex))};
-                continue;
-            }
-            while (storedMd5s.size() <= partIndex)
-                storedMd5s.append(QString());
-            storedMd5s[partIndex] = md5;
-            sent += partLength;
-            if (!failure)
-                report(0.1 + 0.8 * double(sent) / double(std::max<qint64>(digests->size, 1)), true);
-        }
-        batch.clear();
+    std::optional<UploadSession> previous = m_sessions ? m_sessions->find(remotePath) : std::nullopt;
+    if (previous && (previous->uploadId.isEmpty() || previous->size != digests->size ||
+                     previous->partSize != partSize || previous->contentMd5 != digests->contentMd5)) {
+        // The local file changed since, or the part size did: its parts are of no use.
+        m_sessions->remove(remotePath);
+        previous.reset();
     }
-    if (failure)
-        co_return fail(*failure);
-    report(0.9, true);
+    const auto sessionGone = [](const Failure &failure) {
+        return failure.kind == FailureKind::Disk &&
+               (failure.diskErrno == Errno::uploadUnknown || failure.diskErrno == Errno::partsMissing);
+    };
+    const qint64 partCount = digests->partMd5s.size();
+    const qint64 wholeSize = std::max<qint64>(digests->size, 1);
+    const auto partLength = [&](qint64 index) {
+        return std::min(partSize, digests->size - index * partSize);
+    };
 
-    const QUrl createUrl = apiUrl(filePath, u"create"_s);
-    const Params createForm{
-        {u"path"_s, remotePath},
-        {u"size"_s, QString::number(digests->size)},
-        {u"isdir"_s, u"0"_s},
-        {u"rtype"_s, u"2"_s},
-        {u"uploadid"_s, uploadId},
-        {u"block_list"_s,
-         QString::fromUtf8(
-             QJsonDocument(QJsonArray::fromStringList(storedMd5s)).toJson(QJsonDocument::Compact))}};
-    auto createTask = postForm(createUrl, createForm);
-    const Result<QJsonObject> created = co_await createTask;
-    if (!created)
-        co_return fail(created.failure());
-    const QJsonObject object = created.value();
-    QString error;
-    std::optional<CloudDiskFile> file = CloudDiskFile::fromJson(object, &error);
-    if (!file)
-        co_return fail(badReply(error));
-    if (file->size != digests->size || file->md5.isEmpty())
-        co_return fail(badReply(u"create answered another size or no md5"_s));
-    file->serverFilename = file->path.section(u'/', -1);
-    file->serverCtime = file->localCtime = object.value(u"ctime"_s).toInteger();
-    file->serverMtime = file->localMtime = object.value(u"mtime"_s).toInteger();
-    report(1.0, false);
-    co_return *file;
+    for (bool resumed = previous.has_value();; resumed = false) {
+        UploadSession session;
+        if (resumed) {
+            session = *previous;
+        } else {
+            const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
+            const QString blockList = QString::fromUtf8(
+                QJsonDocument(QJsonArray::fromStringList(digests->partMd5s)).toJson(QJsonDocument::Compact));
+            const QUrl precreateUrl = apiUrl(filePath, u"precreate"_s);
+            const Params precreateForm{{u"path"_s, remotePath},
+                                       {u"size"_s, QString::number(digests->size)},
+                                       {u"isdir"_s, u"0"_s},
+                                       {u"autoinit"_s, u"1"_s},
+                                       {u"rtype"_s, u"2"_s},
+                                       {u"block_list"_s, blockList},
+                                       {u"content-md5"_s, digests->contentMd5},
+                                       {u"slice-md5"_s, digests->sliceMd5},
+                                       {u"local_ctime"_s, now},
+                                       {u"local_mtime"_s, now}};
+            auto precreateTask = postForm(precreateUrl, precreateForm);
+            const Result<QJsonObject> precreate = co_await precreateTask;
+            if (!precreate)
+                co_return fail(precreate.failure());
+            session = UploadSession{remotePath,          precreate.value().value(u"uploadid"_s).toString(),
+                                    digests->size,       partSize,
+                                    digests->contentMd5, {}};
+            if (session.uploadId.isEmpty())
+                co_return fail(badReply(u"precreate gave no uploadid"_s));
+            if (m_sessions)
+                m_sessions->save(session);
+        }
+        const QString uploadId = session.uploadId;
+
+        // Parts the disk acknowledged with the digest we announced need not go again.
+        qint64 sent = 0;
+        QList<qint64> toSend;
+        for (qint64 index = 0; index < partCount; ++index) {
+            if (session.acknowledged.value(index) == digests->partMd5s.at(index))
+                sent += partLength(index);
+            else
+                toSend.append(index);
+        }
+        report(0.1 + 0.8 * double(sent) / double(wholeSize), true);
+
+        QList<std::pair<QPointer<QNetworkReply>, qint64>> batch; // reply, part index
+        std::optional<Failure> failure;
+        for (qsizetype position = 0; position < toSend.size() && !failure; ++position) {
+            const qint64 index = toSend.at(position);
+            QString error;
+            QNetworkReply *reply = startPart(localPath, remotePath, uploadId, index, index * partSize,
+                                             partLength(index), &error);
+            if (!reply) {
+                failure = Failure{FailureKind::LocalFile, 0, 0, error};
+                break;
+            }
+            batch.append({reply, index});
+            if (m_partObserver)
+                m_partObserver(index, true);
+            if (batch.size() < partsInFlight && position + 1 < toSend.size())
+                continue;
+            // The whole batch is awaited even after a failure, so no reply outlives this call.
+            for (auto &[pending, partIndex] : batch) {
+                auto partTask = send(pending);
+                const Reply answer = co_await partTask;
+                if (m_partObserver)
+                    m_partObserver(partIndex, false);
+                const Result<QJsonObject> decoded = decode(answer);
+                if (!decoded) {
+                    if (!failure)
+                        failure = decoded.failure();
+                    continue;
+                }
+                const QString md5 = decoded.value().value(u"md5"_s).toString();
+                if (md5 != digests->partMd5s.at(partIndex)) {
+                    if (!failure)
+                        failure = Failure{FailureKind::DigestMismatch, 0, 200,
+                                          u"part %1 stored as %2, sent %3"_s.arg(partIndex).arg(
+                                              md5, digests->partMd5s.at(partIndex))};
+                    continue;
+                }
+                session.acknowledged.insert(partIndex, md5);
+                if (m_sessions)
+                    m_sessions->save(session);
+                sent += partLength(partIndex);
+                if (!failure)
+                    report(0.1 + 0.8 * double(sent) / double(wholeSize), true);
+            }
+            batch.clear();
+        }
+        if (failure && resumed && sessionGone(*failure)) {
+            m_sessions->remove(remotePath);
+            continue;
+        }
+        if (failure)
+            co_return fail(*failure);
+        report(0.9, true);
+
+        QStringList storedMd5s;
+        for (qint64 index = 0; index < partCount; ++index)
+            storedMd5s.append(session.acknowledged.value(index));
+        const QUrl createUrl = apiUrl(filePath, u"create"_s);
+        const Params createForm{
+            {u"path"_s, remotePath},
+            {u"size"_s, QString::number(digests->size)},
+            {u"isdir"_s, u"0"_s},
+            {u"rtype"_s, u"2"_s},
+            {u"uploadid"_s, uploadId},
+            {u"block_list"_s,
+             QString::fromUtf8(
+                 QJsonDocument(QJsonArray::fromStringList(storedMd5s)).toJson(QJsonDocument::Compact))}};
+        auto createTask = postForm(createUrl, createForm);
+        const Result<QJsonObject> created = co_await createTask;
+        if (!created && resumed && sessionGone(created.failure())) {
+            m_sessions->remove(remotePath);
+            continue;
+        }
+        if (!created)
+            co_return fail(created.failure());
+        // The disk closed the session with the file, whatever the reply says next.
+        if (m_sessions)
+            m_sessions->remove(remotePath);
+        const QJsonObject object = created.value();
+        QString error;
+        std::optional<CloudDiskFile> file = CloudDiskFile::fromJson(object, &error);
+        if (!file)
+            co_return fail(badReply(error));
+        if (file->size != digests->size || file->md5.isEmpty())
+            co_return fail(badReply(u"create answered another size or no md5"_s));
+        file->serverFilename = file->path.section(u'/', -1);
+        file->serverCtime = file->localCtime = object.value(u"ctime"_s).toInteger();
+        file->serverMtime = file->localMtime = object.value(u"mtime"_s).toInteger();
+        report(1.0, false);
+        co_return *file;
+    }
 }
 
 QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qint64 expectedSize,
-                                             DownloadProgress onProgress) {
+                                             DownloadProgress onProgress, QString expectedMd5) {
     QUrl url = dlink;
     // The link already carries its query; the token goes last, as the disk documents.
     url.setQuery(url.query(QUrl::FullyEncoded) + u"&access_token="_s +
@@ -442,8 +492,11 @@ QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qin
     QNetworkReply *reply = m_network->get(request(url));
     qint64 received = 0;
     bool writeFailed = false;
+    // Hashed as it arrives, so checking costs no second pass over the file.
+    QCryptographicHash digest(QCryptographicHash::Md5);
     connect(reply, &QNetworkReply::readyRead, this, [&, reply] {
         const QByteArray chunk = reply->readAll();
+        digest.addData(chunk);
         if (out.write(chunk) != chunk.size())
             writeFailed = true;
         received += chunk.size();
@@ -456,6 +509,7 @@ QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qin
     co_await done;
     disconnect(reply, &QNetworkReply::readyRead, this, nullptr);
     const QByteArray rest = reply->readAll();
+    digest.addData(rest);
     if (out.write(rest) != rest.size())
         writeFailed = true;
     received += rest.size();
@@ -483,6 +537,12 @@ QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qin
         co_return Failure{
             FailureKind::ShortBody, 0, 200,
             u"%1 of %2 bytes"_s.arg(received).arg(expectedSize >= 0 ? expectedSize : announced.toLongLong())};
+    const QString md5 = QString::fromLatin1(digest.result().toHex());
+    if (!expectedMd5.isEmpty() && md5 != expectedMd5.toLower()) {
+        out.cancelWriting();
+        co_return Failure{FailureKind::DigestMismatch, 0, 200,
+                          u"received %1, disk has %2"_s.arg(md5, expectedMd5)};
+    }
     if (!out.commit())
         co_return Failure{FailureKind::LocalFile, 0, 200, out.errorString()};
     co_return received;

@@ -46,6 +46,12 @@ public:
     using PartObserver = std::function<void(qint64 partseq, bool started)>;
     void setPartObserver(PartObserver observer) { m_partObserver = std::move(observer); }
 
+    // With a store, uploadFile keeps its session there while parts are acknowledged: a later upload
+    // of the same bytes (size and whole-file digest) to the same path, while the disk still has the
+    // session, sends only the parts it has not acknowledged. Not owned; null (the default) keeps
+    // nothing.
+    void setSessionStore(UploadSessionStore *store) { m_sessions = store; }
+
     // Entries of one folder, sorted by name, at most 2000.
     QCoro::Task<Result<QList<CloudDiskFile>>> listFolder(QString dir);
     // Pictures under `parentPath`; with `recursion` also in its sub-folders.
@@ -64,16 +70,18 @@ public:
     // precreate, parts in batches of at most `partsInFlight`, each part's digest checked against
     // what the disk stored, then create from the parts. Progress: 0.1 after precreate, up to 0.9
     // as parts complete, 1.0 at the end (also on failure, with running false). Any refused or
-    // dropped part, or a failed create, is a failure: nothing is reported as uploaded.
+    // dropped part, or a failed create, is a failure: nothing is reported as uploaded. A stored
+    // session the disk no longer knows is dropped and the upload starts over once.
     QCoro::Task<Result<CloudDiskFile>> uploadFile(QString localPath, QString remotePath, qint64 partSize,
                                                   UploadProgress onProgress = {},
                                                   int partsInFlight = defaultPartsInFlight);
 
     // Streams the file behind `dlink` (with this account's token) into `targetFile`, replacing it
     // only when the body is complete: as long as announced and, when `expectedSize` ≥ 0, that
-    // long. A short body is a ShortBody failure and leaves `targetFile` as it was.
+    // long. A short body is a ShortBody failure and leaves `targetFile` as it was; so does a body
+    // whose MD5 is not `expectedMd5` (when one is given), a DigestMismatch failure.
     QCoro::Task<Result<qint64>> download(QUrl dlink, QString targetFile, qint64 expectedSize,
-                                         DownloadProgress onProgress = {});
+                                         DownloadProgress onProgress = {}, QString expectedMd5 = {});
 
 private:
     struct Reply {
@@ -98,6 +106,7 @@ private:
     QSslConfiguration m_tls;
     QNetworkAccessManager *m_network;
     PartObserver m_partObserver;
+    UploadSessionStore *m_sessions = nullptr;
 };
 
 } // namespace netdisk

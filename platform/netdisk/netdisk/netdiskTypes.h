@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -104,6 +105,26 @@ struct FileMeta {
     qint64 size = 0;
     QString md5;
     QUrl dlink;
+};
+
+// A chunked upload the disk keeps open (for a day): what a later upload of the same bytes to the
+// same path needs to send only the parts the disk has not acknowledged.
+struct UploadSession {
+    QString remotePath;
+    QString uploadId;
+    qint64 size = 0;
+    qint64 partSize = 0;
+    QString contentMd5;
+    QMap<qint64, QString> acknowledged; // part index -> the MD5 the disk answered for it
+};
+
+// Where uploads keep their open sessions between runs. Implementations store them at once.
+class UploadSessionStore {
+public:
+    virtual ~UploadSessionStore() = default;
+    virtual std::optional<UploadSession> find(const QString &remotePath) = 0;
+    virtual void save(const UploadSession &session) = 0;
+    virtual void remove(const QString &remotePath) = 0;
 };
 
 struct MoveItem {

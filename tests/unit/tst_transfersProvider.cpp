@@ -1,0 +1,668 @@
+#include "models/transfer/transfersModel.h"
+#include "provider/appEvents.h"
+#include "provider/transferBackend.h"
+#include "provider/transferListWriter.h"
+#include "provider/transfersProvider.h"
+#include "services/constantData/constantTransferList.h"
+#include "services/storage/storage.h"
+#include "utils/clock.h"
+
+#include "testEnvironment.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <memory>
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The transfers the queue asks for, played from a script: which files fail, which hang until
+// released, what each download pass reports, what the usage call answers.
+class FakeTransfers : public QObject, public TransferBackend {
+    Q_OBJECT
+public:
+    bool overdue = false;
+    std::optional<qint64> quota = 1'000'000;
+    // Answers in turn; the last one repeats.
+    QList<std::optional<CloudSpaceInfoData>> usages{CloudSpaceInfoData{}};
+    int usageCalls = 0;
+    QSet<QString> failing;
+    QSet<QString> hanging;
+    // Per download pass: the (received, total) reports; passes beyond the list repeat the last.
+    QList<QList<std::pair<qint64, qint64>>> downloadPasses{{{100, 100}}};
+    bool downloadResult = true;
+    // Called as each transfer starts (a test steps the clock or removes records there).
+    std::function<void(const QString &)> onStart;
+
+    QStringList started;
+    int running = 0;
+    int maxRunning = 0;
+    QList<std::pair<QString, std::optional<qint64>>> lookups;
+    std::optional<CloudDiskFile> foundFile;
+    QList<std::optional<CloudDiskFile>> downloadedItems;
+
+    bool isOverdue() const override { return overdue; }
+    std::optional<qint64> cloudSpaceQuota() const override { return quota; }
+    QCoro::Task<std::optional<CloudSpaceInfoData>> cloudUsage() override {
+        ++usageCalls;
+        co_await QCoro::sleepFor(1ms);
+        co_return usages.size() > 1 ? usages.takeFirst() : usages.value(0);
+    }
+
+    QCoro::Task<std::optional<UploadUrlsModel>> uploadToBucket(QString file,
+                                                               ByteProgress onProgress) override {
+        auto run = begin(file);
+        co_await run;
+        onProgress(40, 100);
+        auto wait = hold(file);
+        co_await wait;
+        onProgress(100, 100);
+        --running;
+        if (failing.contains(file))
+            co_return std::nullopt;
+        co_return UploadUrlsModel{u"https://bucket/"_s + file, u"https://bucket/c-"_s + file};
+    }
+    QCoro::Task<std::optional<BaiduImageFile>> uploadToCloudDisk(BaiduTransferTask, QString file,
+                                                                 FractionProgress onProgress) override {
+        auto run = begin(file);
+        co_await run;
+        onProgress(0.5, true);
+        auto wait = hold(file);
+        co_await wait;
+        onProgress(1.0, false);
+        --running;
+        if (failing.contains(file))
+            co_return std::nullopt;
+        BaiduImageFile uploaded;
+        uploaded.file.path = u"/apps/Tarnwick/"_s + file;
+        co_return uploaded;
+    }
+    QCoro::Task<bool> downloadUrl(QUrl url, QString, bool, qint64, ByteProgress onProgress) override {
+        auto run = begin(url.toString());
+        co_await run;
+        const int pass = int(started.count(url.toString())) - 1;
+        for (const auto &[received, total] : downloadPasses.value(pass, downloadPasses.last()))
+            onProgress(received, total);
+        --running;
+        co_return downloadResult;
+    }
+    QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask task, bool, QString, qint64,
+                                            FractionProgress onProgress) override {
+        downloadedItems.append(task.mediaItem);
+        auto run = begin(task.mediaItem ? task.mediaItem->path : QString());
+        co_await run;
+        onProgress(1.0, false);
+        --running;
+        co_return task.mediaItem.has_value() && downloadResult;
+    }
+    QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString, QString path,
+                                                                std::optional<qint64> fsId) override {
+        lookups.append({path, fsId});
+        co_return foundFile;
+    }
+
+    void release(const QString &file) {
+        hanging.remove(file);
+        emit released();
+    }
+
+signals:
+    void released();
+
+private:
+    QCoro::Task<void> begin(const QString &file) {
+        started.append(file);
+        maxRunning = std::max(maxRunning, ++running);
+        if (onStart)
+            onStart(file);
+        co_await QCoro::sleepFor(1ms);
+    }
+    QCoro::Task<void> hold(QString file) {
+        while (hanging.contains(file)) {
+            auto signal = qCoro(this, &FakeTransfers::released);
+            co_await signal;
+        }
+    }
+};
+
+TransfersModel upload(const QString &file, int status = TransferStatus::waiting, qint64 orderId = 7) {
+    TransfersModel model;
+    model.id = QString::number(orderId) + file + u"true1700000000000000"_s;
+    model.orderId = orderId;
+    model.title = file;
+    model.path = file;
+    model.savePath = file;
+    model.status = status;
+    model.imgSize = 100;
+    model.imgSent = status == TransferStatus::finished ? 100 : 0;
+    model.modifyTime = u"1700000000000000"_s;
+    model.isUpload = true;
+    model.assetId = file;
+    return model;
+}
+
+TransfersModel cloudUpload(const QString &file, int status = TransferStatus::waiting) {
+    TransfersModel model = upload(file, status);
+    model.isBaiduDisk = true;
+    model.baiduTask = BaiduTransferTask{u"token"_s, u"7_买家"_s, false, std::nullopt};
+    return model;
+}
+
+TransfersModel urlDownload(const QString &url, int status = TransferStatus::waiting) {
+    TransfersModel model;
+    model.id = u"7-"_s + url + u"-false"_s;
+    model.orderId = 7;
+    model.title = url;
+    model.path = url;
+    model.savePath = u"/tmp/x.jpg"_s;
+    model.status = status;
+    model.isUpload = false;
+    return model;
+}
+
+TransfersModel cloudDownload(qint64 fsId, const QString &path, int status = TransferStatus::waiting) {
+    TransfersModel model = urlDownload(path, status);
+    model.id = u"7-%1-false"_s.arg(fsId);
+    model.isBaiduDisk = true;
+    model.compressedImgUrl = path;
+    model.baiduTask = BaiduTransferTask{u"token"_s, std::nullopt, std::nullopt, std::nullopt};
+    return model;
+}
+
+QList<int> statuses(const TransfersProvider &provider) {
+    QList<int> result;
+    for (const TransfersModel &record : provider.transferList())
+        result.append(record.status);
+    return result;
+}
+
+QList<TransfersModel> storedList() {
+    const std::optional<QJsonArray> stored = QCoro::waitFor(ConstantTransferList::getData());
+    return stored ? TransfersModel::listFromJson(*stored) : QList<TransfersModel>();
+}
+
+CloudSpaceInfoData usageOf(qint64 total) {
+    CloudSpaceInfoData usage;
+    usage.totalSpaceSize = total;
+    return usage;
+}
+
+// Files with real sizes, so the batch's size is known before it starts.
+QString makeFile(const QTemporaryDir &dir, const QString &name, qint64 size) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(size, 'x'));
+    return path;
+}
+
+using Passes = QList<QList<std::pair<qint64, qint64>>>;
+
+const char *childEnv = "TW_TRANSFER_QUEUE_CHILD_DB";
+
+} // namespace
+
+class TransfersProviderTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<FakeTransfers> m_fake;
+    std::unique_ptr<AppEvents> m_events;
+    std::unique_ptr<TransfersProvider> m_provider;
+    std::unique_ptr<QSignalSpy> m_toasts;
+
+    TransfersProvider &provider() { return *m_provider; }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(QCoro::waitFor(Storage::instance().init(m_dir.filePath(u"prefs.sqlite"_s))));
+    }
+    void cleanupTestCase() { Storage::instance().close(); }
+
+    void init() {
+        QVERIFY(QCoro::waitFor(Storage::instance().remove(ConstantTransferList::storageKey)));
+        m_fake = std::make_shared<FakeTransfers>();
+        m_events = std::make_unique<AppEvents>();
+        m_toasts = std::make_unique<QSignalSpy>(m_events.get(), &AppEvents::errorToastRequested);
+        m_provider = std::make_unique<TransfersProvider>(*m_events, m_fake);
+    }
+    void cleanup() {
+        m_provider.reset();
+        m_toasts.reset();
+        m_events.reset();
+        m_fake.reset();
+        Clock::install(nullptr);
+    }
+
+    // Last record first, one at a time, the finished middle one left alone, onAllDone once with
+    // the first record's order.
+    void batchRunsLastFirstAndSkipsFinished_data() {
+        QTest::addColumn<bool>("cloudDisk");
+        QTest::newRow("bucket") << false;
+        QTest::newRow("cloud disk") << true;
+    }
+    void batchRunsLastFirstAndSkipsFinished() {
+        QFETCH(bool, cloudDisk);
+        QList<TransfersModel> batch;
+        for (const QString &file : {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}) {
+            const int status = file == u"b.jpg"_s ? TransferStatus::finished : TransferStatus::waiting;
+            batch.append(cloudDisk ? cloudUpload(file, status) : upload(file, status));
+        }
+        batch[0].orderId = 11;
+        QList<qint64> allDone;
+        QStringList oneDone;
+        QList<bool> cloudResults;
+        QList<int> doneStatuses;
+        bool finished = false;
+        auto run = provider().startUploadTask(
+            batch,
+            [&](qint64 orderId) -> QCoro::Task<void> {
+                allDone.append(orderId);
+                co_return;
+            },
+            [&](qint64, TransfersProvider::UploadResult result, TransfersModel task) -> QCoro::Task<void> {
+                cloudResults.append(std::holds_alternative<BaiduImageFile>(result));
+                doneStatuses.append(task.status);
+                oneDone.append(task.path);
+                co_return;
+            });
+        auto watch = [&]() -> QCoro::Task<void> {
+            co_await run;
+            finished = true;
+        }();
+        QTRY_VERIFY(finished);
+        QCOMPARE(m_fake->started, (QStringList{u"c.jpg"_s, u"a.jpg"_s}));
+        QCOMPARE(m_fake->maxRunning, 1);
+        QCOMPARE(oneDone, (QStringList{u"c.jpg"_s, u"a.jpg"_s}));
+        QCOMPARE(cloudResults, (QList<bool>{cloudDisk, cloudDisk}));
+        QCOMPARE(doneStatuses, (QList<int>{3, 3}));
+        QCOMPARE(allDone, QList<qint64>{11});
+        QCOMPARE(statuses(provider()), (QList<int>{3, 3, 3}));
+        QVERIFY(provider().getTaskController(batch[0].id));
+        QVERIFY(!provider().getTaskController(batch[1].id));
+    }
+
+    void twoBatchesRunSideBySide() {
+        m_fake->hanging.insert(u"a.jpg"_s);
+        provider().startUploadTask({upload(u"a.jpg"_s)});
+        QTRY_COMPARE(m_fake->running, 1);
+        provider().startUploadTask({upload(u"b.jpg"_s), upload(u"c.jpg"_s)});
+        QTRY_COMPARE(m_fake->started.size(), 3);
+        QCOMPARE(m_fake->maxRunning, 2);
+        QCOMPARE(statuses(provider()), (QList<int>{2, 3, 3}));
+        m_fake->release(u"a.jpg"_s);
+        QTRY_COMPARE(statuses(provider()), (QList<int>{3, 3, 3}));
+    }
+
+    // Space runs out while the batch runs: one toast, every upload paused at once, and later
+    // bucket uploads of the run pause without asking the backend again.
+    void quotaToastThenImmediatePauses() {
+        ManualClock clock;
+        Clock::install(&clock);
+        m_fake->usages = {usageOf(1'000'001)};
+        provider().startUploadTask({upload(u"a.jpg"_s), upload(u"b.jpg"_s), cloudUpload(u"c.jpg"_s)});
+        QTRY_COMPARE(m_toasts->size(), 1);
+        QCOMPARE(m_toasts->first().first().toString(), TransfersProvider::quotaToast);
+        QVERIFY(provider().uploadsPausedForQuota());
+        // The cloud-disk record ran first (last first) and was finished; pausing marks it too.
+        QTRY_COMPARE(statuses(provider()), (QList<int>{4, 4, 4}));
+        QCOMPARE(m_fake->started, QStringList{u"c.jpg"_s});
+        const int usageCalls = m_fake->usageCalls;
+
+        clock.advance(3600'000);
+        provider().startUploadTask({upload(u"d.jpg"_s)});
+        QTRY_COMPARE(statuses(provider()), (QList<int>{4, 4, 4, 4}));
+        QCOMPARE(m_fake->usageCalls, usageCalls);
+        QCOMPARE(m_fake->started, QStringList{u"c.jpg"_s});
+        QCOMPARE(m_toasts->size(), 1);
+    }
+
+    // The usage is asked at most once a minute (by the clock) for uploads one after another.
+    void quotaCheckedOncePerMinute() {
+        ManualClock clock;
+        Clock::install(&clock);
+        m_fake->onStart = [&](const QString &file) {
+            if (file == u"b.jpg"_s)
+                clock.advance(61'000);
+        };
+        provider().startUploadTask({upload(u"a.jpg"_s), upload(u"b.jpg"_s), upload(u"c.jpg"_s)});
+        QTRY_COMPARE(statuses(provider()), (QList<int>{3, 3, 3}));
+        // c and b share a check; a comes 61 s after it.
+        QCOMPARE(m_fake->usageCalls, 2);
+        QCOMPARE(provider().lastQuotaCheck(), clock.nowMs() / 1000);
+    }
+
+    void overdueAccountPausesUploads() {
+        m_fake->overdue = true;
+        provider().startUploadTask({upload(u"a.jpg"_s), upload(u"b.jpg"_s)});
+        QTRY_COMPARE(statuses(provider()), (QList<int>{4, 4}));
+        QVERIFY(m_fake->started.isEmpty());
+        QCOMPARE(m_fake->usageCalls, 0);
+    }
+
+    // A batch that cannot fit is refused before anything is sent, saying how much is missing.
+    void batchLargerThanFreeSpaceIsRefusedUpFront() {
+        QTemporaryDir files;
+        m_fake->quota = 10 * 1024 * 1024;
+        m_fake->usages = {usageOf(9 * 1024 * 1024)};
+        const QString a = makeFile(files, u"a.jpg"_s, 600 * 1024);
+        const QString b = makeFile(files, u"b.jpg"_s, 600 * 1024);
+        provider().startUploadTask({upload(a), upload(b), cloudUpload(u"c.jpg"_s)});
+        QTRY_COMPARE(m_toasts->size(), 1);
+        QCOMPARE(m_toasts->first().first().toString(), u"作品空间不足，还差 176 KB，本次上传未开始"_s);
+        // The cloud-disk record does not take that space and runs.
+        QTRY_COMPARE(statuses(provider()), (QList<int>{4, 4, 3}));
+        QCOMPARE(m_fake->started, QStringList{u"c.jpg"_s});
+        QVERIFY(!provider().uploadsPausedForQuota());
+    }
+
+    void pauseTaskMarksEveryUpload() {
+        provider().setFileList({upload(u"a"_s, 1), upload(u"b"_s, 2), upload(u"c"_s, 3), upload(u"d"_s, 5),
+                                urlDownload(u"https://x/e.jpg"_s, 3)});
+        QSignalSpy changed(&provider(), &TransfersProvider::changed);
+        provider().pauseTask();
+        QCOMPARE(statuses(provider()), (QList<int>{4, 4, 4, 4, 3}));
+        QCOMPARE(changed.size(), 1);
+        provider().flush();
+        QCOMPARE(storedList().size(), 5);
+        QCOMPARE(storedList().at(2).status, TransferStatus::paused);
+    }
+
+    void resumeTaskById_data() {
+        QTest::addColumn<bool>("startedInThisRun");
+        QTest::newRow("loaded from storage: nothing") << false;
+        QTest::newRow("started in this run") << true;
+    }
+    void resumeTaskById() {
+        QFETCH(bool, startedInThisRun);
+        m_fake->failing.insert(u"a.jpg"_s);
+        if (startedInThisRun) {
+            provider().startUploadTask({upload(u"a.jpg"_s)});
+            QTRY_COMPARE(statuses(provider()), QList<int>{5});
+            provider().getTaskController(upload(u"a.jpg"_s).id)->isPaused = true;
+        } else {
+            provider().setFileList({upload(u"a.jpg"_s, TransferStatus::failed)});
+        }
+        provider().flush();
+        QSignalSpy changed(&provider(), &TransfersProvider::changed);
+        provider().resumeTaskById(upload(u"a.jpg"_s).id);
+        QCOMPARE(statuses(provider()), QList<int>{startedInThisRun ? 1 : 5});
+        if (startedInThisRun)
+            QVERIFY(!provider().getTaskController(upload(u"a.jpg"_s).id)->isPaused);
+        else
+            QVERIFY(!provider().getTaskController(upload(u"a.jpg"_s).id));
+        // Neither announced nor stored, and nothing runs.
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(storedList().first().status, TransferStatus::failed);
+        QTest::qWait(20);
+        QCOMPARE(m_fake->started.size(), startedInThisRun ? 1 : 0);
+    }
+
+    void removedRunningRecordComesBack() {
+        m_fake->hanging.insert(u"a.jpg"_s);
+        provider().setFileList({upload(u"old.jpg"_s, TransferStatus::finished)});
+        provider().startUploadTask({upload(u"a.jpg"_s)});
+        QTRY_COMPARE(m_fake->running, 1);
+        provider().removeTask(upload(u"a.jpg"_s).id);
+        QCOMPARE(provider().transferList().size(), 1);
+        provider().setFileList({provider().transferList().first(), upload(u"new.jpg"_s, 3)});
+        m_fake->release(u"a.jpg"_s);
+        QTRY_COMPARE(provider().transferList().size(), 3);
+        QCOMPARE(provider().transferList().last().path, u"a.jpg"_s);
+        QTRY_COMPARE(provider().transferList().last().status, TransferStatus::finished);
+    }
+
+    // A body that ends short of its announced length is fetched again; one without a length
+    // ends after one pass; one that never completes is given up.
+    void downloadPasses_data() {
+        QTest::addColumn<Passes>("passes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("expectedPasses");
+        QTest::addColumn<int>("expectedStatus");
+        QTest::newRow("whole body") << Passes{{{50, 100}, {100, 100}}} << true << 1 << 3;
+        QTest::newRow("no length announced") << Passes{{{4096, 1}, {9000, 1}}} << true << 1 << 3;
+        QTest::newRow("short, then whole") << Passes{{{50, 100}}, {{100, 100}}} << true << 2 << 3;
+        QTest::newRow("always short")
+            << Passes{{{50, 100}}} << true << TransfersProvider::downloadPasses << 5;
+        QTest::newRow("failed") << Passes{{{50, 100}}} << false << 1 << 5;
+    }
+    void downloadPasses() {
+        QFETCH(Passes, passes);
+        QFETCH(bool, result);
+        QFETCH(int, expectedPasses);
+        QFETCH(int, expectedStatus);
+        m_fake->downloadPasses = passes;
+        m_fake->downloadResult = result;
+        int oneDone = 0;
+        bool allDone = false;
+        provider().startDownloadTask(
+            {urlDownload(u"https://x/a.jpg"_s)},
+            [&]() -> QCoro::Task<void> {
+                allDone = true;
+                co_return;
+            },
+            [&](TransfersModel) -> QCoro::Task<void> {
+                ++oneDone;
+                co_return;
+            },
+            0);
+        QTRY_VERIFY(allDone);
+        QCOMPARE(m_fake->started.size(), expectedPasses);
+        QCOMPARE(oneDone, result ? expectedPasses : 0);
+        QCOMPARE(statuses(provider()), QList<int>{expectedStatus});
+    }
+
+    // What a process that ended left waiting or running has failed; the rest keep their state,
+    // a damaged record costs only itself, and a second load changes nothing.
+    void restartFailsWhatWasLeftRunning() {
+        QJsonArray stored =
+            TransfersModel::listToJson({upload(u"a"_s, 1), upload(u"b"_s, 2), upload(u"c"_s, 3),
+                                        upload(u"d"_s, 4), urlDownload(u"e"_s, 5)});
+        QJsonObject damaged = upload(u"f"_s).toJson();
+        damaged.remove(u"orderId"_s);
+        stored.insert(2, damaged);
+        QVERIFY(QCoro::waitFor(ConstantTransferList::setData(stored)));
+
+        QSignalSpy changed(&provider(), &TransfersProvider::changed);
+        QCoro::waitFor(provider().loadStoredList());
+        QCOMPARE(statuses(provider()), (QList<int>{5, 5, 3, 4, 5}));
+        QCOMPARE(changed.size(), 1);
+        provider().flush();
+        QCOMPARE(storedList().size(), 5);
+        QCOMPARE(storedList().first().status, TransferStatus::failed);
+
+        m_fake->hanging.insert(u"g"_s);
+        provider().startUploadTask({upload(u"g"_s)});
+        QTRY_COMPARE(m_fake->running, 1);
+        QCoro::waitFor(provider().loadStoredList());
+        QCOMPARE(provider().transferList().last().status, TransferStatus::running);
+        m_fake->release(u"g"_s);
+    }
+
+    // "恢复到队列" runs the record again at once, stores it and shows it; a record still running
+    // or unknown is refused.
+    void retryRunsAgainAtOnce() {
+        provider().setFileList({upload(u"a.jpg"_s, TransferStatus::failed),
+                                cloudDownload(4321, u"/apps/Tarnwick/7_买家/压缩/未处理原图/p.jpg"_s, 5),
+                                upload(u"done.jpg"_s, TransferStatus::finished)});
+        CloudDiskFile found;
+        found.fsId = 4321;
+        found.path = u"/apps/Tarnwick/7_买家/压缩/未处理原图/p.jpg"_s;
+        m_fake->foundFile = found;
+        QVERIFY(!provider().retryTask(u"nothing"_s));
+        QVERIFY(!provider().retryTask(upload(u"done.jpg"_s).id));
+        QVERIFY(provider().retryTask(upload(u"a.jpg"_s).id));
+        QVERIFY(provider().retryTask(u"7-4321-false"_s));
+        QTRY_COMPARE(statuses(provider()), (QList<int>{3, 3, 3}));
+        QCOMPARE(m_fake->lookups.size(), 1);
+        QCOMPARE(m_fake->lookups.first().first, found.path);
+        QCOMPARE(m_fake->lookups.first().second, std::optional<qint64>(4321));
+        QCOMPARE(m_fake->downloadedItems.first()->fsId, 4321);
+        provider().flush();
+        QCOMPARE(storedList().first().status, TransferStatus::finished);
+        QCOMPARE(storedList().at(1).toJson(), provider().transferList().at(1).toJson());
+        QVERIFY(!storedList().at(1).baiduTask->mediaItem);
+
+        m_fake->hanging.insert(u"a.jpg"_s);
+        provider().setFileList({upload(u"a.jpg"_s, TransferStatus::failed)});
+        QVERIFY(provider().retryTask(upload(u"a.jpg"_s).id));
+        QTRY_COMPARE(m_fake->running, 1);
+        provider().pauseTask();
+        QVERIFY(!provider().retryTask(upload(u"a.jpg"_s).id));
+        m_fake->release(u"a.jpg"_s);
+    }
+
+    void retryOfVanishedCloudFileFails() {
+        provider().setFileList({cloudDownload(99, u"/apps/Tarnwick/gone.jpg"_s, 5)});
+        QVERIFY(provider().retryTask(u"7-99-false"_s));
+        QTRY_COMPARE(m_fake->lookups.size(), 1);
+        QTRY_COMPARE(statuses(provider()), QList<int>{5});
+    }
+
+    void storedFormRoundTrips() {
+        TransfersModel record = cloudUpload(u"a.jpg"_s);
+        record.imgWidth = 4000;
+        const QJsonObject json = record.toJson();
+        QCOMPARE(json.keys().size(), 17);
+        QCOMPARE(json.value(u"baiduTask"_s).toObject().keys(),
+                 (QStringList{u"accessToken"_s, u"isRefinedPic"_s, u"orderDirName"_s}));
+        QCOMPARE(json.value(u"compressedImgUrl"_s), QJsonValue(QJsonValue::Null));
+        const std::optional<TransfersModel> back = TransfersModel::fromJson(json);
+        QVERIFY(back);
+        QCOMPARE(back->toJson(), json);
+
+        QJsonObject badStatus = json;
+        badStatus.insert(u"status"_s, 9);
+        QString error;
+        QVERIFY(!TransfersModel::fromJson(badStatus, &error));
+        QVERIFY(error.contains(u"status"_s));
+    }
+
+    // Ten thousand reports make a handful of writes; the stored list catches up within the delay
+    // and is complete at quit and when the queue goes.
+    void writesAreCoalesced() {
+        TransfersModel record = upload(u"a.jpg"_s);
+        provider().setFileList({record});
+        for (int sent = 1; sent <= 10'000; ++sent) {
+            record.imgSent = sent;
+            record.imgSize = 10'000;
+            record.status = TransferStatus::running;
+            provider().updateData(record);
+        }
+        QCOMPARE(storedList().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(storedList().value(0).imgSent, 10'000, 1000);
+
+        record.imgSent = 3;
+        provider().updateData(record);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+        QCOMPARE(storedList().value(0).imgSent, 3);
+
+        record.imgSent = 4;
+        provider().updateData(record);
+        m_provider.reset();
+        QCOMPARE(storedList().value(0).imgSent, 4);
+    }
+
+    void writerWaitsAtMostItsDelay() {
+        int writes = 0;
+        TransferListWriter writer([] { return QJsonValue(1); }, [&](const QJsonValue &) { ++writes; }, 50);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // A steady stream of changes must not postpone the write.
+        while (writes == 0 && elapsed.elapsed() < 2000) {
+            writer.markChanged();
+            QTest::qWait(5);
+        }
+        QCOMPARE(writes, 1);
+        writer.markChanged();
+        writer.flush();
+        QCOMPARE(writes, 2);
+        writer.flush();
+        QCOMPARE(writes, 2);
+    }
+
+    // A process killed in the middle of a busy batch leaves a list that opens whole.
+    void killedProcessLeavesAWholeList() {
+        const QString database = m_dir.filePath(u"killed.sqlite"_s);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childEnv), database);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        // The store logs on stdout too: wait for the child's own line.
+        QByteArray output;
+        while (!output.contains("writing\n") && child.waitForReadyRead(20'000))
+            output += child.readAll();
+        QVERIFY2(output.contains("writing\n"), output.constData());
+        QTest::qWait(700);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        Storage::instance().close();
+        QVERIFY(QCoro::waitFor(Storage::instance().init(database)));
+        const std::optional<QJsonArray> stored = QCoro::waitFor(ConstantTransferList::getData());
+        QVERIFY(stored);
+        QStringList errors;
+        const QList<TransfersModel> list = TransfersModel::listFromJson(*stored, &errors);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(list.size(), 1000);
+        // Progress went on in the child: what was stored is a late state, not the first one.
+        QVERIFY(
+            std::any_of(list.cbegin(), list.cend(), [](const TransfersModel &r) { return r.imgSent > 0; }));
+        Storage::instance().close();
+        QVERIFY(QCoro::waitFor(Storage::instance().init(m_dir.filePath(u"prefs.sqlite"_s))));
+    }
+};
+
+// The child of killedProcessLeavesAWholeList: a thousand records whose progress never stops,
+// until the parent kills the process.
+static int runKilledChild(const QString &database) {
+    if (!QCoro::waitFor(Storage::instance().init(database)))
+        return 2;
+    AppEvents events;
+    TransfersProvider provider(events, std::make_shared<FakeTransfers>());
+    QList<TransfersModel> list;
+    for (int index = 0; index < 1000; ++index)
+        list.append(upload(u"IMG_%1.jpg"_s.arg(index)));
+    provider.setFileList(list);
+    provider.flush();
+    QTextStream(stdout) << "writing" << Qt::endl;
+    for (qint64 step = 0;; ++step) {
+        TransfersModel &record = list[step % list.size()];
+        record.imgSent = step;
+        record.imgSize = step + 1;
+        record.status = TransferStatus::running;
+        provider.updateData(record);
+        if (step % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+}
+
+int main(int argc, char **argv) {
+    const QString childDatabase = qEnvironmentVariable(childEnv);
+    TestEnvironment environment;
+    QCoreApplication app(argc, argv);
+    if (!childDatabase.isEmpty())
+        return runKilledChild(childDatabase);
+    TransfersProviderTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_transfersProvider.moc"
