@@ -11,6 +11,7 @@
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
+#include "pages/transferList/transferListPage.h"
 #include "provider/appEvents.h"
 #include "provider/counter.h"
 #include "provider/networkImages.h"
@@ -65,6 +66,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/editContent"_s, [&events, &router](const RouteLocation &location) -> QWidget * {
         return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
                                    [&router] { router.back(); });
+    });
+    table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
+        return new TransferListPage(RouteParams::status(location), transfers, events);
     });
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });

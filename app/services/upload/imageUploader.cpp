@@ -4,10 +4,12 @@
 #include "services/logger/loggerManager.h"
 #include "services/oss/ossUploadService.h"
 #include "services/upload/localFilePicker.h"
+#include "services/upload/pickedImagesProcessing.h"
 #include "utils/clock.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -166,6 +168,31 @@ ImageUploader::uploadHighDefiAndCompressedImages(QString file,
     if (!compressedUrl)
         co_return std::nullopt;
     co_return UploadUrlsModel{*highDefiUrl, *compressedUrl};
+}
+
+QCoro::Task<QList<TransfersModel>>
+ImageUploader::pickImageWithMemory(ObservableList<BGUploadDataModel> &previewList, QString accessToken,
+                                   QString buyerName, ProcessingDialog showDialog, qint64 orderId,
+                                   std::optional<bool> isRefinedPic) {
+    auto picking = LocalFilePicker::pick(true, GlobalData::instance().allowedExtensions);
+    const QStringList picked = co_await picking;
+    // The picker's window is still closing; the dialog comes up once it has gone.
+    auto settling = QCoro::sleepFor(pickerSettleTime);
+    co_await settling;
+    if (picked.isEmpty())
+        co_return {};
+
+    PickedImagesProcessing processing(
+        picked, {orderId, std::move(accessToken), std::move(buyerName), isRefinedPic}, previewList);
+    auto running = processing.run();
+    auto dialog = showDialog(processing);
+    co_await dialog;
+    // Closed without "开始上传" (its window went away, say): nothing is kept, as after "取消".
+    if (processing.phase() != PickedImagesProcessing::Phase::Done && !processing.isCancelled())
+        processing.cancel();
+    // The preparation ends at its next step once cancelled; it must not outlive its state.
+    co_await running;
+    co_return processing.results();
 }
 
 QCoro::Task<void> ImageUploader::pickImage(QStringList &files) {

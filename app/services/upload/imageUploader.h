@@ -1,16 +1,23 @@
 #pragma once
 
+#include "models/transfer/transfersModel.h"
+#include "models/upload/bgUploadDataModel.h"
 #include "models/upload/ossAuthModel.h"
+#include "utils/observable.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+
+class PickedImagesProcessing;
 
 // Prepares pictures for the bucket: the compressed copy (shorter side 1080 pixels, at most about
 // 500 KB as JPEG) and the upload of a picture with its copy. Decoding, scaling and encoding run
@@ -21,6 +28,7 @@ public:
     static constexpr qint64 sizeLimitBytes = 512'000;
     static constexpr int firstQuality = 85;
     static constexpr int qualityStep = 10;
+    static constexpr std::chrono::milliseconds pickerSettleTime{300};
 
     // The size of the compressed copy: the shorter side exactly 1080 pixels, the other in
     // proportion rounded to the nearest pixel (so a narrow picture is enlarged); a picture whose
@@ -53,4 +61,16 @@ public:
     // Lets the user pick pictures (the client's picture extensions) and appends them to `files`
     // in the picker's order; nothing happens when the picker is cancelled or missing.
     static QCoro::Task<void> pickImage(QStringList &files);
+
+    // Shows the "处理中..." dialog over the preparation and completes once it has closed.
+    using ProcessingDialog = std::function<QCoro::Task<void>(PickedImagesProcessing &processing)>;
+    // Lets the user pick pictures for order `orderId` and prepares them in `showDialog`: each
+    // picture taken (see PickedImagesProcessing) gets an entry in `previewList` and a waiting
+    // cloud-disk upload record into the folder "<orderId>_<buyerName>". The records once the user
+    // chose "开始上传"; nothing when the picker was cancelled or the user chose "取消".
+    // `previewList` must outlive the call.
+    static QCoro::Task<QList<TransfersModel>>
+    pickImageWithMemory(ObservableList<BGUploadDataModel> &previewList, QString accessToken,
+                        QString buyerName, ProcessingDialog showDialog, qint64 orderId,
+                        std::optional<bool> isRefinedPic = std::nullopt);
 };
