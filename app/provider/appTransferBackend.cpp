@@ -5,6 +5,7 @@
 #include "services/constantData/constantUploadSessions.h"
 #include "services/download/downloadServe.h"
 #include "services/download/downloadWithWatermarkServe.h"
+#include "services/getInfo/getOrderInfoServe.h"
 #include "services/getInfo/getUserInfoServe.h"
 #include "services/upload/imageUploader.h"
 
@@ -57,6 +58,14 @@ QCoro::Task<bool> AppTransferBackend::downloadFromCloudDisk(BaiduTransferTask ta
     auto download = manager.downloadBaiduDiskFileToLocal(*task.mediaItem, needWatermark,
                                                          std::move(onProgress), savePath, sellerId);
     co_return co_await download;
+}
+
+QCoro::Task<std::optional<qint64>> AppTransferBackend::orderSeller(qint64 orderId) {
+    auto reading = GetOrderInfoServe::simple(orderId);
+    const std::optional<SimpleOrderInfoData> order = co_await reading;
+    if (!order || order->sellerId < 1)
+        co_return std::nullopt;
+    co_return order->sellerId;
 }
 
 QCoro::Task<std::optional<CloudDiskFile>>

@@ -18,6 +18,7 @@ public:
                                   ByteProgress onProgress) override;
     QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask task, bool needWatermark, QString savePath,
                                             qint64 sellerId, FractionProgress onProgress) override;
+    QCoro::Task<std::optional<qint64>> orderSeller(qint64 orderId) override;
     QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString accessToken, QString path,
                                                                 std::optional<qint64> fsId) override;
 };

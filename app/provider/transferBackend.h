@@ -45,6 +45,9 @@ public:
     virtual QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask task, bool needWatermark,
                                                     QString savePath, qint64 sellerId,
                                                     FractionProgress onProgress) = 0;
+    // The seller of `orderId`, whose watermark the order's samples carry; nothing when the order
+    // cannot be read.
+    virtual QCoro::Task<std::optional<qint64>> orderSeller(qint64 orderId) = 0;
     // The cloud-disk file at `path` (with `fsId` when it is known, else any file there); nothing
     // when it is gone or the disk cannot be asked.
     virtual QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString accessToken, QString path,

@@ -199,8 +199,27 @@ bool TransfersProvider::retryTask(const QString &id, qint64 sellerId) {
     if (task.isUpload)
         runUploadBatch({task}, {}, {});
     else
-        runDownloadBatch({task}, {}, {}, sellerId);
+        retryDownload(task, sellerId);
     return true;
+}
+
+QCoro::Task<void> TransfersProvider::retryDownload(TransfersModel task, qint64 sellerId) {
+    const QPointer<TransfersProvider> self(this);
+    // A sample carries its seller's watermark; the list does not know the seller, the order does.
+    // Without it the download fails rather than save an unmarked copy.
+    if (task.needWatermark && sellerId < 1) {
+        auto asking = m_backend->orderSeller(task.orderId);
+        const std::optional<qint64> seller = co_await asking;
+        if (!self)
+            co_return;
+        if (!seller) {
+            setStatus(task, TransferStatus::failed);
+            co_return;
+        }
+        sellerId = *seller;
+    }
+    auto batch = runDownloadBatch({task}, {}, {}, sellerId);
+    co_await batch;
 }
 
 QCoro::Task<void> TransfersProvider::startUploadTask(QList<TransfersModel> list, UploadAllDone onAllDone,

@@ -113,6 +113,7 @@ private:
                                      UploadOneDone onOneDone);
     QCoro::Task<void> runDownloadBatch(QList<TransfersModel> list, DownloadAllDone onAllDone,
                                        DownloadOneDone onOneDone, qint64 sellerId);
+    QCoro::Task<void> retryDownload(TransfersModel task, qint64 sellerId);
     QCoro::Task<void> runUpload(TransfersModel task, UploadOneDone onOneDone);
     QCoro::Task<void> runDownload(TransfersModel task, DownloadOneDone onOneDone, qint64 sellerId);
     // Pauses the batch's bucket uploads, with a toast saying how much is missing, when together

@@ -6,6 +6,7 @@
 #include "controls/dialogs/toast.h"
 #include "controls/theme.h"
 #include "hostapi/windowFrame.h"
+#include "pages/contentPages/editContentPage.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationEntries.h"
@@ -13,7 +14,6 @@
 #include "pages/navigationPage/navigationPane.h"
 #include "pages/navigationPage/signOut.h"
 #include "pages/navigationPage/windowMoveArea.h"
-#include "pages/placeholderPage.h"
 #include "pages/placeholders/textPages.h"
 #include "provider/appEvents.h"
 #include "provider/transfersProvider.h"
@@ -225,12 +225,7 @@ struct Harness {
     int selected() const { return frame()->entries().selectedIndex(); }
     QString shown() const { return router->currentLocation().toString(); }
     // Content editors alive (pages closed by a navigation go at the next event loop turn).
-    int editors() const {
-        int count = 0;
-        for (PlaceholderPage *page : router->findChildren<PlaceholderPage *>())
-            count += page->section() == u"编辑作品"_s ? 1 : 0;
-        return count;
-    }
+    int editors() const { return int(router->findChildren<EditContentPage *>().size()); }
 
     // Clicks an entry the way a user reaches it: a closed group is opened first.
     void click(int index) {

@@ -47,6 +47,7 @@ public:
                                             FractionProgress) override {
         co_return false;
     }
+    QCoro::Task<std::optional<qint64>> orderSeller(qint64) override { co_return std::nullopt; }
     QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString, QString,
                                                                 std::optional<qint64>) override {
         co_return std::nullopt;

@@ -54,6 +54,9 @@ public:
     QList<std::pair<QString, std::optional<qint64>>> lookups;
     std::optional<CloudDiskFile> foundFile;
     QList<std::optional<CloudDiskFile>> downloadedItems;
+    // The seller the orders name, and the sellers the cloud-disk downloads were given.
+    std::optional<qint64> orderSellerId = 10001;
+    QList<qint64> downloadSellers;
 
     bool isOverdue() const override { return overdue; }
     std::optional<qint64> cloudSpaceQuota() const override { return quota; }
@@ -100,15 +103,17 @@ public:
         --running;
         co_return downloadResult;
     }
-    QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask task, bool, QString, qint64,
+    QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask task, bool, QString, qint64 sellerId,
                                             FractionProgress onProgress) override {
         downloadedItems.append(task.mediaItem);
+        downloadSellers.append(sellerId);
         auto run = begin(task.mediaItem ? task.mediaItem->path : QString());
         co_await run;
         onProgress(1.0, false);
         --running;
         co_return task.mediaItem.has_value() && downloadResult;
     }
+    QCoro::Task<std::optional<qint64>> orderSeller(qint64) override { co_return orderSellerId; }
     QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString, QString path,
                                                                 std::optional<qint64> fsId) override {
         lookups.append({path, fsId});
@@ -524,6 +529,27 @@ private slots:
         provider().pauseTask();
         QVERIFY(!provider().retryTask(upload(u"a.jpg"_s).id));
         m_fake->release(u"a.jpg"_s);
+    }
+
+    // The list does not know a sample's seller: a retry asks the order, and without an answer the
+    // sample fails instead of being saved without its watermark.
+    void retriedSampleKeepsItsSellersWatermark() {
+        TransfersModel sample = cloudDownload(4321, u"/apps/Tarnwick/7_买家/压缩/未处理原图/p.jpg"_s, 5);
+        sample.needWatermark = true;
+        CloudDiskFile found;
+        found.fsId = 4321;
+        found.path = sample.path;
+        m_fake->foundFile = found;
+        provider().setFileList({sample});
+        QVERIFY(provider().retryTask(sample.id));
+        QTRY_COMPARE(statuses(provider()), QList<int>{3});
+        QCOMPARE(m_fake->downloadSellers, QList<qint64>{10001});
+
+        m_fake->orderSellerId = std::nullopt;
+        provider().setFileList({sample});
+        QVERIFY(provider().retryTask(sample.id));
+        QTRY_COMPARE(statuses(provider()), QList<int>{5});
+        QCOMPARE(m_fake->downloadSellers.size(), 1);
     }
 
     void retryOfVanishedCloudFileFails() {
