@@ -14,8 +14,10 @@ QCoro::Task<QStringList> LocalFilePicker::pick(bool several, QStringList extensi
     if (!extensions.isEmpty())
         arguments.insert(u"acceptedTypeGroups"_s,
                          QVariantList{QVariantMap{{u"label"_s, u"图片"_s}, {u"extensions"_s, extensions}}});
-    const hostapi::MethodReply reply =
-        co_await hostapi::callMethod(*picker, several ? u"openFiles"_s : u"openFile"_s, arguments);
+    // Named, not temporaries: GCC 12 destroys some temporaries of a co_await expression twice.
+    const QString method = several ? u"openFiles"_s : u"openFile"_s;
+    auto calling = hostapi::callMethod(*picker, method, arguments);
+    const hostapi::MethodReply reply = co_await calling;
     if (!reply.isSuccess() || reply.value().isNull())
         co_return {};
     if (!several)
