@@ -211,20 +211,23 @@ void TestTransfers::resumedUploadSendsOnlyMissingParts() {
     BaiduDiskManager manager(m_token);
     manager.setUploadSessions(&ConstantUploadSessions::instance());
 
-    // All three parts go in one batch; the first one is refused.
+    // All three parts go in one batch; whichever reaches the disk first is refused.
     m_sandbox->setFault(partPath, QJsonObject{{u"status"_s, 500}, {u"times"_s, 1}});
     const auto interrupted = wait(manager.uploadFile(local, {}, remote));
     QVERIFY(!interrupted);
     const std::optional<netdisk::UploadSession> session = ConstantUploadSessions::instance().find(remote);
     QVERIFY(session);
     QCOMPARE(session->acknowledged.keys().size(), 2);
+    QList<qint64> missing{0, 1, 2};
+    for (const qint64 part : session->acknowledged.keys())
+        missing.removeOne(part);
 
     if (changedSince)
         QVERIFY(writePatterned(local, 3 * 4 * mib - 1000, 12));
     m_sandbox->clearRequests();
     const auto resumed = wait(manager.uploadFile(local, {}, remote));
     QVERIFY2(resumed, qPrintable(resumed.failure().toString()));
-    QCOMPARE(partsReceived(), changedSince ? (QList<qint64>{0, 1, 2}) : (QList<qint64>{0}));
+    QCOMPARE(partsReceived(), changedSince ? (QList<qint64>{0, 1, 2}) : missing);
     QCOMPARE(precreates(), changedSince ? 1 : 0);
     QFile file(local);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 #include "services/constantData/constantTransferList.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 
 #include "testEnvironment.h"
 
@@ -285,10 +286,7 @@ private slots:
                 oneDone.append(task.path);
                 co_return;
             });
-        auto watch = [&]() -> QCoro::Task<void> {
-            co_await run;
-            finished = true;
-        }();
+        auto watch = onFinished(std::move(run), this, [&finished] { finished = true; });
         QTRY_VERIFY(finished);
         QCOMPARE(m_fake->started, (QStringList{u"c.jpg"_s, u"a.jpg"_s}));
         QCOMPARE(m_fake->maxRunning, 1);
