@@ -13,7 +13,7 @@ if(TARNWICK_SANITIZE)
   add_compile_options(${TW_SANITIZER_FLAGS})
   add_link_options(${TW_SANITIZER_FLAGS})
   # Tests of this build are named asan/<label>/<name> so that one ctest run can cover both
-  # builds (scripts/test --sanitizers). The options reach the sandboxes the tests start too.
+  # builds (scripts/test). The options reach the sandboxes the tests start too.
   # Leaks are reported (a coroutine frame that is never resumed is a leak too); third-party
   # findings go to lsan.supp.
   # intercept_tls_get_addr=0: the runtime of GCC 12 mistakes a thread's dynamic TLS block that
