@@ -180,6 +180,7 @@ void TestTransfers::retryCompletesFailedUpload() {
     const QString remote = BaiduDiskManager::appFolder + u"/"_s + testOrder + u"/原图/未处理原图/retry.jpg"_s;
     QVERIFY(!existsRemote(remote));
 
+    m_sandbox->clearRequests();
     QSignalSpy changed(&provider, &TransfersProvider::changed);
     QVERIFY(provider.retryTask(record.id));
     // Shown at once as back in progress.
@@ -188,6 +189,10 @@ void TestTransfers::retryCompletesFailedUpload() {
     QTRY_COMPARE_WITH_TIMEOUT(provider.transferList().first().status, TransferStatus::finished, 30'000);
     QCOMPARE(provider.transferList().size(), 1);
     QVERIFY(existsRemote(remote));
+    // The queue's uploads keep their sessions: the disk had every part of both files, so the
+    // retry only asks it to put them together.
+    QCOMPARE(partsReceived(), QList<qint64>{});
+    QCOMPARE(precreates(), 0);
     provider.flush();
     const std::optional<QJsonArray> stored = wait(ConstantTransferList::getData());
     QVERIFY(stored);
