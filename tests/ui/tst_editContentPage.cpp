@@ -339,7 +339,11 @@ private slots:
     void openingShowsTheOriginalityNotice() {
         EditContentPage page(0, m_events, *m_images, {});
         QVERIFY(QTest::qWaitFor([this] { return !m_successes.isEmpty(); }, 2000));
-        QVERIFY(m_successes.first().startsWith(u"请注意，本页面要求您上传的图片必须是您本人原创作品。"_s));
+        QCOMPARE(
+            m_successes.first(),
+            u"请注意，本页面要求您上传的图片必须是您本人原创作品。严禁上传他人拍摄、纯AI生成或任何非您本人"
+            u"创作的图片，本平台也不支持蹭拍行为。若因图片内容引发任何法律纠纷或侵权问题，本平台将保留追究"
+            u"上传者法律责任的权利。请确保您的上传内容合法、合规，以维护平台的良好秩序。"_s);
         QCOMPARE(m_successMs.first(), EditContentPage::noticeMs);
         QCOMPARE(m_fake->requestCount(forPostPath), 0);
         QCOMPARE(page.findChild<QLineEdit *>(u"titleField"_s)->maxLength(), 20);
