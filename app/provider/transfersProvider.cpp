@@ -385,8 +385,7 @@ QCoro::Task<void> TransfersProvider::runUpload(TransfersModel task, UploadOneDon
         setStatus(*current, TransferStatus::failed);
         co_return;
     }
-    // A finished record shows as complete whatever the last progress report said.
-    current->imgSent = std::max(current->imgSent, current->imgSize);
+    current->completeProgress();
     setStatus(*current, TransferStatus::finished);
     if (onOneDone) {
         auto done = onOneDone(task.orderId, std::move(*result), *current);
@@ -455,6 +454,7 @@ QCoro::Task<void> TransfersProvider::runDownload(TransfersModel task, DownloadOn
                 co_return;
         }
         if (current->progressComplete()) {
+            current->completeProgress();
             setStatus(*current, TransferStatus::finished);
             co_return;
         }

@@ -430,7 +430,7 @@ private slots:
     }
 
     // A body that ends short of its announced length is fetched again; one without a length
-    // ends after one pass; one that never completes is given up.
+    // ends after one pass and shows as complete; one that never completes is given up.
     void downloadPasses_data() {
         QTest::addColumn<Passes>("passes");
         QTest::addColumn<bool>("result");
@@ -467,6 +467,11 @@ private slots:
         QCOMPARE(m_fake->started.size(), expectedPasses);
         QCOMPARE(oneDone, result ? expectedPasses : 0);
         QCOMPARE(statuses(provider()), QList<int>{expectedStatus});
+        if (expectedStatus == TransferStatus::finished) {
+            // What the finished view needs to say "已下载".
+            const TransfersModel &record = provider().transferList().first();
+            QCOMPARE(record.imgSent, record.imgSize);
+        }
     }
 
     // What a process that ended left waiting or running has failed; the rest keep their state,

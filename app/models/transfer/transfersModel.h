@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 class JsonReader;
@@ -63,6 +64,9 @@ struct TransfersModel {
     bool sameTransfer(const TransfersModel &other) const;
     // A progress report at its end.
     bool progressComplete() const { return imgSent >= imgSize; }
+    // A finished transfer shows as complete ("已上传"/"已下载" need sent = size) whatever its last
+    // report said: a body without an announced length reports its bytes over a size of 1.
+    void completeProgress() { imgSent = imgSize = std::max(imgSent, imgSize); }
 
     QJsonObject toJson() const;
     static TransfersModel read(JsonReader &reader);
