@@ -77,18 +77,17 @@ bool EditContentPageState::addPictures(const QStringList &files) {
             if (self && total > 0)
                 self->setUploading(true, double(sent) / double(total));
         });
-        auto task =
-            onFinished(std::move(upload), this, [this, file](std::optional<ContentImageUrlData> picture) {
-                --m_runningUploads;
-                if (picture) {
-                    m_pictures.append(*picture);
-                    emit picturesChanged();
-                } else {
-                    m_events.showErrorToast(u"上传失败"_s);
-                }
-                if (m_runningUploads == 0)
-                    setUploading(false, m_uploadProgress);
-            });
+        auto task = onFinished(std::move(upload), this, [this](std::optional<ContentImageUrlData> picture) {
+            --m_runningUploads;
+            if (picture) {
+                m_pictures.append(*picture);
+                emit picturesChanged();
+            } else {
+                m_events.showErrorToast(u"上传失败"_s);
+            }
+            if (m_runningUploads == 0)
+                setUploading(false, m_uploadProgress);
+        });
         Q_UNUSED(task);
     }
     return true;
