@@ -34,9 +34,11 @@ QCoro::Task<> EditContentPageState::load() {
     m_singlePriceText = QString::number(post->singleImgPrice);
     m_groupPriceText = QString::number(post->groupImgPrice);
     m_roleCode = post->roleCode;
-    m_pictures.clear();
+    // Pictures the user added while the post was loading stay, after the post's own.
+    QList<ContentImageUrlData> pictures;
     for (const EditAttachPicture &picture : post->attachPicture)
-        m_pictures.append({picture.url, picture.compressedImgUrl, picture.size});
+        pictures.append({picture.url, picture.compressedImgUrl, picture.size});
+    m_pictures = pictures + m_pictures;
     emit loaded();
     emit picturesChanged();
 }

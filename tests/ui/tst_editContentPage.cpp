@@ -215,6 +215,23 @@ private slots:
         QCOMPARE(m_errors.last(), u"上传失败"_s);
     }
 
+    // Pictures added while the post was still loading stay, after the post's own.
+    void picturesAddedWhileLoadingStay() {
+        ScriptedUploads uploads;
+        m_fake->hang(forPostPath, FakeBackendTransport::envelope(0, postWithPictures(2)));
+        EditContentPageState state(9, m_events, uploads.uploader());
+        auto loading = state.load();
+        const QString added = file(u"early.jpg"_s, 2048);
+        QVERIFY(state.addPictures({added}));
+        uploads.end(added);
+        QVERIFY(QTest::qWaitFor([&] { return state.pictures().size() == 1; }, 2000));
+        m_fake->release();
+        QCoro::waitFor(std::move(loading));
+        QCOMPARE(state.pictures().size(), 3);
+        QCOMPARE(state.pictures().at(0).originalImageUrl, u"https://b/o0.jpg"_s);
+        QCOMPARE(state.pictures().last().originalImageUrl, u"https://b/"_s + added);
+    }
+
     void inputProblemsStopTheSave_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
