@@ -1,10 +1,10 @@
 #include "pages/contentPages/contentCardDelegate.h"
 
+#include "controls/cardGrid.h"
 #include "controls/theme.h"
 #include "pages/contentPages/manageContentGridModel.h"
 #include "pages/orderPages/orderCardDelegate.h"
 
-#include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"
 
 #include <QPainter>
@@ -12,7 +12,6 @@
 #include <QTextLayout>
 
 namespace {
-constexpr qreal kRadius = 10;
 constexpr int kPadding = 10;
 
 // The title in at most two lines, the second cut with an ellipsis.
@@ -76,23 +75,12 @@ void ContentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card), kRadius, kRadius);
-    painter->fillPath(shape, QColor::fromRgba(hovered ? 0xFF34343A : Theme::surfaceOpaque));
-
     // The cover: square, as wide as the card (200 at most), cropped to fill.
     const int side = qMin(card.width(), coverSide);
     const QRect cover(card.left() + (card.width() - side) / 2, card.top(), side, side);
-    const QUrl coverUrl(index.data(ManageContentGridModel::CoverUrlRole).toString());
-    QImage coverImage = m_images.imageOrRequest({coverUrl, cover.size(), ImageFit::Crop, false, ratio});
-    if (coverImage.isNull())
-        coverImage = ImagePlaceholders::placeholder(m_images.hasFailed(coverUrl) ? PlaceholderKind::Broken
-                                                                                 : PlaceholderKind::Picture,
-                                                    cover.size(), ratio);
-    painter->save();
-    painter->setClipPath(shape);
-    painter->drawImage(cover.topLeft(), coverImage);
-    painter->restore();
+    CardGrid::paintCardAndCover(*painter, m_images, card, cover,
+                                QUrl(index.data(ManageContentGridModel::CoverUrlRole).toString()), hovered,
+                                ratio);
 
     // Exposures at the cover's bottom-right corner, on a dark pill so they read on any picture.
     const QFont countFont = Theme::font(8.5);
@@ -116,10 +104,7 @@ void ContentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                       card.bottom() - cover.bottom() - 10);
     drawTitle(painter, title, index.data(Qt::DisplayRole).toString());
 
-    if (hovered) {
-        painter->setPen(QPen(QColor::fromRgba(Theme::accent), 1.2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(card).adjusted(0.6, 0.6, -0.6, -0.6), kRadius, kRadius);
-    }
+    if (hovered)
+        CardGrid::paintHoverOutline(*painter, card);
     painter->restore();
 }

@@ -1,5 +1,6 @@
 #include "pages/orderPages/orderCardDelegate.h"
 
+#include "controls/cardGrid.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageOrderGridModel.h"
 
@@ -7,12 +8,10 @@
 #include "imagecache/networkImageCache.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
 namespace {
-constexpr qreal kRadius = 10;
 constexpr int kPadding = 12;
 
 qreal pixelRatio(const QStyleOptionViewItem &option) {
@@ -62,22 +61,11 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card), kRadius, kRadius);
-    painter->fillPath(shape, QColor::fromRgba(hovered ? 0xFF34343A : Theme::surfaceOpaque));
-
     // Cover: the top of the card, 4:3, cropped to fill.
     const QRect cover(card.topLeft(), QSize(card.width(), int(std::round(card.width() * 0.75))));
-    const QUrl coverUrl(index.data(ManageOrderGridModel::CoverUrlRole).toString());
-    QImage coverImage = m_images.imageOrRequest({coverUrl, cover.size(), ImageFit::Crop, false, ratio});
-    if (coverImage.isNull())
-        coverImage = ImagePlaceholders::placeholder(m_images.hasFailed(coverUrl) ? PlaceholderKind::Broken
-                                                                                 : PlaceholderKind::Picture,
-                                                    cover.size(), ratio);
-    painter->save();
-    painter->setClipPath(shape);
-    painter->drawImage(cover.topLeft(), coverImage);
-    painter->restore();
+    CardGrid::paintCardAndCover(*painter, m_images, card, cover,
+                                QUrl(index.data(ManageOrderGridModel::CoverUrlRole).toString()), hovered,
+                                ratio);
 
     // Theme and counterpart as one block, centred in the space under the cover.
     const QFont themeFont = Theme::font(10.5, QFont::DemiBold);
@@ -112,10 +100,7 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                       nameMetrics.elidedText(index.data(ManageOrderGridModel::CounterpartNameRole).toString(),
                                              Qt::ElideRight, nameRect.width()));
 
-    if (hovered) {
-        painter->setPen(QPen(QColor::fromRgba(Theme::accent), 1.2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(card).adjusted(0.6, 0.6, -0.6, -0.6), kRadius, kRadius);
-    }
+    if (hovered)
+        CardGrid::paintHoverOutline(*painter, card);
     painter->restore();
 }
