@@ -61,3 +61,14 @@ const JsonReader &ApiCall::body() const {
         m_body = JsonReader::parse(m_request.body);
     return *m_body;
 }
+
+QString ApiCall::orderByFromQuery(const QHash<QString, QString> &columns, const QString &tieBreaker) const {
+    const QString sortField = optionalQuery(u"sort_field"_s).value_or(u"updatetime"_s);
+    const QString sortType = optionalQuery(u"sort_type"_s).value_or(u"desc"_s);
+    if (!columns.contains(sortField))
+        throw ApiError::badRequest(u"sort_field"_s);
+    if (sortType != u"asc"_s && sortType != u"desc"_s)
+        throw ApiError::badRequest(u"sort_type"_s);
+    const QString direction = sortType == u"asc"_s ? u" ASC"_s : u" DESC"_s;
+    return u" ORDER BY "_s + columns.value(sortField) + direction + u", "_s + tieBreaker + direction;
+}

@@ -4,6 +4,7 @@
 #include "jsonReader.h"
 #include "sandboxContext.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -64,6 +65,11 @@ public:
     std::optional<qint64> optionalQueryInteger(const QString &key) const;
     // A repeated key ("status=2&status=10"), each value an integer.
     QList<qint64> queryIntegerList(const QString &key) const;
+    // " ORDER BY <column> <dir>, <tieBreaker> <dir>" for the query's "sort_field" (default
+    // "updatetime") and "sort_type" ("asc" or "desc", the default). Only the expressions of
+    // `columns` (field name -> SQL) ever reach the statement; any other field or type throws
+    // badRequest.
+    QString orderByFromQuery(const QHash<QString, QString> &columns, const QString &tieBreaker) const;
 
     // The request body as one JSON object, parsed on first use; throws badRequest otherwise.
     const JsonReader &body() const;

@@ -196,15 +196,7 @@ ApiReply displayList(ApiCall &call) {
                                                      {u"single_img_price"_s, u"p.single_img_price"_s},
                                                      {u"num_likes"_s, u"p.num_likes"_s},
                                                      {u"num_favorites"_s, u"p.num_favorites"_s}};
-    const QString sortField = call.optionalQuery(u"sort_field"_s).value_or(u"updatetime"_s);
-    const QString sortType = call.optionalQuery(u"sort_type"_s).value_or(u"desc"_s);
-    if (!sortColumns.contains(sortField))
-        throw ApiError::badRequest(u"sort_field"_s);
-    if (sortType != u"asc"_s && sortType != u"desc"_s)
-        throw ApiError::badRequest(u"sort_type"_s);
-    const QString direction = sortType == u"asc"_s ? u" ASC"_s : u" DESC"_s;
-    const QString order =
-        u" ORDER BY "_s + sortColumns.value(sortField) + direction + u", p.id"_s + direction;
+    const QString order = call.orderByFromQuery(sortColumns, u"p.id"_s);
     values << page.limit << page.offset;
     QSqlQuery rows = runSql(call.db(), kPostSelect + where + order + u" LIMIT ? OFFSET ?"_s, values);
     QJsonArray list;

@@ -344,15 +344,7 @@ void OrdersModule::registerListRoute(Router &router) {
                 {u"updatetime"_s, u"o.updatetime"_s},
                 {u"begin_time"_s, u"o.begin_time"_s},
                 {u"total_price"_s, u"CAST(o.total_price AS REAL)"_s}};
-            const QString sortField = call.optionalQuery(u"sort_field"_s).value_or(u"updatetime"_s);
-            const QString sortType = call.optionalQuery(u"sort_type"_s).value_or(u"desc"_s);
-            if (!sortColumns.contains(sortField))
-                throw ApiError::badRequest(u"sort_field"_s);
-            if (sortType != u"asc"_s && sortType != u"desc"_s)
-                throw ApiError::badRequest(u"sort_type"_s);
-            const QString direction = sortType == u"asc"_s ? u"ASC"_s : u"DESC"_s;
-            const QString order =
-                u" ORDER BY "_s + sortColumns.value(sortField) + u' ' + direction + u", o.id "_s + direction;
+            const QString order = call.orderByFromQuery(sortColumns, u"o.id"_s);
 
             values << pageSize << (page - 1) * pageSize;
             QSqlQuery rows = runSql(call.db(), kOrderSelect + where + order + u" LIMIT ? OFFSET ?"_s, values);
