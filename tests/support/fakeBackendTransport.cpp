@@ -83,3 +83,14 @@ QCoro::Task<TransportReply> FakeBackendTransport::send(TransportRequest request)
     reply.body = script.body;
     co_return reply;
 }
+
+FakeBackend::FakeBackend() {
+    auto transport = std::make_unique<FakeBackendTransport>();
+    m_transport = transport.get();
+    m_client = std::make_unique<BackendClient>(std::move(transport));
+    BackendClient::install(m_client.get());
+}
+
+FakeBackend::~FakeBackend() {
+    m_transport->release();
+}

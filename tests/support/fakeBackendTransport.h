@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/backend/backendClient.h"
 #include "services/backend/backendTransport.h"
 
 #include <QHash>
@@ -75,4 +76,21 @@ private:
     QList<Captured> m_requests;
     int m_waiting = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// A BackendClient over a fresh FakeBackendTransport, installed as the shared client for as long
+// as it lives. Requests still hanging are released before the transport goes.
+class FakeBackend {
+public:
+    FakeBackend();
+    ~FakeBackend();
+    FakeBackend(const FakeBackend &) = delete;
+    FakeBackend &operator=(const FakeBackend &) = delete;
+
+    FakeBackendTransport &transport() const { return *m_transport; }
+    BackendClient &client() const { return *m_client; }
+
+private:
+    FakeBackendTransport *m_transport;
+    std::unique_ptr<BackendClient> m_client;
 };

@@ -92,7 +92,7 @@ class CalendarPageTest : public QObject {
 
     QTemporaryDir m_dir;
     QString m_database;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<FakeBackend> m_backend;
     FakeBackendTransport *m_fake = nullptr;
     AppEvents m_events;
     QStringList m_errors;
@@ -146,10 +146,8 @@ private slots:
         m_images = std::make_unique<NetworkImageCache>(nullptr, m_dir.filePath(u"images"_s));
     }
     void init() {
-        auto fake = std::make_unique<FakeBackendTransport>();
-        m_fake = fake.get();
-        m_client = std::make_unique<BackendClient>(std::move(fake));
-        BackendClient::install(m_client.get());
+        m_backend = std::make_unique<FakeBackend>();
+        m_fake = &m_backend->transport();
         QCoro::waitFor(TokenService::setData(u"session"_s));
         m_errors.clear();
         m_successes.clear();
@@ -163,8 +161,7 @@ private slots:
     void cleanup() {
         m_window.reset();
         Clock::install(nullptr);
-        m_fake->release();
-        m_client.reset();
+        m_backend.reset();
     }
     void cleanupTestCase() {
         m_images.reset();

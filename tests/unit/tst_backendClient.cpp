@@ -98,7 +98,7 @@ class BackendClientTest : public QObject {
     QTemporaryDir m_dir;
     QString m_database;
     QStringList m_console;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<FakeBackend> m_backend;
     FakeBackendTransport *m_fake = nullptr;
 
     QString settingsFile(const QVariantMap &values) {
@@ -111,7 +111,7 @@ class BackendClientTest : public QObject {
     }
 
     BackendOutcome getNow(const QString &where, const QVariantMap &query = {}) {
-        return QCoro::waitFor(m_client->get(where, query));
+        return QCoro::waitFor(m_backend->client().get(where, query));
     }
 
 private slots:
@@ -129,18 +129,15 @@ private slots:
     void init() {
         DeploymentSettings::reset();
         ConstConfig::reset();
-        auto fake = std::make_unique<FakeBackendTransport>();
-        m_fake = fake.get();
-        m_client = std::make_unique<BackendClient>(std::move(fake));
-        BackendClient::install(m_client.get());
+        m_backend = std::make_unique<FakeBackend>();
+        m_fake = &m_backend->transport();
         QCoro::waitFor(TokenService::clearData());
         m_console.clear();
         traceLines().clear();
     }
 
     void cleanup() {
-        m_fake->release();
-        m_client.reset();
+        m_backend.reset();
         QCOMPARE(&BackendClient::shared() == nullptr, false); // a default client takes over again
     }
 
@@ -244,7 +241,7 @@ private slots:
         QFETCH(bool, stored);
         QCoro::waitFor(TokenService::setData(u"held"_s));
         m_fake->replyEnvelope(path, code, {}, {}, u"renewed"_s);
-        QCoro::waitFor(m_client->get(path, {}, renewal));
+        QCoro::waitFor(m_backend->client().get(path, {}, renewal));
         QCOMPARE(*TokenService::currentToken(), stored ? u"renewed"_s : u"held"_s);
     }
 
@@ -257,7 +254,7 @@ private slots:
         QFETCH(bool, signInAgain);
         QCoro::waitFor(TokenService::setData(u"first-session"_s));
         m_fake->hang(path, FakeBackendTransport::envelope(0, 1, {}, u"first-session-renewed"_s));
-        QCoro::Task<BackendOutcome> pending = m_client->get(path);
+        QCoro::Task<BackendOutcome> pending = m_backend->client().get(path);
         QTRY_COMPARE(m_fake->waiting(), 1);
         QCOMPARE(m_fake->requests().last().header("Authorization"), QByteArray("first-session"));
 
@@ -277,7 +274,7 @@ private slots:
     void aReplyWithinTheSessionRenewsIt() {
         QCoro::waitFor(TokenService::setData(u"first-session"_s));
         m_fake->hang(path, FakeBackendTransport::envelope(0, 1, {}, u"first-session-renewed"_s));
-        QCoro::Task<BackendOutcome> pending = m_client->get(path);
+        QCoro::Task<BackendOutcome> pending = m_backend->client().get(path);
         QTRY_COMPARE(m_fake->waiting(), 1);
         m_fake->release();
         QVERIFY(QCoro::waitFor(std::move(pending)).succeeded());
@@ -313,7 +310,7 @@ private slots:
         HttpsClient newer;
         QCoro::waitFor(older.get(path));
         QCOMPARE(m_fake->requests().last().header("verify-time"),
-                 m_client->defaultHeaders().value("verify-time"));
+                 m_backend->client().defaultHeaders().value("verify-time"));
     }
 
     void theTraceShowsNoSecrets() {
@@ -321,7 +318,8 @@ private slots:
         m_fake->replyEnvelope(path, 0, {}, {}, u"RENEWED-SECRET"_s);
         m_fake->fail(u"/mobileapp/test/failing"_s, TransportFailure::Tls);
         getNow(path, {{u"code"_s, u"SMS-CODE-123456"_s}, {u"password"_s, u"hunter2"_s}});
-        QCoro::waitFor(m_client->post(u"/mobileapp/test/failing"_s, {{u"password"_s, u"hunter2"_s}}));
+        QCoro::waitFor(
+            m_backend->client().post(u"/mobileapp/test/failing"_s, {{u"password"_s, u"hunter2"_s}}));
         QCOMPARE(traceLines().size(), 2);
         QVERIFY2(traceLines().first().contains(path), qPrintable(traceLines().first()));
         QVERIFY(traceLines().first().contains(u"GET"_s));
@@ -334,7 +332,7 @@ private slots:
     }
 
     void theOrderListRenewsOnlyWithRows() {
-        GetOrderListServe source(*m_client);
+        GetOrderListServe source(m_backend->client());
         QCoro::waitFor(TokenService::setData(u"held"_s));
         const QString listPath = QString::fromUtf16(GetOrderListServe::path);
         m_fake->replyEnvelope(listPath, 0, QJsonArray{}, {}, u"renewed"_s);

@@ -45,7 +45,7 @@ private:
     BaiduDiskAuthData earlier() const;
 
     QTemporaryDir m_dir;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<FakeBackend> m_backend;
     FakeBackendTransport *m_fake = nullptr;
 };
 
@@ -60,23 +60,20 @@ void TestBaiduDiskAuth::initTestCase() {
 
 void TestBaiduDiskAuth::init() {
     DeploymentSettings::reset();
-    auto fake = std::make_unique<FakeBackendTransport>();
-    m_fake = fake.get();
-    m_client = std::make_unique<BackendClient>(std::move(fake));
-    BackendClient::install(m_client.get());
+    m_backend = std::make_unique<FakeBackend>();
+    m_fake = &m_backend->transport();
     QCoro::waitFor(TokenService::setData(u"session"_s));
     QVERIFY(QCoro::waitFor(ConstantBaiduDiskAuth::setData(earlier())));
     GlobalData::instance().baiduDiskAuthData = earlier();
 }
 
 void TestBaiduDiskAuth::cleanup() {
-    m_fake->release();
-    m_client.reset();
+    m_backend.reset();
 }
 
 void TestBaiduDiskAuth::successIsKeptEvenWhenExpired() {
     m_fake->replyEnvelope(statusPath, 0, status(), u"ok"_s, u"renewed-session"_s);
-    BaiduDiskAuthService service(*m_client);
+    BaiduDiskAuthService service(m_backend->client());
     const std::optional<CheckBaiduDiskExpireStatus> checked = QCoro::waitFor(service.checkExpireStatus());
     QVERIFY(checked);
     QCOMPARE(checked->accessToken, u"fresh-access"_s);
@@ -104,7 +101,7 @@ void TestBaiduDiskAuth::failuresChangeNothing_data() {
 void TestBaiduDiskAuth::failuresChangeNothing() {
     QFETCH(QByteArray, body);
     m_fake->reply(statusPath, 200, body);
-    BaiduDiskAuthService service(*m_client);
+    BaiduDiskAuthService service(m_backend->client());
     QVERIFY(!QCoro::waitFor(service.checkExpireStatus()));
     QCOMPARE(GlobalData::instance().baiduDiskAuthData, earlier());
     QCOMPARE(*QCoro::waitFor(ConstantBaiduDiskAuth::getData()), earlier());

@@ -85,7 +85,7 @@ class CalendarTest : public QObject {
 
     QTemporaryDir m_dir;
     QString m_database;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<FakeBackend> m_backend;
     FakeBackendTransport *m_fake = nullptr;
     AppEvents m_events;
     QStringList m_errors;
@@ -113,10 +113,8 @@ private slots:
                 [this](const QString &t, int) { m_successes << t; });
     }
     void init() {
-        auto fake = std::make_unique<FakeBackendTransport>();
-        m_fake = fake.get();
-        m_client = std::make_unique<BackendClient>(std::move(fake));
-        BackendClient::install(m_client.get());
+        m_backend = std::make_unique<FakeBackend>();
+        m_fake = &m_backend->transport();
         QCoro::waitFor(TokenService::setData(u"session"_s));
         m_errors.clear();
         m_successes.clear();
@@ -125,8 +123,7 @@ private slots:
     }
     void cleanup() {
         Clock::install(nullptr);
-        m_fake->release();
-        m_client.reset();
+        m_backend.reset();
     }
     void cleanupTestCase() {
         Storage::instance().close();

@@ -39,7 +39,7 @@ class CloudSpaceTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<FakeBackend> m_backend;
     FakeBackendTransport *m_fake = nullptr;
 
 private slots:
@@ -50,16 +50,11 @@ private slots:
 
     void init() {
         DeploymentSettings::reset();
-        auto fake = std::make_unique<FakeBackendTransport>();
-        m_fake = fake.get();
-        m_client = std::make_unique<BackendClient>(std::move(fake));
-        BackendClient::install(m_client.get());
+        m_backend = std::make_unique<FakeBackend>();
+        m_fake = &m_backend->transport();
     }
 
-    void cleanup() {
-        m_fake->release();
-        m_client.reset();
-    }
+    void cleanup() { m_backend.reset(); }
 
     void cleanupTestCase() { Storage::instance().close(); }
 

@@ -135,7 +135,7 @@ class ContentServicesTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<FakeBackend> m_backend;
     FakeBackendTransport *m_fake = nullptr;
     AppEvents m_events;
     QStringList m_errors;
@@ -151,16 +151,11 @@ private slots:
     void init() {
         m_errors.clear();
         QCoro::waitFor(TokenService::setData(u"session"_s));
-        auto fake = std::make_unique<FakeBackendTransport>();
-        m_fake = fake.get();
-        m_client = std::make_unique<BackendClient>(std::move(fake));
-        BackendClient::install(m_client.get());
+        m_backend = std::make_unique<FakeBackend>();
+        m_fake = &m_backend->transport();
     }
 
-    void cleanup() {
-        m_fake->release();
-        m_client.reset();
-    }
+    void cleanup() { m_backend.reset(); }
 
     void cleanupTestCase() { Storage::instance().close(); }
 
