@@ -99,8 +99,18 @@ int main(int argc, char *argv[]) {
     netdisk::Client client(endpoints, token);
     QElapsedTimer timer;
     timer.start();
+    // Progress reaches 0.1 after precreate and 0.9 when the last part is acknowledged: the phases.
+    double precreatedSeconds = 0;
+    double partsDoneSeconds = 0;
+    const auto onProgress = [&](double fraction, bool running) {
+        const double now = double(timer.nsecsElapsed()) / 1e9;
+        if (running && fraction <= 0.1 && precreatedSeconds == 0)
+            precreatedSeconds = now;
+        if (running && fraction >= 0.9 && partsDoneSeconds == 0)
+            partsDoneSeconds = now;
+    };
     const auto uploaded =
-        QCoro::waitFor(client.uploadFile(path, u"/apps/Tarnwick/bench/client.bin"_s, partSize));
+        QCoro::waitFor(client.uploadFile(path, u"/apps/Tarnwick/bench/client.bin"_s, partSize, onProgress));
     const double clientSeconds = double(timer.nsecsElapsed()) / 1e9;
     if (!uploaded) {
         err << "upload failed: " << uploaded.failure().toString() << "\n";
@@ -154,6 +164,9 @@ int main(int argc, char *argv[]) {
     out << "file: " << path << " (" << QString::number(mib, 'f', 0) << " MiB), 4 MiB parts\n";
     out << "client end to end: " << QString::number(clientSeconds, 'f', 2) << " s, "
         << QString::number(mib / clientSeconds, 'f', 0) << " MiB/s (digests, precreate, parts, create)\n";
+    out << "  digests and precreate " << QString::number(precreatedSeconds, 'f', 2) << " s, parts "
+        << QString::number(partsDoneSeconds - precreatedSeconds, 'f', 2) << " s, create "
+        << QString::number(clientSeconds - partsDoneSeconds, 'f', 2) << " s\n";
     out << "  of which the one-pass digests alone take about " << QString::number(digestSeconds, 'f', 2)
         << " s\n";
     out << "curl parts only:   " << QString::number(curlSeconds, 'f', 2) << " s, "
