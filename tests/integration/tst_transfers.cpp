@@ -211,20 +211,25 @@ void TestTransfers::resumedUploadSendsOnlyMissingParts() {
     BaiduDiskManager manager(m_token);
     manager.setUploadSessions(&ConstantUploadSessions::instance());
 
-    // All three parts go in one batch; the first one is refused.
+    // All three parts go out together; the first to arrive is refused.
     m_sandbox->setFault(partPath, QJsonObject{{u"status"_s, 500}, {u"times"_s, 1}});
     const auto interrupted = wait(manager.uploadFile(local, {}, remote));
     QVERIFY(!interrupted);
     const std::optional<netdisk::UploadSession> session = ConstantUploadSessions::instance().find(remote);
     QVERIFY(session);
     QCOMPARE(session->acknowledged.keys().size(), 2);
+    QList<qint64> refused;
+    for (qint64 part = 0; part < 3; ++part) {
+        if (!session->acknowledged.contains(part))
+            refused.append(part);
+    }
 
     if (changedSince)
         QVERIFY(writePatterned(local, 3 * 4 * mib - 1000, 12));
     m_sandbox->clearRequests();
     const auto resumed = wait(manager.uploadFile(local, {}, remote));
     QVERIFY2(resumed, qPrintable(resumed.failure().toString()));
-    QCOMPARE(partsReceived(), changedSince ? (QList<qint64>{0, 1, 2}) : (QList<qint64>{0}));
+    QCOMPARE(partsReceived(), changedSince ? (QList<qint64>{0, 1, 2}) : refused);
     QCOMPARE(precreates(), changedSince ? 1 : 0);
     QFile file(local);
     QVERIFY(file.open(QIODevice::ReadOnly));
