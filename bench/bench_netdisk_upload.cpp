@@ -1,5 +1,5 @@
 // Chunked upload of one file to a local sandbox's cloud disk, end to end (digests, precreate,
-// parts five at a time, create), against curl sending the same bytes as the same 4 MiB parts to
+// parts with five in flight, create), against curl sending the same bytes as the same 4 MiB parts to
 // the same upload host over one connection.
 //
 //     build/bench/bench_netdisk_upload FILE [--sandbox build/out/tarnwick-sandbox]
@@ -7,6 +7,7 @@
 // The benchmark starts its own sandbox in a temporary data folder and stops it at the end; curl's
 // part files go to a temporary folder that is removed afterwards.
 
+#include "benchSupport.h"
 #include "netdisk/netdiskClient.h"
 
 #include <QCoreApplication>
@@ -172,6 +173,8 @@ int main(int argc, char *argv[]) {
     out << "curl parts only:   " << QString::number(curlSeconds, 'f', 2) << " s, "
         << QString::number(mib / curlSeconds, 'f', 0) << " MiB/s\n";
     out << "ratio: " << QString::number(curlSeconds / clientSeconds, 'f', 2) << "x curl throughput\n";
+    out << "peak resident: client " << BenchSupport::rssKb("VmHWM:") / 1024 << " MiB, sandbox "
+        << BenchSupport::rssKb("VmHWM:", sandbox.processId()) / 1024 << " MiB\n";
     sandbox.terminate();
     sandbox.waitForFinished(10'000);
     return 0;
