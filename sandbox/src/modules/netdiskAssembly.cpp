@@ -87,10 +87,6 @@ NetdiskAssembly::NetdiskAssembly() {
     m_pool.setMaxThreadCount(2);
 }
 
-NetdiskAssembly::~NetdiskAssembly() {
-    m_digests.clear();
-}
-
 QString NetdiskAssembly::uploadDir(const SandboxContext &context, const QString &uploadId) {
     return NetdiskStore::partsDir(context) + u'/' + uploadId;
 }

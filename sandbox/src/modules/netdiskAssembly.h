@@ -60,7 +60,6 @@ public:
     };
 
     NetdiskAssembly();
-    ~NetdiskAssembly();
 
     static QString uploadDir(const SandboxContext &context, const QString &uploadId);
 

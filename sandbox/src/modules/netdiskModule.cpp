@@ -251,9 +251,8 @@ QList<Migration> NetdiskModule::migrations() const {
             u"CREATE TABLE netdisk_uploads (upload_id TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
             " path TEXT NOT NULL, size INTEGER NOT NULL, block_list TEXT NOT NULL, content_md5 TEXT NOT NULL,"
             " slice_md5 TEXT NOT NULL, rtype INTEGER NOT NULL, created_ms INTEGER NOT NULL)"_s,
-            u"CREATE TABLE netdisk_parts (upload_id TEXT NOT NULL, partseq INTEGER NOT NULL, md5 TEXT NOT "
-            u"NULL,"
-            " size INTEGER NOT NULL, PRIMARY KEY (upload_id, partseq))"_s,
+            u"CREATE TABLE netdisk_parts (upload_id TEXT NOT NULL, partseq INTEGER NOT NULL,"
+            " md5 TEXT NOT NULL, size INTEGER NOT NULL, PRIMARY KEY (upload_id, partseq))"_s,
             u"CREATE TABLE netdisk_keys (name TEXT PRIMARY KEY, value TEXT NOT NULL)"_s,
         },
         {
