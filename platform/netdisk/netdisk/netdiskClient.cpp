@@ -432,17 +432,14 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
         const QString uploadId = session.uploadId;
 
         // Parts the disk acknowledged with the digest we announced need not go again.
-        PartRun run{localPath,
-                    remotePath,
-                    uploadId,
-                    partSize,
-                    *digests,
-                    session,
-                    {},
-                    0,
-                    0,
-                    std::nullopt,
-                    [&](qint64 sent) { report(0.1 + 0.8 * double(sent) / double(wholeSize), true); }};
+        PartRun run{
+            .localPath = localPath,
+            .remotePath = remotePath,
+            .uploadId = uploadId,
+            .partSize = partSize,
+            .digests = *digests,
+            .session = session,
+            .reportSent = [&](qint64 sent) { report(0.1 + 0.8 * double(sent) / double(wholeSize), true); }};
         for (qint64 index = 0; index < partCount; ++index) {
             if (session.acknowledged.value(index) == digests->partMd5s.at(index))
                 run.sent += run.length(index);
