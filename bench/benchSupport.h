@@ -7,9 +7,11 @@
 // Helpers shared by the benchmark programs.
 namespace BenchSupport {
 
-// A field of /proc/self/status in KiB ("VmRSS:" now, "VmHWM:" the peak); -1 when unreadable.
-inline qint64 rssKb(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
+// A field of /proc/<process>/status in KiB ("VmRSS:" now, "VmHWM:" the peak), of this process
+// unless another one's id is given; -1 when unreadable.
+inline qint64 rssKb(const char *field, qint64 process = 0) {
+    QFile status(process > 0 ? QStringLiteral("/proc/%1/status").arg(process)
+                             : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {

@@ -1,5 +1,5 @@
 // Chunked upload of one file to a local sandbox's cloud disk, end to end (digests, precreate,
-// parts five at a time, create), against curl sending the same bytes as the same 4 MiB parts to
+// parts with five in flight, create), against curl sending the same bytes as the same 4 MiB parts to
 // the same upload host over one connection.
 //
 //     build/bench/bench_netdisk_upload FILE [--sandbox build/out/tarnwick-sandbox]
@@ -7,6 +7,7 @@
 // The benchmark starts its own sandbox in a temporary data folder and stops it at the end; curl's
 // part files go to a temporary folder that is removed afterwards.
 
+#include "benchSupport.h"
 #include "netdisk/netdiskClient.h"
 
 #include <QCoreApplication>
@@ -99,8 +100,18 @@ int main(int argc, char *argv[]) {
     netdisk::Client client(endpoints, token);
     QElapsedTimer timer;
     timer.start();
+    // Progress reaches 0.1 after precreate and 0.9 when the last part is acknowledged: the phases.
+    double precreatedSeconds = 0;
+    double partsDoneSeconds = 0;
+    const auto onProgress = [&](double fraction, bool running) {
+        const double now = double(timer.nsecsElapsed()) / 1e9;
+        if (running && fraction <= 0.1 && precreatedSeconds == 0)
+            precreatedSeconds = now;
+        if (running && fraction >= 0.9 && partsDoneSeconds == 0)
+            partsDoneSeconds = now;
+    };
     const auto uploaded =
-        QCoro::waitFor(client.uploadFile(path, u"/apps/Tarnwick/bench/client.bin"_s, partSize));
+        QCoro::waitFor(client.uploadFile(path, u"/apps/Tarnwick/bench/client.bin"_s, partSize, onProgress));
     const double clientSeconds = double(timer.nsecsElapsed()) / 1e9;
     if (!uploaded) {
         err << "upload failed: " << uploaded.failure().toString() << "\n";
@@ -154,11 +165,16 @@ int main(int argc, char *argv[]) {
     out << "file: " << path << " (" << QString::number(mib, 'f', 0) << " MiB), 4 MiB parts\n";
     out << "client end to end: " << QString::number(clientSeconds, 'f', 2) << " s, "
         << QString::number(mib / clientSeconds, 'f', 0) << " MiB/s (digests, precreate, parts, create)\n";
+    out << "  digests and precreate " << QString::number(precreatedSeconds, 'f', 2) << " s, parts "
+        << QString::number(partsDoneSeconds - precreatedSeconds, 'f', 2) << " s, create "
+        << QString::number(clientSeconds - partsDoneSeconds, 'f', 2) << " s\n";
     out << "  of which the one-pass digests alone take about " << QString::number(digestSeconds, 'f', 2)
         << " s\n";
     out << "curl parts only:   " << QString::number(curlSeconds, 'f', 2) << " s, "
         << QString::number(mib / curlSeconds, 'f', 0) << " MiB/s\n";
     out << "ratio: " << QString::number(curlSeconds / clientSeconds, 'f', 2) << "x curl throughput\n";
+    out << "peak resident: client " << BenchSupport::rssKb("VmHWM:") / 1024 << " MiB, sandbox "
+        << BenchSupport::rssKb("VmHWM:", sandbox.processId()) / 1024 << " MiB\n";
     sandbox.terminate();
     sandbox.waitForFinished(10'000);
     return 0;

@@ -18,10 +18,12 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -81,7 +83,7 @@ private slots:
 
     void partSizeFollowsLevel_data();
     void partSizeFollowsLevel();
-    void twelvePartsGoInBatchesOfFive();
+    void twelvePartsGoThroughAWindowOfFive();
     void missingCompressedTreeIsRepaired();
     void createFolderOnExistingFolderFails();
     void imageListOfMissingFolderIsEmpty();
@@ -216,16 +218,15 @@ void TestBaiduDisk::startUpFallsBackToStoredRecord() {
 void TestBaiduDisk::partSizeFollowsLevel_data() {
     QTest::addColumn<int>("vipType");
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<QList<double>>("partReports");
-    QTest::newRow("ordinary, 9 MiB: 4/4/1 MiB")
-        << 0 << 9 * mib << QList<double>{0.1 + 0.8 * 4 / 9, 0.1 + 0.8 * 8 / 9, 0.9};
-    QTest::newRow("VIP, 20 MiB: 16/4 MiB") << 1 << 20 * mib << QList<double>{0.1 + 0.8 * 16 / 20, 0.9};
+    QTest::addColumn<QList<qint64>>("partSizes"); // MiB, sorted
+    QTest::newRow("ordinary, 9 MiB: 4/4/1 MiB") << 0 << 9 * mib << QList<qint64>{1, 4, 4};
+    QTest::newRow("VIP, 20 MiB: 16/4 MiB") << 1 << 20 * mib << QList<qint64>{4, 16};
 }
 
 void TestBaiduDisk::partSizeFollowsLevel() {
     QFETCH(int, vipType);
     QFETCH(qint64, size);
-    QFETCH(QList<double>, partReports);
+    QFETCH(QList<qint64>, partSizes);
     m_sandbox->call("POST", u"/sandbox/netdisk/account"_s,
                     u"{\"userId\":10001,\"vipType\":%1}"_s.arg(vipType).toUtf8());
     GlobalData::instance().baiduVipType = vipType;
@@ -241,44 +242,59 @@ void TestBaiduDisk::partSizeFollowsLevel() {
     QVERIFY2(uploaded, qPrintable(uploaded.failure().toString()));
     QCOMPARE(uploaded.value().size, size);
 
-    Reports expected{{0.1, true}};
-    for (double fraction : partReports)
-        expected.append({fraction, true});
-    expected.append({0.9, true});
-    expected.append({1.0, false});
-    QCOMPARE(reports.size(), expected.size());
-    for (qsizetype i = 0; i < reports.size(); ++i) {
-        QVERIFY2(qAbs(reports[i].first - expected[i].first) < 1e-9,
-                 qPrintable(QString::number(reports[i].first)));
-        QCOMPARE(reports[i].second, expected[i].second);
+    // 0.1 after precreate, one step per part by its share of the bytes (in the order the parts
+    // are answered), 0.9 before create, 1.0 at the end.
+    QCOMPARE(reports.size(), partSizes.size() + 3);
+    QCOMPARE(reports.first(), std::make_pair(0.1, true));
+    QList<qint64> steps;
+    for (qsizetype i = 1; i <= partSizes.size(); ++i) {
+        QVERIFY(reports[i].second);
+        steps << qRound64((reports[i].first - reports[i - 1].first) / 0.8 * double(size) / double(mib));
     }
+    std::sort(steps.begin(), steps.end());
+    QCOMPARE(steps, partSizes);
+    QCOMPARE(reports[reports.size() - 2], std::make_pair(0.9, true));
+    QCOMPARE(reports.last(), std::make_pair(1.0, false));
     m_sandbox->clearRequests();
 }
 
-void TestBaiduDisk::twelvePartsGoInBatchesOfFive() {
+// Five parts in flight at most, and the next one starts as soon as one is answered: a slow part
+// holds up no other.
+void TestBaiduDisk::twelvePartsGoThroughAWindowOfFive() {
     const QString local = writeFile(u"twelve.jpg"_s, patterned(44 * mib + 1, 3));
     int inFlight = 0;
     int peak = 0;
-    QList<int> batches; // parts started between two answers
+    int answers = 0;
+    QHash<qint64, int> answersAtStart;
+    int mostAnswersDuringOnePart = 0;
+    QList<int> startsBetweenAnswers;
     bool lastWasStart = false;
-    m_manager->uploadClient().setPartObserver([&](qint64, bool started) {
+    m_manager->uploadClient().setPartObserver([&](qint64 part, bool started) {
         if (started) {
             ++inFlight;
+            answersAtStart.insert(part, answers);
             if (!lastWasStart)
-                batches.append(0);
-            ++batches.last();
+                startsBetweenAnswers.append(0);
+            ++startsBetweenAnswers.last();
         } else {
             --inFlight;
+            ++answers;
+            mostAnswersDuringOnePart =
+                std::max(mostAnswersDuringOnePart, answers - 1 - answersAtStart.value(part));
         }
         peak = std::max(peak, inFlight);
         lastWasStart = started;
     });
+    // The first part to arrive is answered late.
+    QVERIFY(m_sandbox->setFault(u"/rest/2.0/pcs/superfile2"_s, {{u"delayMs"_s, 1500}, {u"times"_s, 1}}));
     const auto uploaded = wait(m_manager->uploadFile(local, {}, u"/apps/Tarnwick/parts/twelve.jpg"_s));
     m_manager->uploadClient().setPartObserver({});
     QVERIFY2(uploaded, qPrintable(uploaded.failure().toString()));
-    QCOMPARE(batches, (QList<int>{5, 5, 2}));
+    QCOMPARE(startsBetweenAnswers, (QList<int>{5, 1, 1, 1, 1, 1, 1, 1}));
     QCOMPARE(peak, 5);
     QCOMPARE(inFlight, 0);
+    // In batches of five, at most the four others of its batch would end while one part waits.
+    QVERIFY2(mostAnswersDuringOnePart > 4, qPrintable(QString::number(mostAnswersDuringOnePart)));
 }
 
 void TestBaiduDisk::missingCompressedTreeIsRepaired() {

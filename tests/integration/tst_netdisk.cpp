@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,72 @@ QJsonObject rawPost(const SandboxProcess &sandbox, const QString &pathAndQuery, 
 template <typename T> T wait(QCoro::Task<T> task) {
     return QCoro::waitFor(task);
 }
+
+QString md5Hex(QByteArrayView bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString jsonList(const QStringList &strings) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(strings)).toJson(QJsonDocument::Compact));
+}
+
+// The upload protocol spoken by hand, to show what the disk itself checks.
+class HandUpload {
+public:
+    HandUpload(const SandboxProcess &sandbox, QString token, QString remotePath)
+        : m_sandbox(&sandbox)
+        , m_token(std::move(token))
+        , m_path(QUrl::toPercentEncoding(remotePath)) {}
+
+    void useSandbox(const SandboxProcess &sandbox) { m_sandbox = &sandbox; }
+
+    // The upload id, or empty when the disk refused.
+    QString precreate(qint64 size, const QStringList &blocks, const QString &contentMd5,
+                      const QString &sliceMd5 = {}) {
+        QByteArray form =
+            "path=" + m_path + "&size=" + QByteArray::number(size) +
+            "&isdir=0&autoinit=1&rtype=2&block_list=" + QUrl::toPercentEncoding(jsonList(blocks)) +
+            "&content-md5=" + contentMd5.toLatin1();
+        if (!sliceMd5.isEmpty())
+            form += "&slice-md5=" + sliceMd5.toLatin1();
+        m_uploadId =
+            post(u"/rest/2.0/xpan/file?method=precreate"_s, form, formType).value(u"uploadid"_s).toString();
+        return m_uploadId;
+    }
+
+    // The digest the disk answers for the part it stored.
+    QString sendPart(qint64 partseq, const QByteArray &bytes) {
+        const QByteArray body =
+            "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"part\"\r\n\r\n" + bytes +
+            "\r\n--b--\r\n";
+        return post(u"/rest/2.0/pcs/superfile2?method=upload&type=tmpfile&partseq=%1&path=%2&uploadid=%3"_s
+                        .arg(partseq)
+                        .arg(QString::fromLatin1(m_path), m_uploadId),
+                    body, "multipart/form-data; boundary=b")
+            .value(u"md5"_s)
+            .toString();
+    }
+
+    QJsonObject create(qint64 size, const QStringList &blocks) {
+        return post(u"/rest/2.0/xpan/file?method=create"_s,
+                    "path=" + m_path + "&size=" + QByteArray::number(size) + "&isdir=0&rtype=2&uploadid=" +
+                        m_uploadId.toLatin1() + "&block_list=" + QUrl::toPercentEncoding(jsonList(blocks)),
+                    formType);
+    }
+
+private:
+    static constexpr const char *formType = "application/x-www-form-urlencoded";
+
+    QJsonObject post(const QString &pathAndQuery, const QByteArray &body, const QByteArray &contentType) {
+        return rawPost(*m_sandbox, pathAndQuery + u"&access_token="_s + m_token, body, contentType);
+    }
+
+    const SandboxProcess *m_sandbox;
+    QString m_token;
+    QByteArray m_path;
+    QString m_uploadId;
+};
 } // namespace
 
 class TestNetdisk : public QObject {
@@ -68,6 +135,9 @@ private slots:
     void failedUploadIsNeverReported_data();
     void failedUploadIsNeverReported();
     void diskRefusesPartsThatDifferFromPrecreate();
+    void partsAssembleInAnyOrder_data();
+    void partsAssembleInAnyOrder();
+    void assemblySurvivesRestart();
     void quotaExceeded();
     void shortDownloadIsFailure();
 
@@ -193,15 +263,19 @@ void TestNetdisk::uploadsInPartsAndDownloads() {
     QCOMPARE(uploaded.value().path, u"/apps/Tarnwick/tests/原图/nine.jpg"_s);
     QCOMPARE(uploaded.value().size, 9 * mib);
     QVERIFY(uploaded.value().fsId > 0);
-    const QList<std::pair<double, bool>> expected{
-        {0.1, true}, {0.1 + 0.8 * 4 / 9, true}, {0.1 + 0.8 * 8 / 9, true}, {0.9, true}, {0.9, true},
-        {1.0, false}};
-    QCOMPARE(reports.size(), expected.size());
-    for (qsizetype i = 0; i < reports.size(); ++i) {
-        QVERIFY2(qAbs(reports[i].first - expected[i].first) < 1e-9,
-                 qPrintable(QString::number(reports[i].first)));
-        QCOMPARE(reports[i].second, expected[i].second);
+    // 0.1 after precreate, one step per answered part by its share of the bytes (parts are
+    // answered in any order), 0.9 before create, 1.0 at the end.
+    QCOMPARE(reports.size(), 6);
+    QCOMPARE(reports.first(), std::make_pair(0.1, true));
+    QList<qint64> steps; // MiB
+    for (qsizetype i = 1; i <= 3; ++i) {
+        QVERIFY(reports[i].second);
+        steps << qRound64((reports[i].first - reports[i - 1].first) / 0.8 * 9);
     }
+    std::sort(steps.begin(), steps.end());
+    QCOMPARE(steps, (QList<qint64>{1, 4, 4}));
+    QCOMPARE(reports[4], std::make_pair(0.9, true));
+    QCOMPARE(reports[5], std::make_pair(1.0, false));
 
     const auto meta = wait(client().fileMeta(uploaded.value().fsId));
     QVERIFY2(meta, qPrintable(meta.failure().toString()));
@@ -281,34 +355,100 @@ void TestNetdisk::failedUploadIsNeverReported() {
 }
 
 void TestNetdisk::diskRefusesPartsThatDifferFromPrecreate() {
-    // Speaks the protocol by hand to show the disk's own check: a part whose bytes differ from
-    // the digest announced at precreate never becomes a file.
-    const QString token = client().accessToken();
-    const QByteArray announced = QCryptographicHash::hash("expected", QCryptographicHash::Md5).toHex();
-    const QByteArray form =
-        "path=%2Fapps%2FTarnwick%2Ftests%2Fraw.jpg&size=4&isdir=0&autoinit=1&rtype=2&block_list=%5B%22" +
-        announced + "%22%5D&content-md5=" + announced;
-    const QByteArray formType = "application/x-www-form-urlencoded";
-    const QJsonObject precreate =
-        rawPost(*m_sandbox, u"/rest/2.0/xpan/file?method=precreate&access_token="_s + token, form, formType);
-    const QString uploadId = precreate.value(u"uploadid"_s).toString();
-    QVERIFY2(!uploadId.isEmpty(), QJsonDocument(precreate).toJson().constData());
-    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"file\"; "
-                            "filename=\"raw.jpg\"\r\n\r\nother\r\n--b--\r\n";
-    const QJsonObject part = rawPost(
-        *m_sandbox,
-        u"/rest/2.0/pcs/superfile2?method=upload&type=tmpfile&partseq=0&path=%2Fapps%2FTarnwick%2Ftests%2Fraw.jpg&uploadid="_s +
-            uploadId + u"&access_token="_s + token,
-        body, "multipart/form-data; boundary=b");
-    const QByteArray stored = part.value(u"md5"_s).toString().toLatin1();
-    QCOMPARE(stored, QCryptographicHash::hash("other", QCryptographicHash::Md5).toHex());
-    const QJsonObject create = rawPost(
-        *m_sandbox, u"/rest/2.0/xpan/file?method=create&access_token="_s + token,
-        "path=%2Fapps%2FTarnwick%2Ftests%2Fraw.jpg&size=4&isdir=0&rtype=2&uploadid=" + uploadId.toLatin1() +
-            "&block_list=%5B%22" + stored + "%22%5D",
-        formType);
-    QCOMPARE(create.value(u"errno"_s).toInt(), netdisk::Errno::partsMissing);
+    // A part whose bytes differ from the digest announced at precreate never becomes a file.
+    HandUpload upload(*m_sandbox, client().accessToken(), orderFolder + u"/raw.jpg"_s);
+    const QString announced = md5Hex("expected");
+    QVERIFY(!upload.precreate(8, {announced}, announced).isEmpty());
+    const QString stored = upload.sendPart(0, "other");
+    QCOMPARE(stored, md5Hex("other"));
+    QCOMPARE(upload.create(8, {stored}).value(u"errno"_s).toInt(), netdisk::Errno::partsMissing);
     QVERIFY(!exists(orderFolder + u"/raw.jpg"_s));
+}
+
+// The disk puts the parts together in order whatever order they come in; the latest upload of a
+// part counts, and the whole file must have the digest announced at precreate.
+void TestNetdisk::partsAssembleInAnyOrder_data() {
+    QTest::addColumn<QString>("sends"); // part numbers in the order sent, "x": bytes other than announced
+    QTest::addColumn<bool>("announcedWholeDigest");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("in order") << u"0 1 2"_s << true << true;
+    QTest::newRow("last part first") << u"2 0 1"_s << true << true;
+    QTest::newRow("backwards") << u"2 1 0"_s << true << true;
+    QTest::newRow("part sent again") << u"1 0 1 2 0"_s << true << true;
+    QTest::newRow("wrong bytes, then right ones") << u"0 1x 2 1"_s << true << true;
+    QTest::newRow("early part replaced by wrong bytes") << u"2 2x 0 1"_s << true << false;
+    QTest::newRow("assembled part replaced by wrong bytes") << u"0 1 2 1x"_s << true << false;
+    QTest::newRow("whole-file digest differs") << u"0 1 2"_s << false << false;
+}
+
+void TestNetdisk::partsAssembleInAnyOrder() {
+    QFETCH(QString, sends);
+    QFETCH(bool, announcedWholeDigest);
+    QFETCH(bool, created);
+    // Three parts; the first 256 KiB (the slice digest) lie inside the first one.
+    const QList<QByteArray> parts{patterned(300 * 1024, 1), patterned(300 * 1024, 2),
+                                  patterned(100 * 1024, 3)};
+    const QByteArray whole = parts[0] + parts[1] + parts[2];
+    QStringList blocks;
+    for (const QByteArray &part : parts)
+        blocks << md5Hex(part);
+    const QString remote =
+        orderFolder + u"/order/"_s + QString::fromLatin1(QTest::currentDataTag()) + u".bin"_s;
+    HandUpload upload(*m_sandbox, client().accessToken(), remote);
+    const QString wholeMd5 = announcedWholeDigest ? md5Hex(whole) : md5Hex(whole.left(whole.size() - 1));
+    QVERIFY(!upload.precreate(whole.size(), blocks, wholeMd5, md5Hex(whole.left(256 * 1024))).isEmpty());
+    for (const QString &send : sends.split(u' ')) {
+        const int partseq = send.left(1).toInt();
+        const QByteArray bytes = send.endsWith(u'x') ? patterned(parts[partseq].size(), 99) : parts[partseq];
+        QCOMPARE(upload.sendPart(partseq, bytes), md5Hex(bytes));
+    }
+    const QJsonObject create = upload.create(whole.size(), blocks);
+    if (!created) {
+        QCOMPARE(create.value(u"errno"_s).toInt(), netdisk::Errno::partsMissing);
+        QVERIFY(!exists(remote));
+        return;
+    }
+    QCOMPARE(create.value(u"errno"_s).toInt(), 0);
+    QCOMPARE(create.value(u"md5"_s).toString(), md5Hex(whole));
+    const auto meta = wait(client().fileMeta(create.value(u"fs_id"_s).toInteger()));
+    QVERIFY2(meta, qPrintable(meta.failure().toString()));
+    const QString target = m_dir.filePath(u"assembled.bin"_s);
+    QVERIFY(wait(client().download(meta.value().dlink, target, whole.size())));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == whole);
+}
+
+// Parts put together before a restart of the disk still count; the whole-file digest is then
+// taken from what was assembled.
+void TestNetdisk::assemblySurvivesRestart() {
+    QTemporaryDir dataDir;
+    const QString data = dataDir.filePath(u"sandbox"_s);
+    const QList<QByteArray> parts{patterned(200 * 1024, 4), patterned(200 * 1024, 5),
+                                  patterned(50 * 1024, 6)};
+    const QByteArray whole = parts[0] + parts[1] + parts[2];
+    QStringList blocks;
+    for (const QByteArray &part : parts)
+        blocks << md5Hex(part);
+    auto before = std::make_unique<SandboxProcess>(data);
+    QVERIFY2(before->isReady(), qPrintable(before->errorString()));
+    const QString token = before->call("POST", u"/sandbox/netdisk/account"_s, R"({"userId":10001})")
+                              .body.value(u"accessToken"_s)
+                              .toString();
+    HandUpload upload(*before, token, orderFolder + u"/restart.bin"_s);
+    QVERIFY(!upload.precreate(whole.size(), blocks, md5Hex(whole)).isEmpty());
+    QCOMPARE(upload.sendPart(0, parts[0]), blocks[0]);
+    QCOMPARE(upload.sendPart(2, parts[2]), blocks[2]);
+    before->stop();
+
+    SandboxProcess after(data);
+    QVERIFY2(after.isReady(), qPrintable(after.errorString()));
+    upload.useSandbox(after);
+    QCOMPARE(upload.sendPart(1, parts[1]), blocks[1]);
+    const QJsonObject create = upload.create(whole.size(), blocks);
+    QCOMPARE(create.value(u"errno"_s).toInt(), 0);
+    QCOMPARE(create.value(u"md5"_s).toString(), md5Hex(whole));
+    QCOMPARE(create.value(u"size"_s).toInteger(), whole.size());
 }
 
 void TestNetdisk::quotaExceeded() {

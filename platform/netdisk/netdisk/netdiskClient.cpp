@@ -11,9 +11,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -306,6 +307,63 @@ QNetworkReply *Client::startPart(const QString &localPath, const QString &remote
     return m_network->post(post, body);
 }
 
+// The parts one upload still has to send, shared by the senders that make its window.
+struct Client::PartRun {
+    QString localPath;
+    QString remotePath;
+    QString uploadId;
+    qint64 partSize = 0;
+    const UploadDigests &digests;
+    UploadSession &session;
+    QList<qint64> toSend;
+    qsizetype next = 0; // into toSend
+    qint64 sent = 0;    // bytes acknowledged
+    std::optional<Failure> failure;
+    std::function<void(qint64 sent)> reportSent;
+
+    qint64 length(qint64 index) const { return std::min(partSize, digests.size - index * partSize); }
+};
+
+QCoro::Task<> Client::sendParts(PartRun &run) {
+    while (!run.failure && run.next < run.toSend.size()) {
+        const qint64 index = run.toSend.at(run.next++);
+        const qint64 length = run.length(index);
+        QString error;
+        QNetworkReply *reply = startPart(run.localPath, run.remotePath, run.uploadId, index,
+                                         index * run.partSize, length, &error);
+        if (!reply) {
+            run.failure = Failure{FailureKind::LocalFile, 0, 0, error};
+            co_return;
+        }
+        if (m_partObserver)
+            m_partObserver(index, true);
+        auto partTask = send(reply);
+        const Reply answer = co_await partTask;
+        if (m_partObserver)
+            m_partObserver(index, false);
+        const Result<QJsonObject> decoded = decode(answer);
+        if (!decoded) {
+            if (!run.failure)
+                run.failure = decoded.failure();
+            co_return;
+        }
+        const QString md5 = decoded.value().value(u"md5"_s).toString();
+        const QString announced = run.digests.partMd5s.at(index);
+        if (md5 != announced) {
+            if (!run.failure)
+                run.failure = Failure{FailureKind::DigestMismatch, 0, 200,
+                                      u"part %1 stored as %2, sent %3"_s.arg(index).arg(md5, announced)};
+            co_return;
+        }
+        run.session.acknowledged.insert(index, md5);
+        if (m_sessions)
+            m_sessions->save(run.session);
+        run.sent += length;
+        if (!run.failure)
+            run.reportSent(run.sent);
+    }
+}
+
 QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString remotePath, qint64 partSize,
                                                       UploadProgress onProgress, int partsInFlight) {
     const auto report = [&onProgress](double fraction, bool running) {
@@ -339,9 +397,6 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
     };
     const qint64 partCount = digests->partMd5s.size();
     const qint64 wholeSize = std::max<qint64>(digests->size, 1);
-    const auto partLength = [&](qint64 index) {
-        return std::min(partSize, digests->size - index * partSize);
-    };
 
     for (bool resumed = previous.has_value();; resumed = false) {
         UploadSession session;
@@ -377,61 +432,29 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
         const QString uploadId = session.uploadId;
 
         // Parts the disk acknowledged with the digest we announced need not go again.
-        qint64 sent = 0;
-        QList<qint64> toSend;
+        PartRun run{
+            .localPath = localPath,
+            .remotePath = remotePath,
+            .uploadId = uploadId,
+            .partSize = partSize,
+            .digests = *digests,
+            .session = session,
+            .reportSent = [&](qint64 sent) { report(0.1 + 0.8 * double(sent) / double(wholeSize), true); }};
         for (qint64 index = 0; index < partCount; ++index) {
             if (session.acknowledged.value(index) == digests->partMd5s.at(index))
-                sent += partLength(index);
+                run.sent += run.length(index);
             else
-                toSend.append(index);
+                run.toSend.append(index);
         }
-        report(0.1 + 0.8 * double(sent) / double(wholeSize), true);
-
-        QList<std::pair<QPointer<QNetworkReply>, qint64>> batch; // reply, part index
-        std::optional<Failure> failure;
-        for (qsizetype position = 0; position < toSend.size() && !failure; ++position) {
-            const qint64 index = toSend.at(position);
-            QString error;
-            QNetworkReply *reply = startPart(localPath, remotePath, uploadId, index, index * partSize,
-                                             partLength(index), &error);
-            if (!reply) {
-                failure = Failure{FailureKind::LocalFile, 0, 0, error};
-                break;
-            }
-            batch.append({reply, index});
-            if (m_partObserver)
-                m_partObserver(index, true);
-            if (batch.size() < partsInFlight && position + 1 < toSend.size())
-                continue;
-            // The whole batch is awaited even after a failure, so no reply outlives this call.
-            for (auto &[pending, partIndex] : batch) {
-                auto partTask = send(pending);
-                const Reply answer = co_await partTask;
-                if (m_partObserver)
-                    m_partObserver(partIndex, false);
-                const Result<QJsonObject> decoded = decode(answer);
-                if (!decoded) {
-                    if (!failure)
-                        failure = decoded.failure();
-                    continue;
-                }
-                const QString md5 = decoded.value().value(u"md5"_s).toString();
-                if (md5 != digests->partMd5s.at(partIndex)) {
-                    if (!failure)
-                        failure = Failure{FailureKind::DigestMismatch, 0, 200,
-                                          u"part %1 stored as %2, sent %3"_s.arg(partIndex).arg(
-                                              md5, digests->partMd5s.at(partIndex))};
-                    continue;
-                }
-                session.acknowledged.insert(partIndex, md5);
-                if (m_sessions)
-                    m_sessions->save(session);
-                sent += partLength(partIndex);
-                if (!failure)
-                    report(0.1 + 0.8 * double(sent) / double(wholeSize), true);
-            }
-            batch.clear();
-        }
+        run.reportSent(run.sent);
+        // A sliding window: each sender starts its next part as soon as its last one is answered.
+        // All are awaited even after a failure, so no reply outlives this call.
+        std::vector<QCoro::Task<>> senders;
+        for (int sender = 0; sender < std::min<qsizetype>(partsInFlight, run.toSend.size()); ++sender)
+            senders.push_back(sendParts(run));
+        for (QCoro::Task<> &sender : senders)
+            co_await sender;
+        const std::optional<Failure> failure = run.failure;
         if (failure && resumed && sessionGone(*failure)) {
             m_sessions->remove(remotePath);
             continue;

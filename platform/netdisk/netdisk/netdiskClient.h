@@ -67,11 +67,12 @@ public:
     QCoro::Task<Result<int>> vipType();
 
     // Chunked upload of `localPath` to `remotePath`: digests in one pass (off this thread),
-    // precreate, parts in batches of at most `partsInFlight`, each part's digest checked against
-    // what the disk stored, then create from the parts. Progress: 0.1 after precreate, up to 0.9
-    // as parts complete, 1.0 at the end (also on failure, with running false). Any refused or
-    // dropped part, or a failed create, is a failure: nothing is reported as uploaded. A stored
-    // session the disk no longer knows is dropped and the upload starts over once.
+    // precreate, parts with at most `partsInFlight` in flight (the next one starts as soon as one
+    // is answered), each part's digest checked against what the disk stored, then create from the
+    // parts. Progress: 0.1 after precreate, up to 0.9 as parts complete, 1.0 at the end (also on
+    // failure, with running false). Any refused or dropped part, or a failed create, is a failure:
+    // nothing is reported as uploaded. A stored session the disk no longer knows is dropped and
+    // the upload starts over once.
     QCoro::Task<Result<CloudDiskFile>> uploadFile(QString localPath, QString remotePath, qint64 partSize,
                                                   UploadProgress onProgress = {},
                                                   int partsInFlight = defaultPartsInFlight);
@@ -98,6 +99,10 @@ private:
     QCoro::Task<Result<QJsonObject>> postForm(QUrl url, Params form);
     static Result<QJsonObject> decode(const Reply &reply);
     static Result<QList<CloudDiskFile>> fileList(const Result<QJsonObject> &reply, const QString &member);
+    struct PartRun;
+    // Sends the parts of `run` one after another until none is left or one failed; several side
+    // by side make the window of parts in flight.
+    QCoro::Task<> sendParts(PartRun &run);
     QNetworkReply *startPart(const QString &localPath, const QString &remotePath, const QString &uploadId,
                              qint64 partseq, qint64 offset, qint64 length, QString *error);
 

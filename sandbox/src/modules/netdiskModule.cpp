@@ -2,6 +2,7 @@
 
 #include "core/apiCall.h"
 #include "core/apiError.h"
+#include "core/database.h"
 #include "core/jsonReader.h"
 #include "core/sandboxSettings.h"
 #include "demoUsers.h"
@@ -31,7 +32,6 @@ const QString uploadPath = u"/rest/2.0/pcs/superfile2"_s;
 const QString downloadPrefix = u"/file/"_s;
 constexpr qint64 uploadBodyLimit = NetdiskStore::maxPartBytes + 256 * 1024;
 constexpr qint64 dlinkLifetimeSeconds = 8 * 3600;
-constexpr qint64 sliceBytes = 256 * 1024;
 
 HttpResponse json(int status, const QJsonObject &object) {
     HttpResponse response;
@@ -146,10 +146,6 @@ QString linkSignature(SandboxContext &context, qint64 fsId, qint64 issued) {
             .toHex());
 }
 
-QString partFile(const SandboxContext &context, const QString &uploadId, qint64 partseq) {
-    return NetdiskStore::partsDir(context) + u'/' + uploadId + u'/' + QString::number(partseq);
-}
-
 qint64 partLimit(int vipType) {
     return vipType == 2 ? 32LL * 1024 * 1024 : vipType == 1 ? 16LL * 1024 * 1024 : 4LL * 1024 * 1024;
 }
@@ -163,13 +159,14 @@ struct UploadSession {
     int rtype = 0;
 };
 
-void dropUpload(SandboxContext &context, const QString &uploadId) {
+void dropUpload(SandboxContext &context, NetdiskAssembly &assembly, const QString &uploadId) {
     runSql(context.db(), u"DELETE FROM netdisk_uploads WHERE upload_id = ?"_s, {uploadId});
-    QDir(NetdiskStore::partsDir(context) + u'/' + uploadId).removeRecursively();
+    assembly.drop(context, uploadId);
 }
 
 // Sessions live 24 hours on the disk's clock; an expired one is gone with its parts.
-UploadSession openUpload(SandboxContext &context, qint64 account, const QString &uploadId) {
+UploadSession openUpload(SandboxContext &context, NetdiskAssembly &assembly, qint64 account,
+                         const QString &uploadId) {
     static const QRegularExpression safeId(u"^[A-Za-z0-9]{1,64}$"_s);
     if (!safeId.match(uploadId).hasMatch())
         throw NetdiskError{NetdiskErrno::uploadUnknown, u"uploadid is invalid"_s};
@@ -180,7 +177,7 @@ UploadSession openUpload(SandboxContext &context, qint64 account, const QString 
     if (!query.next())
         throw NetdiskError{NetdiskErrno::uploadUnknown, u"uploadid is invalid"_s};
     if (context.clock().nowMs() - query.value(6).toLongLong() > NetdiskStore::uploadSessionMs) {
-        dropUpload(context, uploadId);
+        dropUpload(context, assembly, uploadId);
         throw NetdiskError{NetdiskErrno::uploadUnknown, u"uploadid has expired"_s};
     }
     UploadSession session;
@@ -242,21 +239,27 @@ QByteArray demoJpeg(int seed) {
 } // namespace
 
 QList<Migration> NetdiskModule::migrations() const {
-    return {{
-        u"CREATE TABLE netdisk_accounts (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
-        " refresh_token TEXT NOT NULL, quota_bytes INTEGER NOT NULL, vip_type INTEGER NOT NULL)"_s,
-        u"CREATE TABLE netdisk_files (fs_id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL,"
-        " path TEXT NOT NULL, parent TEXT NOT NULL, isdir INTEGER NOT NULL, size INTEGER NOT NULL,"
-        " md5 TEXT NOT NULL, category INTEGER NOT NULL, ctime INTEGER NOT NULL, mtime INTEGER NOT NULL,"
-        " UNIQUE (user_id, path))"_s,
-        u"CREATE INDEX netdisk_files_parent ON netdisk_files (user_id, parent)"_s,
-        u"CREATE TABLE netdisk_uploads (upload_id TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
-        " path TEXT NOT NULL, size INTEGER NOT NULL, block_list TEXT NOT NULL, content_md5 TEXT NOT NULL,"
-        " slice_md5 TEXT NOT NULL, rtype INTEGER NOT NULL, created_ms INTEGER NOT NULL)"_s,
-        u"CREATE TABLE netdisk_parts (upload_id TEXT NOT NULL, partseq INTEGER NOT NULL, md5 TEXT NOT NULL,"
-        " size INTEGER NOT NULL, PRIMARY KEY (upload_id, partseq))"_s,
-        u"CREATE TABLE netdisk_keys (name TEXT PRIMARY KEY, value TEXT NOT NULL)"_s,
-    }};
+    return {
+        {
+            u"CREATE TABLE netdisk_accounts (user_id INTEGER PRIMARY KEY REFERENCES users(id),"
+            " refresh_token TEXT NOT NULL, quota_bytes INTEGER NOT NULL, vip_type INTEGER NOT NULL)"_s,
+            u"CREATE TABLE netdisk_files (fs_id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL,"
+            " path TEXT NOT NULL, parent TEXT NOT NULL, isdir INTEGER NOT NULL, size INTEGER NOT NULL,"
+            " md5 TEXT NOT NULL, category INTEGER NOT NULL, ctime INTEGER NOT NULL, mtime INTEGER NOT NULL,"
+            " UNIQUE (user_id, path))"_s,
+            u"CREATE INDEX netdisk_files_parent ON netdisk_files (user_id, parent)"_s,
+            u"CREATE TABLE netdisk_uploads (upload_id TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+            " path TEXT NOT NULL, size INTEGER NOT NULL, block_list TEXT NOT NULL, content_md5 TEXT NOT NULL,"
+            " slice_md5 TEXT NOT NULL, rtype INTEGER NOT NULL, created_ms INTEGER NOT NULL)"_s,
+            u"CREATE TABLE netdisk_parts (upload_id TEXT NOT NULL, partseq INTEGER NOT NULL,"
+            " md5 TEXT NOT NULL, size INTEGER NOT NULL, PRIMARY KEY (upload_id, partseq))"_s,
+            u"CREATE TABLE netdisk_keys (name TEXT PRIMARY KEY, value TEXT NOT NULL)"_s,
+        },
+        {
+            // How far the parts are put together (see NetdiskAssembly).
+            u"ALTER TABLE netdisk_uploads ADD COLUMN assembled_parts INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE netdisk_uploads ADD COLUMN assembled_bytes INTEGER NOT NULL DEFAULT 0"_s,
+        }};
 }
 
 std::optional<NetdiskModule::MethodFault> NetdiskModule::takeFault(const QString &method) {
@@ -374,49 +377,29 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
                                     {u"name"_s, folder.path}});
         }
         const QString uploadId = field(form, u"uploadid"_s);
-        const UploadSession session = openUpload(context, account, uploadId);
+        const UploadSession session = openUpload(context, m_assembly, account, uploadId);
         const qint64 size = integerField(form, u"size"_s);
         const QStringList blocks = md5List(form, u"block_list"_s);
         if (size != session.size || blocks.size() != session.blocks.size())
             throw NetdiskError{NetdiskErrno::badParameter, u"size or block_list differs from precreate"_s};
         // Every part must be there with the digest announced at precreate: a corrupted part never
         // becomes a file.
-        QString assembled = NetdiskStore::partsDir(context) + u'/' + uploadId + u"/assembled"_s;
-        QFile out(assembled);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ApiError::internal(u"cannot assemble upload"_s);
-        QCryptographicHash whole(QCryptographicHash::Md5);
-        QCryptographicHash slice(QCryptographicHash::Md5);
-        qint64 total = 0;
         for (qsizetype i = 0; i < blocks.size(); ++i) {
             QSqlQuery part =
                 runSql(context.db(), u"SELECT md5 FROM netdisk_parts WHERE upload_id = ? AND partseq = ?"_s,
                        {uploadId, i});
             if (!part.next() || part.value(0).toString() != blocks[i] || blocks[i] != session.blocks[i])
                 throw NetdiskError{NetdiskErrno::partsMissing, u"block miss in superfile2"_s};
-            QFile in(partFile(context, uploadId, i));
-            if (!in.open(QIODevice::ReadOnly))
-                throw NetdiskError{NetdiskErrno::partsMissing, u"block miss in superfile2"_s};
-            while (!in.atEnd()) {
-                const QByteArray chunk = in.read(1024 * 1024);
-                whole.addData(chunk);
-                if (total < sliceBytes)
-                    slice.addData(
-                        QByteArrayView(chunk).first(std::min<qint64>(chunk.size(), sliceBytes - total)));
-                total += chunk.size();
-                out.write(chunk);
-            }
         }
-        out.close();
-        const QString md5 = QString::fromLatin1(whole.result().toHex());
-        if (total != size || md5 != session.contentMd5 ||
-            (!session.sliceMd5.isEmpty() &&
-             QString::fromLatin1(slice.result().toHex()) != session.sliceMd5)) {
-            QFile::remove(assembled);
+        const std::optional<NetdiskAssembly::Completed> assembled =
+            m_assembly.complete(context, uploadId, blocks.size());
+        if (!assembled)
+            throw NetdiskError{NetdiskErrno::partsMissing, u"block miss in superfile2"_s};
+        if (assembled->size != size || assembled->md5 != session.contentMd5 ||
+            (!session.sliceMd5.isEmpty() && assembled->sliceMd5 != session.sliceMd5))
             throw NetdiskError{NetdiskErrno::partsMissing, u"content md5 does not match the parts"_s};
-        }
-        const NetdiskEntry file = store.storeFile(session.path, assembled, size, md5, rtype);
-        dropUpload(context, uploadId);
+        const NetdiskEntry file = store.storeFile(session.path, assembled->path, size, assembled->md5, rtype);
+        dropUpload(context, m_assembly, uploadId);
         return fileOk(context, {{u"fs_id"_s, file.fsId},
                                 {u"md5"_s, file.md5},
                                 {u"server_filename"_s, file.name()},
@@ -543,7 +526,7 @@ HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext
     if (query.queryItemValue(u"method"_s) != u"upload"_s || query.queryItemValue(u"type"_s) != u"tmpfile"_s)
         throw NetdiskError{NetdiskErrno::badParameter, u"param error: method or type"_s};
     const QString uploadId = field(query, u"uploadid"_s);
-    const UploadSession session = openUpload(context, account, uploadId);
+    const UploadSession session = openUpload(context, m_assembly, account, uploadId);
     if (pathField(field(query, u"path"_s)) != session.path)
         throw NetdiskError{NetdiskErrno::badParameter, u"path differs from precreate"_s};
     const qint64 partseq = integerField(query, u"partseq"_s);
@@ -556,16 +539,17 @@ HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext
     if (std::optional<MethodFault> fault = takeFault(u"upload-corrupt"_s);
         fault && fault->corrupt && !bytes->isEmpty())
         (*bytes)[bytes->size() / 2] = char((*bytes)[bytes->size() / 2] ^ 0x5a);
-    QDir().mkpath(NetdiskStore::partsDir(context) + u'/' + uploadId);
-    QFile file(partFile(context, uploadId, partseq));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size())
-        throw ApiError::internal(u"cannot store part"_s);
     const QString md5 =
         QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Md5).toHex());
+    // Bytes other than those announced are recorded (create refuses them) but never assembled.
+    Transaction transaction(context.db());
+    if (md5 == session.blocks[partseq])
+        m_assembly.addPart(context, uploadId, session.blocks, partseq, *bytes);
     runSql(context.db(),
            u"INSERT INTO netdisk_parts (upload_id, partseq, md5, size) VALUES (?, ?, ?, ?)"
            " ON CONFLICT (upload_id, partseq) DO UPDATE SET md5 = excluded.md5, size = excluded.size"_s,
            {uploadId, partseq, md5, bytes->size()});
+    transaction.commit();
     return json(200, {{u"md5"_s, md5}, {u"request_id"_s, requestId(context)}});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sandboxModule.h"
+#include "netdiskAssembly.h"
 
 #include <QHash>
 
@@ -32,4 +33,5 @@ private:
     void registerHelpers(Router &router);
 
     QHash<QString, MethodFault> m_faults;
+    NetdiskAssembly m_assembly;
 };
