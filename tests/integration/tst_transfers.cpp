@@ -216,7 +216,7 @@ void TestTransfers::resumedUploadSendsOnlyMissingParts() {
     BaiduDiskManager manager(m_token);
     manager.setUploadSessions(&ConstantUploadSessions::instance());
 
-    // All three parts go in one batch; whichever reaches the disk first is refused.
+    // All three parts go out together; whichever reaches the disk first is refused.
     m_sandbox->setFault(partPath, QJsonObject{{u"status"_s, 500}, {u"times"_s, 1}});
     const auto interrupted = wait(manager.uploadFile(local, {}, remote));
     QVERIFY(!interrupted);
