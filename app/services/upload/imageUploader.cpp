@@ -74,7 +74,9 @@ std::optional<QImage> decodeJpegInBands(const QString &file, QSize target) {
         return QImage();
     const QImage::Format format = reader.isGrayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
     StreamingResampler resampler(reader.outputSize(), target, format);
-    std::vector<uchar> row(size_t(reader.outputSize().width()) * (reader.isGrayscale() ? 1 : 3));
+    if (resampler.result().isNull()) // the copy itself did not fit in memory
+        return QImage();
+    std::vector<uchar> row(size_t(reader.outputSize().width()) * size_t(resampler.result().depth() / 8));
     while (!resampler.isComplete()) {
         if (!reader.readRow(row.data()))
             return QImage();
