@@ -4,13 +4,23 @@
 
 #include "testEnvironment.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include <jpeglib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +47,78 @@ QImage noise(QSize size) {
             line[x] = random.generate() | 0xff000000u;
     }
     return image;
+}
+
+// Cyan rising to the right, magenta downwards: a CMYK JPEG as print workflows write them, which
+// Qt's writer cannot make.
+bool saveCmykJpeg(const QString &path, QSize size) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &buffer, &length);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(size.width()) * 4);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            JSAMPLE *pixel = &row[size_t(x) * 4];
+            pixel[0] = JSAMPLE(x * 255 / size.width());
+            pixel[1] = JSAMPLE(y * 255 / size.height());
+            pixel[2] = JSAMPLE((x + y) % 256);
+            pixel[3] = 30;
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(reinterpret_cast<const char *>(buffer), qint64(length)) == qint64(length);
+    std::free(buffer);
+    return written;
+}
+
+// An Exif block holding only the orientation tag (1 upright … 8), as cameras put it after the
+// start of the file.
+QByteArray withOrientation(QByteArray jpeg, int orientation) {
+    QByteArray exif = QByteArray::fromHex("ffe10022"                 // APP1, 34 bytes
+                                          "457869660000"             // "Exif\0\0"
+                                          "4d4d002a00000008"         // big-endian TIFF, first IFD at 8
+                                          "0001"                     // one entry:
+                                          "011200030000000100000000" // orientation, SHORT, 1 value
+                                          "00000000");               // no next IFD
+    exif[29] = char(orientation);                                    // the value's low byte
+    return jpeg.insert(2, exif);
+}
+
+// Peak signal-to-noise ratio over the colour channels; infinite for equal pictures.
+double psnr(const QImage &a, const QImage &b) {
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *one = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *other = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            const int red = qRed(one[x]) - qRed(other[x]);
+            const int green = qGreen(one[x]) - qGreen(other[x]);
+            const int blue = qBlue(one[x]) - qBlue(other[x]);
+            squares += red * red + green * green + blue * blue;
+        }
+    }
+    if (squares == 0)
+        return std::numeric_limits<double>::infinity();
+    const double mean = squares / (3.0 * first.width() * first.height());
+    return 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 } // namespace
@@ -107,6 +189,120 @@ private slots:
         QCOMPARE(reader.size(), expected);
         if (format == "jpeg")
             QVERIFY(info.size() <= ImageUploader::sizeLimitBytes);
+    }
+
+    // The copy decoded row by row against Qt decoding the same DCT-reduced picture whole and
+    // scaling it smoothly (how copies were made before): the same picture up to rounding.
+    void decodedLikeQtSmoothScaling_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("reduced");
+        QTest::addColumn<double>("minimumPsnr");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("colour 4000x3000 at half")
+            << u"rgb"_s << QSize(4000, 3000) << QSize(2000, 1500) << 49.0 << QImage::Format_RGB888;
+        QTest::newRow("colour 3001x2001 whole")
+            << u"rgb"_s << QSize(3001, 2001) << QSize(3001, 2001) << 49.0 << QImage::Format_RGB888;
+        QTest::newRow("colour 900x2000 grown")
+            << u"rgb"_s << QSize(900, 2000) << QSize(900, 2000) << 49.0 << QImage::Format_RGB888;
+        QTest::newRow("grey 4000x3000 at half")
+            << u"grey"_s << QSize(4000, 3000) << QSize(2000, 1500) << 49.0 << QImage::Format_Grayscale8;
+        // Not row by row: libjpeg cannot give CMYK as RGB, so Qt's reader does exactly as before.
+        QTest::newRow("cmyk 4000x3000 through Qt")
+            << u"cmyk"_s << QSize(4000, 3000) << QSize(2000, 1500) << std::numeric_limits<double>::infinity()
+            << QImage::Format_RGB32;
+    }
+    void decodedLikeQtSmoothScaling() {
+        QFETCH(QString, kind);
+        QFETCH(QSize, original);
+        QFETCH(QSize, reduced);
+        QFETCH(double, minimumPsnr);
+        QFETCH(QImage::Format, format);
+        const QString file = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".jpg"_s);
+        if (kind == u"cmyk"_s)
+            QVERIFY(saveCmykJpeg(file, original));
+        else if (kind == u"grey"_s)
+            QVERIFY(photoLike(original).convertToFormat(QImage::Format_Grayscale8).save(file, "JPEG", 95));
+        else
+            QVERIFY(photoLike(original).save(file, "JPEG", 95));
+        const QSize target = ImageUploader::compressedSize(original);
+
+        QString error;
+        const QImage decoded = ImageUploader::decodeScaled(file, original, target, &error);
+        QVERIFY2(!decoded.isNull(), qPrintable(error));
+        QCOMPARE(decoded.size(), target);
+        QCOMPARE(decoded.format(), format);
+
+        QImageReader reader(file);
+        reader.setScaledSize(reduced);
+        const QImage whole = reader.read().scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double measured = psnr(decoded, whole);
+        QVERIFY2(measured >= minimumPsnr, qPrintable(u"PSNR %1 dB"_s.arg(measured)));
+    }
+
+    // What libjpeg calls an error fails the copy without taking the process with it; data that
+    // merely stops early gives a copy, grey where the data is missing, as Qt's reader does.
+    void brokenJpegs_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("cut inside the header") << u"header"_s << false;
+        QTest::newRow("stray marker in the data") << u"marker"_s << false;
+        QTest::newRow("cut inside the data") << u"cut"_s << true;
+    }
+    void brokenJpegs() {
+        QFETCH(QString, damage);
+        QFETCH(bool, copied);
+        const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(photoLike({3000, 2000}).save(&buffer, "JPEG", 95));
+        if (damage == u"header"_s)
+            bytes.truncate(300);
+        else if (damage == u"marker"_s)
+            bytes.replace(bytes.size() / 2, 2, "\xff\x06");
+        else
+            bytes.truncate(bytes.size() / 2);
+        const QString file = QDir(folder).filePath(u"damaged.jpg"_s);
+        QFile output(file);
+        QVERIFY(output.open(QIODevice::WriteOnly));
+        output.write(bytes);
+        output.close();
+
+        const std::optional<QString> copy = QCoro::waitFor(ImageUploader::compressImage(file));
+        QCOMPARE(bool(copy), copied);
+        if (copy)
+            QCOMPARE(QImageReader(*copy).size(), QSize(1620, 1080));
+    }
+
+    // The orientation tag is not applied: the copy has the stored pixels in their stored order.
+    void orientationTagLeavesStoredOrientation() {
+        QImage picture(3000, 2000, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        for (int y = 0; y < 2000; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), 1500, qRgb(255, 0, 0));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "JPEG", 95));
+        const QString folder = m_dir.filePath(u"rotated"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(u"rotated.jpg"_s);
+        QFile output(file);
+        QVERIFY(output.open(QIODevice::WriteOnly));
+        output.write(withOrientation(bytes, 6));
+        output.close();
+        QCOMPARE(QImageReader(file).transformation(), QImageIOHandler::TransformationRotate90);
+
+        const std::optional<QString> copy = QCoro::waitFor(ImageUploader::compressImage(file));
+        QVERIFY(copy);
+        const QImage result(*copy);
+        QCOMPARE(result.size(), QSize(1620, 1080));
+        const QRgb left = result.pixel(100, 540);
+        const QRgb right = result.pixel(1520, 540);
+        QVERIFY2(qRed(left) > 200 && qBlue(left) < 50, "red stays on the left");
+        QVERIFY2(qBlue(right) > 200 && qRed(right) < 50, "blue stays on the right");
     }
 
     void smallPictureIsItsOwnCopy() {

@@ -3,14 +3,17 @@
 #include "globalData.h"
 #include "services/logger/loggerManager.h"
 #include "services/oss/ossUploadService.h"
+#include "services/upload/jpegScanlineReader.h"
 #include "services/upload/localFilePicker.h"
 #include "services/upload/pickedImagesProcessing.h"
+#include "services/upload/streamingResampler.h"
 #include "utils/clock.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -18,6 +21,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +40,50 @@ QByteArray encode(const QImage &image, const char *format, int quality) {
     if (!writer.write(image))
         return {};
     return bytes;
+}
+
+// libjpeg scales by 1/2, 1/4 or 1/8 while decoding (output side = ceil(side / d)); the largest
+// factor still covering the target saves most of the decoding and the memory.
+QSize reducedSize(QSize original, int denominator) {
+    return {(original.width() + denominator - 1) / denominator,
+            (original.height() + denominator - 1) / denominator};
+}
+
+int dctDenominator(QSize original, QSize target) {
+    for (const int denominator : {8, 4, 2}) {
+        const QSize reduced = reducedSize(original, denominator);
+        if (reduced.width() >= target.width() && reduced.height() >= target.height())
+            return denominator;
+    }
+    return 1;
+}
+
+// A JPEG decoded row by row straight into the scaler, so that only the result and a few rows are
+// held at once (not the decoded picture). A null image when it cannot be decoded; absent when
+// libjpeg cannot give its colours as RGB (CMYK), for Qt's reader to take it.
+std::optional<QImage> decodeJpegInBands(const QString &file, QSize target) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return QImage();
+    JpegScanlineReader reader(&input);
+    if (!reader.readHeader())
+        return QImage();
+    if (!reader.isSupported())
+        return std::nullopt;
+    if (!reader.start(dctDenominator(reader.size(), target)))
+        return QImage();
+    const QImage::Format format = reader.isGrayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+    StreamingResampler resampler(reader.outputSize(), target, format);
+    if (resampler.result().isNull()) // the copy itself did not fit in memory
+        return QImage();
+    std::vector<uchar> row(size_t(reader.outputSize().width()) * size_t(resampler.result().depth() / 8));
+    while (!resampler.isComplete()) {
+        if (!reader.readRow(row.data()))
+            return QImage();
+        resampler.addRow(row.data());
+    }
+    // Broken data after the last row makes the picture unreadable, as for Qt's reader.
+    return reader.finish() ? resampler.result() : QImage();
 }
 
 struct Compressed {
@@ -111,16 +160,13 @@ ImageUploader::Encoded ImageUploader::encodeCompressed(const QImage &image, bool
 QImage ImageUploader::decodeScaled(const QString &file, QSize original, QSize target, QString *error) {
     QImageReader reader(file);
     if (reader.format() == "jpeg") {
-        // libjpeg scales by 1/2, 1/4 or 1/8 while decoding (output side = ceil(side / d)); the
-        // largest factor still covering the target saves most of the decoding and the memory.
-        for (const int denominator : {8, 4, 2}) {
-            const QSize reduced((original.width() + denominator - 1) / denominator,
-                                (original.height() + denominator - 1) / denominator);
-            if (reduced.width() >= target.width() && reduced.height() >= target.height()) {
-                reader.setScaledSize(reduced);
-                break;
-            }
+        if (const std::optional<QImage> banded = decodeJpegInBands(file, target)) {
+            if (banded->isNull() && error)
+                *error = u"无法解析图片"_s;
+            return *banded;
         }
+        const int denominator = dctDenominator(original, target);
+        reader.setScaledSize(reducedSize(original, denominator));
     }
     const QImage decoded = reader.read();
     if (decoded.isNull()) {

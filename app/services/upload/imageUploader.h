@@ -43,8 +43,10 @@ public:
     // once, since every round would give the same bytes. Empty bytes when encoding failed.
     static Encoded encodeCompressed(const QImage &image, bool png, qint64 limitBytes = sizeLimitBytes);
 
-    // Decodes `file` at (about) `target` size: a JPEG is decoded by its DCT scaling at the
-    // smallest 1/2, 1/4 or 1/8 that stays at or above `target`, then smoothly scaled to it exactly.
+    // Decodes `file` at `target` size: a JPEG is decoded by its DCT scaling at the smallest 1/2,
+    // 1/4 or 1/8 that stays at or above `target`, row by row into a smooth scaler (a CMYK one
+    // whole, through Qt's reader), so that only the result and a few rows are held; any other
+    // format whole, then smoothly scaled. The stored orientation is kept (no EXIF rotation).
     static QImage decodeScaled(const QString &file, QSize original, QSize target, QString *error);
 
     // The compressed copy of `file` in the folder "压缩" beside it, named "<base>_<ms>_compressed
