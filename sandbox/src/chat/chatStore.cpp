@@ -2,6 +2,7 @@
 
 #include "core/apiError.h"
 #include "core/database.h"
+#include "core/jsonWriter.h"
 #include "core/sandboxClock.h"
 
 #include <QJsonDocument>
@@ -61,11 +62,6 @@ private:
     QSqlDatabase m_db;
     bool m_open = true;
 };
-
-// An event frame around data that is already serialised.
-QByteArray eventFrame(QByteArrayView name, const QByteArray &data) {
-    return "{\"event\":\"" + name.toByteArray() + "\",\"data\":" + data + '}';
-}
 
 QByteArray compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -446,40 +442,58 @@ QJsonObject ChatStore::lastMessageOf(const Conversation &conversation, const QSt
     return messageAt(conversation.id, conversation.lastSeq);
 }
 
-QJsonObject ChatStore::conversationJson(const Conversation &conversation, const QString &userId,
-                                        const QJsonObject &lastMessage) const {
+void ChatStore::writeConversation(JsonWriter &out, const Conversation &conversation, const QString &userId,
+                                  QByteArrayView lastMessage) const {
     const Member member = conversation.members.value(userId);
-    QJsonObject record{{u"conversationID"_s, conversationIdFor(conversation, userId)},
-                       {u"type"_s, conversation.type},
-                       {u"unreadCount"_s, unread(conversation, userId)},
-                       {u"isPinned"_s, member.pinned},
-                       {u"recvOpt"_s, 0},
-                       {u"draftText"_s, member.draft},
-                       {u"draftTimestamp"_s, member.draftMs / 1000},
-                       {u"orderKey"_s, qMax(conversation.lastMs, member.draftMs)},
-                       {u"lastMessage"_s, lastMessage.isEmpty() ? QJsonValue() : QJsonValue(lastMessage)}};
+    out.text("conversationID"_L1, conversationIdFor(conversation, userId))
+        .number("type"_L1, conversation.type)
+        .number("unreadCount"_L1, unread(conversation, userId))
+        .boolean("isPinned"_L1, member.pinned)
+        .number("recvOpt"_L1, 0)
+        .text("draftText"_L1, member.draft)
+        .number("draftTimestamp"_L1, member.draftMs / 1000)
+        .number("orderKey"_L1, qMax(conversation.lastMs, member.draftMs))
+        .json("lastMessage"_L1, lastMessage);
     if (conversation.type == 2) {
         const Group group = m_groups.value(conversation.groupId);
-        record[u"groupID"_s] = conversation.groupId;
-        record[u"showName"_s] = group.name.isEmpty() ? conversation.groupId : group.name;
-        record[u"faceUrl"_s] = group.faceUrl;
-        record[u"groupType"_s] = group.type;
+        out.text("groupID"_L1, conversation.groupId)
+            .text("showName"_L1, group.name.isEmpty() ? conversation.groupId : group.name)
+            .text("faceUrl"_L1, group.faceUrl)
+            .text("groupType"_L1, group.type);
     } else {
         const QString peer = conversation.userA == userId ? conversation.userB : conversation.userA;
         const Profile profile = m_profiles.value(peer);
-        record[u"userID"_s] = peer;
-        record[u"showName"_s] = profile.nickName.isEmpty() ? peer : profile.nickName;
-        record[u"faceUrl"_s] = profile.faceUrl;
+        out.text("userID"_L1, peer)
+            .text("showName"_L1, profile.nickName.isEmpty() ? peer : profile.nickName)
+            .text("faceUrl"_L1, profile.faceUrl);
     }
-    return record;
 }
 
-void ChatStore::notifyConversation(const Conversation &conversation, const QString &userId,
-                                   const QString &eventName) {
-    event(userId, eventName,
-          QJsonObject{{u"conversation"_s,
-                       conversationJson(conversation, userId, lastMessageOf(conversation, userId))},
-                      {u"totalUnreadCount"_s, totalUnread(userId)}});
+QByteArray ChatStore::lastMessageBytes(const Conversation &conversation, const QString &userId) const {
+    const QJsonObject message = lastMessageOf(conversation, userId);
+    return message.isEmpty() ? QByteArray() : compact(message);
+}
+
+QJsonObject ChatStore::conversationJson(const Conversation &conversation, const QString &userId) const {
+    JsonWriter out;
+    out.beginObject();
+    writeConversation(out, conversation, userId, lastMessageBytes(conversation, userId));
+    out.endObject();
+    return QJsonDocument::fromJson(out.take()).object();
+}
+
+QByteArray ChatStore::conversationEvent(QLatin1StringView name, const Conversation &conversation,
+                                        const QString &userId, QByteArrayView lastMessage) const {
+    JsonWriter out;
+    out.beginObject().text("event"_L1, name).beginObject("data"_L1).beginObject("conversation"_L1);
+    writeConversation(out, conversation, userId, lastMessage);
+    out.endObject().number("totalUnreadCount"_L1, totalUnread(userId)).endObject().endObject();
+    return out.take();
+}
+
+void ChatStore::notifyConversation(const Conversation &conversation, const QString &userId) {
+    m_deliver(userId, conversationEvent("conversationChanged"_L1, conversation, userId,
+                                        lastMessageBytes(conversation, userId)));
 }
 
 QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
@@ -588,24 +602,31 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
             QJsonObject{{u"data"_s, customData}, {u"desc"_s, customDesc}, {u"extension"_s, customExt}};
 
     // The message is serialised once for all recipients; only the conversation record and the
-    // counts differ between them.
+    // counts differ between them, and those are written straight into each frame.
     const QByteArray messageBytes = compact(message);
     for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
         const QString &member = it.key();
-        // Recipients find the last message in the event's "message"; not repeating it halves the
-        // bytes of the busiest event.
-        const QJsonObject record =
-            conversationJson(*conversation, member, member == sender ? message : QJsonObject());
         if (member == sender) {
-            event(member, senderWasHidden ? u"newConversation"_s : u"conversationChanged"_s,
-                  QJsonObject{{u"conversation"_s, record}, {u"totalUnreadCount"_s, totalUnread(member)}});
+            m_deliver(member,
+                      conversationEvent(senderWasHidden ? "newConversation"_L1 : "conversationChanged"_L1,
+                                        *conversation, member, messageBytes));
             continue;
         }
-        m_deliver(member,
-                  eventFrame("newMessage",
-                             "{\"message\":" + messageBytes + ",\"conversation\":" + compact(record) +
-                                 ",\"isNewConversation\":" + (revealed.contains(member) ? "true" : "false") +
-                                 ",\"totalUnreadCount\":" + QByteArray::number(totalUnread(member)) + '}'));
+        // Recipients find the last message in the event's "message"; not repeating it in the
+        // conversation record halves the bytes of the busiest event.
+        JsonWriter out;
+        out.beginObject()
+            .text("event"_L1, "newMessage"_L1)
+            .beginObject("data"_L1)
+            .json("message"_L1, messageBytes)
+            .beginObject("conversation"_L1);
+        writeConversation(out, *conversation, member, {});
+        out.endObject()
+            .boolean("isNewConversation"_L1, revealed.contains(member))
+            .number("totalUnreadCount"_L1, totalUnread(member))
+            .endObject()
+            .endObject();
+        m_deliver(member, out.take());
     }
     return message;
 }
@@ -756,7 +777,7 @@ QJsonObject ChatStore::conversationList(const QString &userId, int offset, int c
     count = std::clamp(count, 1, 100);
     QJsonArray list;
     for (qsizetype i = offset; i < qMin<qsizetype>(visible.size(), offset + count); ++i)
-        list.append(conversationJson(*visible[i], userId, lastMessageOf(*visible[i], userId)));
+        list.append(conversationJson(*visible[i], userId));
     const qsizetype next = qMin<qsizetype>(visible.size(), offset + count);
     return {{u"conversationList"_s, list},
             {u"nextSeq"_s, QString::number(next)},
@@ -767,7 +788,7 @@ QJsonObject ChatStore::conversation(const QString &userId, const QString &conver
     const Conversation *conversation = find(userId, conversationId);
     if (!conversation)
         refuse(ChatCode::invalidParameters, u"conversation not found: "_s + conversationId);
-    return conversationJson(*conversation, userId, lastMessageOf(*conversation, userId));
+    return conversationJson(*conversation, userId);
 }
 
 void ChatStore::markRead(const QString &userId, const QString &conversationId) {
