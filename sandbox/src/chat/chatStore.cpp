@@ -37,16 +37,16 @@ QString notNull(const QString &text) {
 // transaction, so that a failed operation takes back only what it wrote.
 class Savepoint {
 public:
-    explicit Savepoint(const QSqlDatabase &db)
-        : m_db(db) {
-        runSql(m_db, u"SAVEPOINT chat_operation"_s);
+    explicit Savepoint(PreparedStatements &statements)
+        : m_statements(statements) {
+        m_statements.run(u"SAVEPOINT chat_operation"_s);
     }
     ~Savepoint() {
         if (!m_open)
             return;
         try {
-            runSql(m_db, u"ROLLBACK TO chat_operation"_s);
-            runSql(m_db, u"RELEASE chat_operation"_s);
+            m_statements.run(u"ROLLBACK TO chat_operation"_s);
+            m_statements.run(u"RELEASE chat_operation"_s);
         } catch (const ApiError &error) {
             qWarning("chat: cannot roll back: %s", qPrintable(error.detail));
         }
@@ -54,12 +54,12 @@ public:
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
     void commit() {
-        runSql(m_db, u"RELEASE chat_operation"_s);
+        m_statements.run(u"RELEASE chat_operation"_s);
         m_open = false;
     }
 
 private:
-    QSqlDatabase m_db;
+    PreparedStatements &m_statements;
     bool m_open = true;
 };
 
@@ -171,24 +171,10 @@ QList<QStringList> chatMigrations() {
 
 ChatStore::ChatStore(QSqlDatabase db, const SandboxClock &clock, QString baseUrl, Deliver deliver)
     : m_db(std::move(db))
+    , m_statements(m_db)
     , m_clock(clock)
     , m_baseUrl(std::move(baseUrl))
     , m_deliver(std::move(deliver)) {}
-
-QSqlQuery &ChatStore::prepared(const QString &sql, const QVariantList &values) {
-    auto it = m_prepared.find(sql);
-    if (it == m_prepared.end()) {
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql))
-            throw ApiError::internal(query.lastError().text());
-        it = m_prepared.insert(sql, query);
-    }
-    for (qsizetype i = 0; i < values.size(); ++i)
-        it->bindValue(int(i), values[i]);
-    if (!it->exec())
-        throw ApiError::internal(it->lastError().text());
-    return *it;
-}
 
 void ChatStore::beginBatch() {
     if (!m_db.transaction())
@@ -376,7 +362,7 @@ ChatStore::Conversation &ChatStore::c2c(const QString &a, const QString &b) {
     const QString key = c2cKey(a, b);
     if (const auto it = m_byKey.constFind(key); it != m_byKey.cend())
         return m_conversations[*it];
-    Savepoint transaction(m_db);
+    Savepoint transaction(m_statements);
     Conversation &conversation = addConversation(1, key, {}, qMin(a, b), qMax(a, b));
     addMember(conversation, a);
     addMember(conversation, b);
@@ -502,16 +488,19 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     if (!clientMsgId.isEmpty() && !idPattern.match(clientMsgId).hasMatch())
         refuse(ChatCode::invalidParameters, u"clientMsgID must be 1 to 64 letters, digits, '-' or '_'"_s);
     if (!clientMsgId.isEmpty()) {
+        // Nearly every send is new: a one-column look-up tells, the whole row is read for a repeat.
         QSqlQuery &existing =
-            prepared(u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
-        const bool repeated = existing.next();
-        const QString repeatedSender = repeated ? existing.value(5).toString() : QString();
-        const QJsonObject stored = repeated ? messageFromRow(existing) : QJsonObject();
+            m_statements.run(u"SELECT sender FROM chat_messages WHERE msg_id = ?"_s, {clientMsgId});
+        const std::optional<QString> repeatedSender =
+            existing.next() ? std::optional(existing.value(0).toString()) : std::nullopt;
         existing.finish();
-        if (repeated) {
-            if (repeatedSender != sender)
+        if (repeatedSender) {
+            if (*repeatedSender != sender)
                 refuse(ChatCode::invalidParameters, u"clientMsgID already used"_s);
-            return stored;
+            QSqlQuery stored =
+                runSql(m_db, u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
+            if (stored.next())
+                return messageFromRow(stored);
         }
     }
     const int elemType = elem.value(u"elemType"_s).toInt();
@@ -554,8 +543,8 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     const Profile profile = m_profiles.value(sender);
     QStringList revealed;
     {
-        Savepoint transaction(m_db);
-        prepared(
+        Savepoint transaction(m_statements);
+        m_statements.run(
             u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
             " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
@@ -563,14 +552,16 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
              elemType, notNull(text), notNull(customData), notNull(customDesc), notNull(customExt),
              notNull(cloudCustomData)});
         // The sender has read everything up to their own message, so unread counts never include it.
-        prepared(u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
-                 {seq, sender, conversation->id});
+        m_statements.run(
+            u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
+            {seq, sender, conversation->id});
         for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
             if (it->hidden && it.key() != sender)
                 revealed << it.key();
         }
         if (!revealed.isEmpty()) {
-            prepared(u"UPDATE chat_members SET hidden = 0 WHERE conversation = ?"_s, {conversation->id});
+            m_statements.run(u"UPDATE chat_members SET hidden = 0 WHERE conversation = ?"_s,
+                             {conversation->id});
         }
         transaction.commit();
     }
@@ -932,7 +923,7 @@ void ChatStore::acceptFriend(const QString &userId, const QString &from) {
         refuse(ChatCode::friendNotFound, u"no friend request from "_s + from);
     const qint64 now = m_clock.nowMs();
     {
-        Savepoint transaction(m_db);
+        Savepoint transaction(m_statements);
         runSql(m_db,
                u"DELETE FROM chat_friend_requests WHERE (from_user = ? AND to_user = ?)"
                " OR (from_user = ? AND to_user = ?)"_s,
@@ -980,7 +971,7 @@ void ChatStore::createGroup(const QString &groupId, const QString &name, const Q
                             const QStringList &members) {
     if (groupId.isEmpty() || groupId.size() > 48)
         refuse(ChatCode::invalidParameters, u"groupID must be 1 to 48 characters"_s);
-    Savepoint transaction(m_db);
+    Savepoint transaction(m_statements);
     if (!m_groups.contains(groupId)) {
         const Group group{name, u"Work"_s, QString(), owner};
         runSql(m_db,
@@ -1079,7 +1070,7 @@ void ChatStore::fill(const QString &groupId, const QString &sender, int count) {
     if (!conversation)
         refuse(ChatCode::permissionDenied, u"not a member of "_s + groupId);
     const Profile profile = m_profiles.value(sender);
-    Savepoint transaction(m_db);
+    Savepoint transaction(m_statements);
     QSqlQuery insert(m_db);
     insert.prepare(
         u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"

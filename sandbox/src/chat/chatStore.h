@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -174,11 +176,8 @@ private:
     bool isKnownUser(const QString &userId) const;
     QString absoluteUrl(const QString &url) const;
 
-    // Runs a statement of the busiest paths, prepared once and kept.
-    QSqlQuery &prepared(const QString &sql, const QVariantList &values);
-
     QSqlDatabase m_db;
-    QHash<QString, QSqlQuery> m_prepared;
+    PreparedStatements m_statements;
     const SandboxClock &m_clock;
     QString m_baseUrl;
     Deliver m_deliver;
