@@ -101,7 +101,8 @@ void ChatServer::upgrade() {
         // would wait for the acknowledgement of the one before, which a client that only listens
         // sends late (delayed ACK, 40 ms and more).
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        // The WebSocket that m_server makes of it owns the socket from here on.
+        // m_server takes the socket over (and deletes it with the WebSocket it makes of it), so the
+        // TLS server must not delete it as its child.
         socket->setParent(nullptr);
         m_server.handleConnection(socket);
     }
