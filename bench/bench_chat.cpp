@@ -149,7 +149,9 @@ int runWorker(int rate, int seconds, int groupSize) {
     if (command != "go")
         return 1;
 
-    // Each client sends on its own timer, started at a random phase so sends spread evenly.
+    // Each client sends on its own timer, started at a random phase so sends spread evenly. A
+    // precise timer keeps that phase: coarse ones (Qt's default) are moved onto shared boundaries
+    // (every 25 ms for this interval), so all clients would send in bursts at the same moments.
     QElapsedTimer clock;
     clock.start();
     std::vector<std::unique_ptr<QTimer>> timers;
@@ -160,6 +162,7 @@ int runWorker(int rate, int seconds, int groupSize) {
         const int recipients = qMax(2, qMin(groupSize, groupSizes.value(group))) - 1;
         auto timer = std::make_unique<QTimer>();
         timer->setInterval(1000 / rate);
+        timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer.get(), &QTimer::timeout, manager, [=, &delivery, &clock] {
             if (clock.elapsed() >= stopAtMs)
                 return;

@@ -221,6 +221,51 @@ private slots:
         QVERIFY(state.data.first().isPeerRead);
     }
 
+    // The service writes its busiest frames as JSON bytes of its own: texts that need escaping
+    // come back unchanged in the events (draft, new message) and in the reply.
+    void conversationTextsNeedingEscapesArriveUnchanged_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes and backslashes") << u"\"引号\" \\ 反斜杠 \\\""_s;
+        QTest::newRow("line breaks and tabs") << u"一\n二\r\n三\t四\b\f"_s;
+        QTest::newRow("other control characters") << u"a\u0001b\u001fc\u007f"_s;
+        QTest::newRow("outside the basic plane") << u"🙂 汉字 é"_s;
+    }
+    void conversationTextsNeedingEscapesArriveUnchanged() {
+        QFETCH(QString, text);
+        const QString group =
+            u"escapes-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString owner = u"escape-owner"_s, member = u"escape-member"_s;
+        ImTest::post(*m_sandbox, u"sandbox/chat/group"_s,
+                     {{u"groupID"_s, group},
+                      {u"name"_s, text},
+                      {u"owner"_s, owner},
+                      {u"members"_s, QJsonArray{member}}});
+        ImTest::Client reader(*m_sandbox, member);
+        QVERIFY(reader.ok());
+        auto &conversations = reader->conversationManager();
+        QSignalSpy changed(&conversations, &ImConversationManager::conversationChanged);
+        const QString conversation = u"group_"_s + group;
+
+        QVERIFY(QCoro::waitFor(conversations.setConversationDraft(conversation, text)).ok());
+        QTRY_COMPARE(changed.size(), 1);
+        const ImConversation drafted = changed.takeFirst().first().value<QList<ImConversation>>().first();
+        QCOMPARE(drafted.draftText, text);
+        QCOMPARE(drafted.showName, text);
+
+        ImTest::sendAs(*m_sandbox, owner, group, text);
+        QTRY_COMPARE(changed.size(), 1);
+        const ImConversation delivered = changed.first().first().value<QList<ImConversation>>().first();
+        QCOMPARE(delivered.showName, text);
+        QCOMPARE(delivered.draftText, text);
+        QCOMPARE(delivered.unreadCount, 1);
+        QCOMPARE(delivered.lastMessage->text, text);
+
+        const ImResult<ImConversation> record = QCoro::waitFor(conversations.getConversation(conversation));
+        QCOMPARE(record.data.showName, text);
+        QCOMPARE(record.data.draftText, text);
+        QCOMPARE(record.data.lastMessage->text, text);
+    }
+
     void conversationSettingsArePerUser() {
         ImTest::Client user(*m_sandbox, seller);
         QVERIFY(user.ok());

@@ -7,6 +7,7 @@
 #include "core/sandboxContext.h"
 #include "core/sandboxSettings.h"
 #include "core/tlsMaterial.h"
+#include "core/walCheckpointer.h"
 #include "modules/demoUsers.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ ChatModule::ChatModule() = default;
 ChatModule::~ChatModule() {
     m_server.reset();
     m_store.reset();
+    m_checkpointer.reset();
     QSqlDatabase::database(m_connectionName, false).close();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -207,17 +209,21 @@ void ChatModule::seedDemo(SandboxContext &context) {
 
 bool ChatModule::start(SandboxContext &context) {
     // Its own connection: chat writes are many and small, and WAL with synchronous=NORMAL keeps them
-    // cheap without changing how the rest of the sandbox writes.
+    // cheap without changing how the rest of the sandbox writes. Its checkpoints run on a thread of
+    // their own, so that their syncs do not hold up the frames of the service.
+    const QString path = QDir(context.dataDir()).filePath(u"sandbox.db"_s);
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
-    db.setDatabaseName(QDir(context.dataDir()).filePath(u"sandbox.db"_s));
+    db.setDatabaseName(path);
     if (!db.open()) {
         qWarning("chat: cannot open the database: %s", qPrintable(db.lastError().text()));
         return false;
     }
     QSqlQuery pragma(db);
-    for (const char *statement :
-         {"PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=NORMAL"})
+    for (const char *statement : {"PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000",
+                                  "PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0"})
         pragma.exec(QString::fromLatin1(statement));
+    m_checkpointer = std::make_unique<WalCheckpointer>(path, checkpointIntervalMs);
+    m_checkpointer->start();
 
     QString key = metaValue(db, u"userSigKey"_s);
     if (key.size() != 64) {

@@ -7,6 +7,7 @@
 class ChatServer;
 class ChatStore;
 class ChatUserSig;
+class WalCheckpointer;
 
 // The chat service: a WebSocket server (wss on loopback, its own port, remembered per data folder
 // and written to client.ini as chat/serviceUrl), the backend's user-signature endpoint and the
@@ -37,6 +38,9 @@ private:
     ChatStore &store() const;
     qint64 appId(const SandboxContext &context) const;
 
+    static constexpr int checkpointIntervalMs = 250;
+
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::unique_ptr<ChatUserSig> m_userSig;
     std::unique_ptr<ChatStore> m_store;
     std::unique_ptr<ChatServer> m_server;

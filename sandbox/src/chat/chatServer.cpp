@@ -68,10 +68,11 @@ ChatServer::ChatServer(ChatStore &store, const ChatUserSig &userSig, const Sandb
     , m_userSig(userSig)
     , m_clock(clock)
     , m_appId(appId)
-    , m_server(u"tarnwick-sandbox chat"_s, QWebSocketServer::SecureMode) {
-    connect(&m_server, &QWebSocketServer::newConnection, this, &ChatServer::accept);
+    , m_server(u"tarnwick-sandbox chat"_s, QWebSocketServer::NonSecureMode) {
+    connect(&m_tls, &QSslServer::pendingConnectionAvailable, this, &ChatServer::upgrade);
     // A failed TLS handshake is the client's problem; the server just drops that connection.
-    connect(&m_server, &QWebSocketServer::sslErrors, this, [](const QList<QSslError> &) {});
+    connect(&m_tls, &QSslServer::sslErrors, this, [](QSslSocket *, const QList<QSslError> &) {});
+    connect(&m_server, &QWebSocketServer::newConnection, this, &ChatServer::accept);
     registerOperations();
     m_inboxTimer.setSingleShot(true);
     m_inboxTimer.setInterval(0);
@@ -88,9 +89,23 @@ ChatServer::~ChatServer() {
 }
 
 bool ChatServer::listen(const QSslConfiguration &tls, quint16 port) {
-    m_server.setSslConfiguration(tls);
+    m_tls.setSslConfiguration(tls);
+    m_tls.setMaxPendingConnections(512);
     m_server.setMaxPendingConnections(512);
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return m_tls.listen(QHostAddress::LocalHost, port);
+}
+
+void ChatServer::upgrade() {
+    while (QTcpSocket *socket = m_tls.nextPendingConnection()) {
+        // Events are small and often follow one another closely: with Nagle's algorithm each write
+        // would wait for the acknowledgement of the one before, which a client that only listens
+        // sends late (delayed ACK, 40 ms and more).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // m_server takes the socket over (and deletes it with the WebSocket it makes of it), so the
+        // TLS server must not delete it as its child.
+        socket->setParent(nullptr);
+        m_server.handleConnection(socket);
+    }
 }
 
 void ChatServer::accept() {

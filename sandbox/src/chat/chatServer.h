@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QSslServer>
 #include <QTimer>
 #include <QWebSocketServer>
 
@@ -29,8 +30,8 @@ public:
     ~ChatServer() override;
 
     bool listen(const QSslConfiguration &tls, quint16 port);
-    QString errorString() const { return m_server.errorString(); }
-    quint16 port() const { return m_server.serverPort(); }
+    QString errorString() const { return m_tls.errorString(); }
+    quint16 port() const { return m_tls.serverPort(); }
 
     // Hands a frame to the user's logged-in connection, if there is one.
     void deliver(const QString &userId, const QByteArray &frame);
@@ -55,6 +56,7 @@ private:
         QString closeReason;
     };
 
+    void upgrade();
     void accept();
     void processInbox();
     void handleFrame(QWebSocket *socket, const QString &text);
@@ -72,6 +74,9 @@ private:
     const ChatUserSig &m_userSig;
     const SandboxClock &m_clock;
     qint64 m_appId = 0;
+    // Accepts and encrypts the connections, then hands them to m_server for the WebSocket
+    // handshake: only this way can each connection get its socket options.
+    QSslServer m_tls;
     QWebSocketServer m_server;
     QHash<QWebSocket *, Session> m_sessions;
     QHash<QString, QWebSocket *> m_online;

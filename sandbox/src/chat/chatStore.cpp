@@ -2,6 +2,7 @@
 
 #include "core/apiError.h"
 #include "core/database.h"
+#include "core/jsonWriter.h"
 #include "core/sandboxClock.h"
 
 #include <QJsonDocument>
@@ -36,16 +37,16 @@ QString notNull(const QString &text) {
 // transaction, so that a failed operation takes back only what it wrote.
 class Savepoint {
 public:
-    explicit Savepoint(const QSqlDatabase &db)
-        : m_db(db) {
-        runSql(m_db, u"SAVEPOINT chat_operation"_s);
+    explicit Savepoint(PreparedStatements &statements)
+        : m_statements(statements) {
+        m_statements.run(u"SAVEPOINT chat_operation"_s);
     }
     ~Savepoint() {
         if (!m_open)
             return;
         try {
-            runSql(m_db, u"ROLLBACK TO chat_operation"_s);
-            runSql(m_db, u"RELEASE chat_operation"_s);
+            m_statements.run(u"ROLLBACK TO chat_operation"_s);
+            m_statements.run(u"RELEASE chat_operation"_s);
         } catch (const ApiError &error) {
             qWarning("chat: cannot roll back: %s", qPrintable(error.detail));
         }
@@ -53,19 +54,14 @@ public:
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
     void commit() {
-        runSql(m_db, u"RELEASE chat_operation"_s);
+        m_statements.run(u"RELEASE chat_operation"_s);
         m_open = false;
     }
 
 private:
-    QSqlDatabase m_db;
+    PreparedStatements &m_statements;
     bool m_open = true;
 };
-
-// An event frame around data that is already serialised.
-QByteArray eventFrame(QByteArrayView name, const QByteArray &data) {
-    return "{\"event\":\"" + name.toByteArray() + "\",\"data\":" + data + '}';
-}
 
 QByteArray compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -175,24 +171,10 @@ QList<QStringList> chatMigrations() {
 
 ChatStore::ChatStore(QSqlDatabase db, const SandboxClock &clock, QString baseUrl, Deliver deliver)
     : m_db(std::move(db))
+    , m_statements(m_db)
     , m_clock(clock)
     , m_baseUrl(std::move(baseUrl))
     , m_deliver(std::move(deliver)) {}
-
-QSqlQuery &ChatStore::prepared(const QString &sql, const QVariantList &values) {
-    auto it = m_prepared.find(sql);
-    if (it == m_prepared.end()) {
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql))
-            throw ApiError::internal(query.lastError().text());
-        it = m_prepared.insert(sql, query);
-    }
-    for (qsizetype i = 0; i < values.size(); ++i)
-        it->bindValue(int(i), values[i]);
-    if (!it->exec())
-        throw ApiError::internal(it->lastError().text());
-    return *it;
-}
 
 void ChatStore::beginBatch() {
     if (!m_db.transaction())
@@ -380,7 +362,7 @@ ChatStore::Conversation &ChatStore::c2c(const QString &a, const QString &b) {
     const QString key = c2cKey(a, b);
     if (const auto it = m_byKey.constFind(key); it != m_byKey.cend())
         return m_conversations[*it];
-    Savepoint transaction(m_db);
+    Savepoint transaction(m_statements);
     Conversation &conversation = addConversation(1, key, {}, qMin(a, b), qMax(a, b));
     addMember(conversation, a);
     addMember(conversation, b);
@@ -446,40 +428,58 @@ QJsonObject ChatStore::lastMessageOf(const Conversation &conversation, const QSt
     return messageAt(conversation.id, conversation.lastSeq);
 }
 
-QJsonObject ChatStore::conversationJson(const Conversation &conversation, const QString &userId,
-                                        const QJsonObject &lastMessage) const {
+void ChatStore::writeConversation(JsonWriter &out, const Conversation &conversation, const QString &userId,
+                                  QByteArrayView lastMessage) const {
     const Member member = conversation.members.value(userId);
-    QJsonObject record{{u"conversationID"_s, conversationIdFor(conversation, userId)},
-                       {u"type"_s, conversation.type},
-                       {u"unreadCount"_s, unread(conversation, userId)},
-                       {u"isPinned"_s, member.pinned},
-                       {u"recvOpt"_s, 0},
-                       {u"draftText"_s, member.draft},
-                       {u"draftTimestamp"_s, member.draftMs / 1000},
-                       {u"orderKey"_s, qMax(conversation.lastMs, member.draftMs)},
-                       {u"lastMessage"_s, lastMessage.isEmpty() ? QJsonValue() : QJsonValue(lastMessage)}};
+    out.text("conversationID"_L1, conversationIdFor(conversation, userId))
+        .number("type"_L1, conversation.type)
+        .number("unreadCount"_L1, unread(conversation, userId))
+        .boolean("isPinned"_L1, member.pinned)
+        .number("recvOpt"_L1, 0)
+        .text("draftText"_L1, member.draft)
+        .number("draftTimestamp"_L1, member.draftMs / 1000)
+        .number("orderKey"_L1, qMax(conversation.lastMs, member.draftMs))
+        .json("lastMessage"_L1, lastMessage);
     if (conversation.type == 2) {
         const Group group = m_groups.value(conversation.groupId);
-        record[u"groupID"_s] = conversation.groupId;
-        record[u"showName"_s] = group.name.isEmpty() ? conversation.groupId : group.name;
-        record[u"faceUrl"_s] = group.faceUrl;
-        record[u"groupType"_s] = group.type;
+        out.text("groupID"_L1, conversation.groupId)
+            .text("showName"_L1, group.name.isEmpty() ? conversation.groupId : group.name)
+            .text("faceUrl"_L1, group.faceUrl)
+            .text("groupType"_L1, group.type);
     } else {
         const QString peer = conversation.userA == userId ? conversation.userB : conversation.userA;
         const Profile profile = m_profiles.value(peer);
-        record[u"userID"_s] = peer;
-        record[u"showName"_s] = profile.nickName.isEmpty() ? peer : profile.nickName;
-        record[u"faceUrl"_s] = profile.faceUrl;
+        out.text("userID"_L1, peer)
+            .text("showName"_L1, profile.nickName.isEmpty() ? peer : profile.nickName)
+            .text("faceUrl"_L1, profile.faceUrl);
     }
-    return record;
 }
 
-void ChatStore::notifyConversation(const Conversation &conversation, const QString &userId,
-                                   const QString &eventName) {
-    event(userId, eventName,
-          QJsonObject{{u"conversation"_s,
-                       conversationJson(conversation, userId, lastMessageOf(conversation, userId))},
-                      {u"totalUnreadCount"_s, totalUnread(userId)}});
+QByteArray ChatStore::lastMessageBytes(const Conversation &conversation, const QString &userId) const {
+    const QJsonObject message = lastMessageOf(conversation, userId);
+    return message.isEmpty() ? QByteArray() : compact(message);
+}
+
+QJsonObject ChatStore::conversationJson(const Conversation &conversation, const QString &userId) const {
+    JsonWriter out;
+    out.beginObject();
+    writeConversation(out, conversation, userId, lastMessageBytes(conversation, userId));
+    out.endObject();
+    return QJsonDocument::fromJson(out.take()).object();
+}
+
+QByteArray ChatStore::conversationEvent(QLatin1StringView name, const Conversation &conversation,
+                                        const QString &userId, QByteArrayView lastMessage) const {
+    JsonWriter out;
+    out.beginObject().text("event"_L1, name).beginObject("data"_L1).beginObject("conversation"_L1);
+    writeConversation(out, conversation, userId, lastMessage);
+    out.endObject().number("totalUnreadCount"_L1, totalUnread(userId)).endObject().endObject();
+    return out.take();
+}
+
+void ChatStore::notifyConversation(const Conversation &conversation, const QString &userId) {
+    m_deliver(userId, conversationEvent("conversationChanged"_L1, conversation, userId,
+                                        lastMessageBytes(conversation, userId)));
 }
 
 QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
@@ -488,16 +488,19 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     if (!clientMsgId.isEmpty() && !idPattern.match(clientMsgId).hasMatch())
         refuse(ChatCode::invalidParameters, u"clientMsgID must be 1 to 64 letters, digits, '-' or '_'"_s);
     if (!clientMsgId.isEmpty()) {
+        // Nearly every send is new: a one-column look-up tells, the whole row is read for a repeat.
         QSqlQuery &existing =
-            prepared(u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
-        const bool repeated = existing.next();
-        const QString repeatedSender = repeated ? existing.value(5).toString() : QString();
-        const QJsonObject stored = repeated ? messageFromRow(existing) : QJsonObject();
+            m_statements.run(u"SELECT sender FROM chat_messages WHERE msg_id = ?"_s, {clientMsgId});
+        const std::optional<QString> repeatedSender =
+            existing.next() ? std::optional(existing.value(0).toString()) : std::nullopt;
         existing.finish();
-        if (repeated) {
-            if (repeatedSender != sender)
+        if (repeatedSender) {
+            if (*repeatedSender != sender)
                 refuse(ChatCode::invalidParameters, u"clientMsgID already used"_s);
-            return stored;
+            QSqlQuery stored =
+                runSql(m_db, u"SELECT "_s + messageColumns + u" WHERE m.msg_id = ?"_s, {clientMsgId});
+            if (stored.next())
+                return messageFromRow(stored);
         }
     }
     const int elemType = elem.value(u"elemType"_s).toInt();
@@ -540,8 +543,8 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
     const Profile profile = m_profiles.value(sender);
     QStringList revealed;
     {
-        Savepoint transaction(m_db);
-        prepared(
+        Savepoint transaction(m_statements);
+        m_statements.run(
             u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
             " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
@@ -549,14 +552,16 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
              elemType, notNull(text), notNull(customData), notNull(customDesc), notNull(customExt),
              notNull(cloudCustomData)});
         // The sender has read everything up to their own message, so unread counts never include it.
-        prepared(u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
-                 {seq, sender, conversation->id});
+        m_statements.run(
+            u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
+            {seq, sender, conversation->id});
         for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
             if (it->hidden && it.key() != sender)
                 revealed << it.key();
         }
         if (!revealed.isEmpty()) {
-            prepared(u"UPDATE chat_members SET hidden = 0 WHERE conversation = ?"_s, {conversation->id});
+            m_statements.run(u"UPDATE chat_members SET hidden = 0 WHERE conversation = ?"_s,
+                             {conversation->id});
         }
         transaction.commit();
     }
@@ -588,24 +593,31 @@ QJsonObject ChatStore::send(const QString &sender, const QJsonObject &target, co
             QJsonObject{{u"data"_s, customData}, {u"desc"_s, customDesc}, {u"extension"_s, customExt}};
 
     // The message is serialised once for all recipients; only the conversation record and the
-    // counts differ between them.
+    // counts differ between them, and those are written straight into each frame.
     const QByteArray messageBytes = compact(message);
     for (auto it = conversation->members.cbegin(); it != conversation->members.cend(); ++it) {
         const QString &member = it.key();
-        // Recipients find the last message in the event's "message"; not repeating it halves the
-        // bytes of the busiest event.
-        const QJsonObject record =
-            conversationJson(*conversation, member, member == sender ? message : QJsonObject());
         if (member == sender) {
-            event(member, senderWasHidden ? u"newConversation"_s : u"conversationChanged"_s,
-                  QJsonObject{{u"conversation"_s, record}, {u"totalUnreadCount"_s, totalUnread(member)}});
+            m_deliver(member,
+                      conversationEvent(senderWasHidden ? "newConversation"_L1 : "conversationChanged"_L1,
+                                        *conversation, member, messageBytes));
             continue;
         }
-        m_deliver(member,
-                  eventFrame("newMessage",
-                             "{\"message\":" + messageBytes + ",\"conversation\":" + compact(record) +
-                                 ",\"isNewConversation\":" + (revealed.contains(member) ? "true" : "false") +
-                                 ",\"totalUnreadCount\":" + QByteArray::number(totalUnread(member)) + '}'));
+        // Recipients find the last message in the event's "message"; not repeating it in the
+        // conversation record halves the bytes of the busiest event.
+        JsonWriter out;
+        out.beginObject()
+            .text("event"_L1, "newMessage"_L1)
+            .beginObject("data"_L1)
+            .json("message"_L1, messageBytes)
+            .beginObject("conversation"_L1);
+        writeConversation(out, *conversation, member, {});
+        out.endObject()
+            .boolean("isNewConversation"_L1, revealed.contains(member))
+            .number("totalUnreadCount"_L1, totalUnread(member))
+            .endObject()
+            .endObject();
+        m_deliver(member, out.take());
     }
     return message;
 }
@@ -756,7 +768,7 @@ QJsonObject ChatStore::conversationList(const QString &userId, int offset, int c
     count = std::clamp(count, 1, 100);
     QJsonArray list;
     for (qsizetype i = offset; i < qMin<qsizetype>(visible.size(), offset + count); ++i)
-        list.append(conversationJson(*visible[i], userId, lastMessageOf(*visible[i], userId)));
+        list.append(conversationJson(*visible[i], userId));
     const qsizetype next = qMin<qsizetype>(visible.size(), offset + count);
     return {{u"conversationList"_s, list},
             {u"nextSeq"_s, QString::number(next)},
@@ -767,7 +779,7 @@ QJsonObject ChatStore::conversation(const QString &userId, const QString &conver
     const Conversation *conversation = find(userId, conversationId);
     if (!conversation)
         refuse(ChatCode::invalidParameters, u"conversation not found: "_s + conversationId);
-    return conversationJson(*conversation, userId, lastMessageOf(*conversation, userId));
+    return conversationJson(*conversation, userId);
 }
 
 void ChatStore::markRead(const QString &userId, const QString &conversationId) {
@@ -911,7 +923,7 @@ void ChatStore::acceptFriend(const QString &userId, const QString &from) {
         refuse(ChatCode::friendNotFound, u"no friend request from "_s + from);
     const qint64 now = m_clock.nowMs();
     {
-        Savepoint transaction(m_db);
+        Savepoint transaction(m_statements);
         runSql(m_db,
                u"DELETE FROM chat_friend_requests WHERE (from_user = ? AND to_user = ?)"
                " OR (from_user = ? AND to_user = ?)"_s,
@@ -959,7 +971,7 @@ void ChatStore::createGroup(const QString &groupId, const QString &name, const Q
                             const QStringList &members) {
     if (groupId.isEmpty() || groupId.size() > 48)
         refuse(ChatCode::invalidParameters, u"groupID must be 1 to 48 characters"_s);
-    Savepoint transaction(m_db);
+    Savepoint transaction(m_statements);
     if (!m_groups.contains(groupId)) {
         const Group group{name, u"Work"_s, QString(), owner};
         runSql(m_db,
@@ -1058,7 +1070,7 @@ void ChatStore::fill(const QString &groupId, const QString &sender, int count) {
     if (!conversation)
         refuse(ChatCode::permissionDenied, u"not a member of "_s + groupId);
     const Profile profile = m_profiles.value(sender);
-    Savepoint transaction(m_db);
+    Savepoint transaction(m_statements);
     QSqlQuery insert(m_db);
     insert.prepare(
         u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/database.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLatin1StringView>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class JsonWriter;
 class SandboxClock;
 
 // A refusal of the chat service: the code and text the client's SDK layer reports.
@@ -150,24 +156,28 @@ private:
     void addMember(Conversation &conversation, const QString &userId);
     void saveMember(const Conversation &conversation, const QString &userId);
     QString conversationIdFor(const Conversation &conversation, const QString &userId) const;
-    QJsonObject conversationJson(const Conversation &conversation, const QString &userId,
-                                 const QJsonObject &lastMessage) const;
+    // The members of the conversation's record as `userId` sees it, into an open object;
+    // `lastMessage` is the serialised message or empty (null).
+    void writeConversation(JsonWriter &out, const Conversation &conversation, const QString &userId,
+                           QByteArrayView lastMessage) const;
+    // The record with its last message, for replies.
+    QJsonObject conversationJson(const Conversation &conversation, const QString &userId) const;
+    // The event `name` with the record and the user's total unread count.
+    QByteArray conversationEvent(QLatin1StringView name, const Conversation &conversation,
+                                 const QString &userId, QByteArrayView lastMessage) const;
     QJsonObject lastMessageOf(const Conversation &conversation, const QString &userId) const;
+    QByteArray lastMessageBytes(const Conversation &conversation, const QString &userId) const;
     QJsonObject messageAt(qint64 conversationId, qint64 seq) const;
     std::pair<Conversation *, qint64> locate(const QString &userId, const QString &msgId);
     int unread(const Conversation &conversation, const QString &userId) const;
-    void notifyConversation(const Conversation &conversation, const QString &userId,
-                            const QString &event = QStringLiteral("conversationChanged"));
+    void notifyConversation(const Conversation &conversation, const QString &userId);
     void notifyFriendApplications(const QString &userId);
     void event(const QString &userId, const QString &name, const QJsonValue &data) const;
     bool isKnownUser(const QString &userId) const;
     QString absoluteUrl(const QString &url) const;
 
-    // Runs a statement of the busiest paths, prepared once and kept.
-    QSqlQuery &prepared(const QString &sql, const QVariantList &values);
-
     QSqlDatabase m_db;
-    QHash<QString, QSqlQuery> m_prepared;
+    PreparedStatements m_statements;
     const SandboxClock &m_clock;
     QString m_baseUrl;
     Deliver m_deliver;

@@ -79,6 +79,26 @@ QSqlQuery runSql(const QSqlDatabase &db, const QString &sql, const QVariantList 
     return query;
 }
 
+PreparedStatements::PreparedStatements(QSqlDatabase db)
+    : m_db(std::move(db)) {}
+
+QSqlQuery &PreparedStatements::run(const QString &sql, const QVariantList &values) {
+    auto it = m_queries.find(sql);
+    if (it == m_queries.end()) {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw ApiError::internal(query.lastError().text());
+        it = m_queries.emplace(sql, std::move(query)).first;
+    }
+    QSqlQuery &query = it->second;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    if (!query.exec())
+        throw ApiError::internal(query.lastError().text());
+    return query;
+}
+
 Transaction::Transaction(QSqlDatabase db)
     : m_db(std::move(db)) {
     if (!m_db.transaction())

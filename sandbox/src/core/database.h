@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <unordered_map>
+
 // One schema step of a module: its SQL statements, run together in one transaction.
 using Migration = QStringList;
 
@@ -32,6 +34,22 @@ private:
 // Runs `sql` with positional `values`; throws ApiError (internal error) when it fails so a broken
 // statement surfaces as a clean 500 reply instead of being ignored.
 QSqlQuery runSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+// Statements of a connection's busiest paths, each prepared once and kept: parsing a statement
+// costs more than running it. A query that returned rows must be finish()ed before its next run
+// if the caller did not read them all.
+class PreparedStatements {
+public:
+    explicit PreparedStatements(QSqlDatabase db);
+
+    // Binds `values` in order and runs the statement; throws ApiError (internal error) on failure.
+    QSqlQuery &run(const QString &sql, const QVariantList &values = {});
+
+private:
+    QSqlDatabase m_db;
+    // Node-based, so that a query handed out stays in place while further statements are added.
+    std::unordered_map<QString, QSqlQuery> m_queries;
+};
 
 // One transaction on `db`: begun by the constructor, kept only by commit(), rolled back by the
 // destructor otherwise, so an exception between the two can never leave the connection inside
