@@ -276,8 +276,25 @@ private slots:
             QCOMPARE(QImageReader(*copy).size(), QSize(1620, 1080));
     }
 
-    // The orientation tag is not applied: the copy has the stored pixels in their stored order.
-    void orientationTagLeavesStoredOrientation() {
+    // The copy has no orientation tag of its own, so it is turned as the original's tag says:
+    // stored 3000 × 2000 with "turn a quarter clockwise" is seen as 2000 × 3000, its left half on top.
+    void orientationTagIsAppliedToTheCopy_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("red");
+        QTest::addColumn<QPoint>("blue");
+        QTest::newRow("upright") << 1 << QSize(1620, 1080) << QPoint(100, 540) << QPoint(1520, 540);
+        QTest::newRow("mirrored") << 2 << QSize(1620, 1080) << QPoint(1520, 540) << QPoint(100, 540);
+        QTest::newRow("half turn") << 3 << QSize(1620, 1080) << QPoint(1520, 540) << QPoint(100, 540);
+        QTest::newRow("quarter turn clockwise")
+            << 6 << QSize(1080, 1620) << QPoint(540, 100) << QPoint(540, 1520);
+        QTest::newRow("quarter turn back") << 8 << QSize(1080, 1620) << QPoint(540, 1520) << QPoint(540, 100);
+    }
+    void orientationTagIsAppliedToTheCopy() {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, blue);
         QImage picture(3000, 2000, QImage::Format_RGB32);
         picture.fill(Qt::blue);
         for (int y = 0; y < 2000; ++y)
@@ -286,23 +303,21 @@ private slots:
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::WriteOnly));
         QVERIFY(picture.save(&buffer, "JPEG", 95));
-        const QString folder = m_dir.filePath(u"rotated"_s);
+        const QString folder = m_dir.filePath(u"rotated%1"_s.arg(orientation));
         QVERIFY(QDir().mkpath(folder));
         const QString file = QDir(folder).filePath(u"rotated.jpg"_s);
         QFile output(file);
         QVERIFY(output.open(QIODevice::WriteOnly));
-        output.write(withOrientation(bytes, 6));
+        output.write(withOrientation(bytes, orientation));
         output.close();
-        QCOMPARE(QImageReader(file).transformation(), QImageIOHandler::TransformationRotate90);
 
         const std::optional<QString> copy = QCoro::waitFor(ImageUploader::compressImage(file));
         QVERIFY(copy);
         const QImage result(*copy);
-        QCOMPARE(result.size(), QSize(1620, 1080));
-        const QRgb left = result.pixel(100, 540);
-        const QRgb right = result.pixel(1520, 540);
-        QVERIFY2(qRed(left) > 200 && qBlue(left) < 50, "red stays on the left");
-        QVERIFY2(qBlue(right) > 200 && qRed(right) < 50, "blue stays on the right");
+        QCOMPARE(result.size(), size);
+        QVERIFY2(qRed(result.pixel(red)) > 200 && qBlue(result.pixel(red)) < 50, "red where the tag puts it");
+        QVERIFY2(qBlue(result.pixel(blue)) > 200 && qRed(result.pixel(blue)) < 50,
+                 "blue where the tag puts it");
     }
 
     void smallPictureIsItsOwnCopy() {

@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -91,6 +92,21 @@ struct Compressed {
     QString error;
 };
 
+// The picture as it is meant to be seen: the file's orientation tag (mirror or flip first, then a
+// quarter turn clockwise, as the tag's values are defined) applied to its stored pixels. The copy
+// carries no tag of its own, so without this a rotated camera picture would lie on its side.
+QImage upright(QImage image, QImageIOHandler::Transformations orientation) {
+    if (orientation == QImageIOHandler::TransformationNone)
+        return image;
+    if (orientation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+                                      orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 // The whole compression, on a worker thread.
 Compressed compressOnWorker(const QString &file, qint64 nowMs) {
     QImageReader probe(file);
@@ -107,17 +123,22 @@ Compressed compressOnWorker(const QString &file, qint64 nowMs) {
     }
     if (size.width() <= ImageUploader::shortSide && size.height() <= ImageUploader::shortSide)
         return {file, {}};
-    const QSize target = ImageUploader::compressedSize(size);
+    // The sizes are those of the picture as seen; it is decoded and scaled as stored, then turned.
+    const QImageIOHandler::Transformations orientation = probe.transformation();
+    const bool quarterTurn = orientation.testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize target = ImageUploader::compressedSize(quarterTurn ? size.transposed() : size);
+    const QSize storedTarget = quarterTurn ? target.transposed() : target;
     const QImage scaled = decoded.isNull()
-                              ? ImageUploader::decodeScaled(file, size, target, &error)
-                              : decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                              ? ImageUploader::decodeScaled(file, size, storedTarget, &error)
+                              : decoded.scaled(storedTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return {std::nullopt, error.isEmpty() ? u"无法解析图片"_s : error};
+    const QImage copy = upright(scaled, orientation);
 
     const QFileInfo info(file);
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix().toLower();
     const bool png = extension == u".png"_s;
-    const ImageUploader::Encoded encoded = ImageUploader::encodeCompressed(scaled, png);
+    const ImageUploader::Encoded encoded = ImageUploader::encodeCompressed(copy, png);
     if (encoded.bytes.isEmpty())
         return {std::nullopt, u"图片编码失败"_s};
 

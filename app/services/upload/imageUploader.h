@@ -46,12 +46,13 @@ public:
     // Decodes `file` at `target` size: a JPEG is decoded by its DCT scaling at the smallest 1/2,
     // 1/4 or 1/8 that stays at or above `target`, row by row into a smooth scaler (a CMYK one
     // whole, through Qt's reader), so that only the result and a few rows are held; any other
-    // format whole, then smoothly scaled. The stored orientation is kept (no EXIF rotation).
+    // format whole, then smoothly scaled. Sizes and pixels are as stored (no orientation applied).
     static QImage decodeScaled(const QString &file, QSize original, QSize target, QString *error);
 
     // The compressed copy of `file` in the folder "压缩" beside it, named "<base>_<ms>_compressed
-    // <.ext lower case>"; the file itself when it is small enough; absent when it cannot be read
-    // (logged as "图片压缩失败: …").
+    // <.ext lower case>", upright (the file's orientation tag applied, since the copy has none);
+    // the file itself when it is small enough; absent when it cannot be read (logged as
+    // "图片压缩失败: …").
     static QCoro::Task<std::optional<QString>> compressImage(QString file);
 
     // Uploads `file` and then its compressed copy; `onProgress(sent, total)` counts both bodies.
