@@ -32,6 +32,7 @@ public:
     // The context card of a post: pictures, both prices and the four counts (short form).
     static QString contextCardText(const ContentWaterfallData &post);
 
+    const PagedList &list() const { return m_list; }
     const QList<ContentWaterfallData> &posts() const { return m_list.rows(); }
     int page() const { return m_list.page(); }
     bool hasMore() const { return m_list.hasMore(); }

@@ -25,6 +25,8 @@ public:
     static constexpr qint64 loadGuardMs = 500;
     static constexpr qint64 refreshGuardMs = 1000;
 
+    // The rows loaded so far.
+    virtual qsizetype size() const = 0;
     int pageSize() const { return m_pageSize; }
     int page() const { return m_page; }
     bool hasMore() const { return m_hasMore; }
@@ -78,6 +80,7 @@ public:
         , m_fetch(std::move(fetch)) {}
 
     const QList<Row> &rows() const { return m_rows; }
+    qsizetype size() const override { return m_rows.size(); }
 
     // Loads the next page (subject to the guards).
     QCoro::Task<> loadNextPage() {
