@@ -66,15 +66,6 @@ void check(QActionGroup *group, const QVariant &value) {
         action->setChecked(action->data() == value);
 }
 
-QToolButton *headerButton(QWidget *header, const QString &objectName) {
-    auto *button = new QToolButton(header);
-    button->setObjectName(objectName);
-    button->setProperty("listHeader", true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(18, 18));
-    return button;
-}
-
 void SortButtons::show(const QString &sortType, const QString &sortField, const QString &label) const {
     const QColor iconColour = QColor::fromRgba(Theme::text);
     const bool ascending = sortType == u"asc"_s;

@@ -15,11 +15,10 @@ class QPainter;
 class QRect;
 class QToolButton;
 class QUrl;
-class QWidget;
 
 // What the list pages' card grids share: how the view is set up, the card layout for its width
 // (cards at most 200 wide, 16 apart, rows 24 apart, 3:4), the card's background, cover and hover
-// outline, their header's buttons and the checkable choices of their sort menus.
+// outline, their sort buttons and the checkable choices of their sort menus.
 namespace CardGrid {
 
 // Wrapping rows of equal cells, no selection or editing, pixel scrolling, hover, context-menu
@@ -32,10 +31,6 @@ std::optional<QSize> relayout(QListView *grid);
 QAction *addChoice(QMenu *menu, QActionGroup *group, const QString &text, const QVariant &value);
 // Checks the entry of `group` that carries `value`.
 void check(QActionGroup *group, const QVariant &value);
-
-// A button of a list page's header with the pointing hand and 18-pixel icons; the pages' style
-// sheets reach it through the property "listHeader".
-QToolButton *headerButton(QWidget *header, const QString &objectName);
 
 // The header's sort buttons and the choices of their menus.
 struct SortButtons {

@@ -2,6 +2,7 @@
 
 #include "controls/cardGrid.h"
 #include "controls/cardListBody.h"
+#include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
 #include "pages/contentPages/contentCardDelegate.h"
 #include "pages/contentPages/manageContentGridModel.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
-#include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
 #include <QToolButton>
@@ -63,20 +63,14 @@ ManageContentPage::ManageContentPage(const QList<int> &statusCodes, BackendClien
 ManageContentPage::~ManageContentPage() = default;
 
 QWidget *ManageContentPage::buildHeader() {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 8, 0);
-    row->setSpacing(6);
-
-    m_search = new ListSearchBox(u"搜索标题、正文"_s, header);
+    auto *header = new ListPageHeader(u"搜索标题、正文"_s, this);
+    m_search = header->searchBox();
     connect(m_search, &ListSearchBox::submitted, this, [this] {
         auto task = m_state->submitSearch();
         Q_UNUSED(task);
     });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
-    row->addWidget(m_search);
-    row->addStretch(1);
 
     // Both menus open at the pointer.
     auto *directionMenu = new QMenu(this);
@@ -88,11 +82,10 @@ QWidget *ManageContentPage::buildHeader() {
         auto task = m_state->chooseSortType(action->data().toString());
         Q_UNUSED(task);
     });
-    m_sort.direction = CardGrid::headerButton(header, u"sortDirectionButton"_s);
+    m_sort.direction = header->addButton(u"sortDirectionButton"_s);
     m_sort.direction->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(m_sort.direction, &QToolButton::clicked, directionMenu,
             [directionMenu] { directionMenu->popup(QCursor::pos()); });
-    row->addWidget(m_sort.direction);
 
     auto *fieldMenu = new QMenu(this);
     fieldMenu->setObjectName(u"sortFieldMenu"_s);
@@ -104,11 +97,10 @@ QWidget *ManageContentPage::buildHeader() {
         auto task = m_state->chooseSortField(action->data().toString());
         Q_UNUSED(task);
     });
-    m_sort.field = CardGrid::headerButton(header, u"sortFieldButton"_s);
+    m_sort.field = header->addButton(u"sortFieldButton"_s);
     m_sort.field->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_sort.field, &QToolButton::clicked, fieldMenu,
             [fieldMenu] { fieldMenu->popup(QCursor::pos()); });
-    row->addWidget(m_sort.field);
     return header;
 }
 

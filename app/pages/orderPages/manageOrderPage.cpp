@@ -3,6 +3,7 @@
 #include "controls/cardGrid.h"
 #include "controls/cardListBody.h"
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageOrderGridModel.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -96,43 +96,30 @@ ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<
 ManageOrderPage::~ManageOrderPage() = default;
 
 QWidget *ManageOrderPage::buildHeader() {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 8, 0);
-    row->setSpacing(6);
-
-    m_search = new ListSearchBox(u"搜索订单买家/卖家/主题/地址"_s, header);
+    auto *header = new ListPageHeader(u"搜索订单买家/卖家/主题/地址"_s, this);
+    m_search = header->searchBox();
     connect(m_search, &ListSearchBox::submitted, this, [this] {
         auto task = m_state->submitSearch();
         Q_UNUSED(task);
     });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
-    row->addWidget(m_search);
-    row->addStretch(1);
 
     // The header's menus drop down from their buttons.
-    auto headerButton = [header](const QString &name) {
-        QToolButton *button = CardGrid::headerButton(header, name);
+    auto addButton = [header](const QString &name, QMenu *menu) {
+        QToolButton *button = header->addButton(name);
         button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(menu);
         return button;
     };
-    m_sort.direction = headerButton(u"sortDirectionButton"_s);
+    m_sort.direction = addButton(u"sortDirectionButton"_s, buildSortDirectionMenu());
     m_sort.direction->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_sort.direction->setMenu(buildSortDirectionMenu());
-    row->addWidget(m_sort.direction);
-
-    m_sort.field = headerButton(u"sortFieldButton"_s);
+    m_sort.field = addButton(u"sortFieldButton"_s, buildSortFieldMenu());
     m_sort.field->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_sort.field->setMenu(buildSortFieldMenu());
-    row->addWidget(m_sort.field);
-
-    m_cleanup = headerButton(u"cleanupButton"_s);
+    m_cleanup = addButton(u"cleanupButton"_s, buildCleanupMenu());
     m_cleanup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_cleanup->setIcon(OrderPageIcons::cleanupFilter(QColor::fromRgba(Theme::text)));
     m_cleanup->setIconSize(QSize(16, 16));
-    m_cleanup->setMenu(buildCleanupMenu());
-    row->addWidget(m_cleanup);
     return header;
 }
 
