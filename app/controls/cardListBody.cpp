@@ -4,6 +4,7 @@
 
 #include "imagecache/networkImageCache.h"
 
+#include <QAbstractItemModel>
 #include <QEvent>
 #include <QLabel>
 #include <QListView>
@@ -30,6 +31,12 @@ CardListBody::CardListBody(const QString &gridName, QAbstractItemModel *model,
     m_grid->viewport()->installEventFilter(this);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_grid);
+    // After the model has announced its rows, so that a grid shown under a resting pointer
+    // finds the card there.
+    connect(model, &QAbstractItemModel::modelReset, this, &CardListBody::followRowCount);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &CardListBody::followRowCount);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &CardListBody::followRowCount);
+    followRowCount();
 
     connect(m_grid, &QListView::clicked, this,
             [this](const QModelIndex &index) { emit cardClicked(index.row()); });
@@ -45,8 +52,8 @@ CardListBody::CardListBody(const QString &gridName, QAbstractItemModel *model,
     connect(&images, &NetworkImageCache::imageFailed, m_grid->viewport(), qOverload<>(&QWidget::update));
 }
 
-void CardListBody::showEmpty(bool empty) {
-    m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_grid);
+void CardListBody::followRowCount() {
+    m_stack->setCurrentWidget(m_grid->model()->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_grid);
 }
 
 bool CardListBody::eventFilter(QObject *watched, QEvent *event) {

@@ -12,7 +12,7 @@ class QPoint;
 class QStackedLayout;
 
 // The body of a list page: its grid of cards (set up through CardGrid, repainted as pictures
-// arrive), or "暂无数据" in its place while the list is empty.
+// arrive), or "暂无数据" in its place while the model has no rows.
 class CardListBody : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +22,6 @@ public:
                  NetworkImageCache &images, QWidget *parent = nullptr);
 
     QListView *grid() const { return m_grid; }
-    void showEmpty(bool empty);
 
 signals:
     void cardClicked(int row);
@@ -37,6 +36,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void followRowCount();
+
     QStackedLayout *m_stack;
     QListView *m_grid;
     QLabel *m_empty;

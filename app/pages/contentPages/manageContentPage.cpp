@@ -53,10 +53,7 @@ ManageContentPage::ManageContentPage(const QList<int> &statusCodes, BackendClien
     m_contextCard = new OrderDetailsPanel(this);
 
     connect(m_state, &ManageContentPageState::queryChanged, this, &ManageContentPage::updateHeader);
-    connect(m_state, &ManageContentPageState::postsReset, this, &ManageContentPage::updateBody);
-    connect(m_state, &ManageContentPageState::postsAppended, this, &ManageContentPage::updateBody);
     updateHeader();
-    updateBody();
     showStatus(statusCodes);
 }
 
@@ -125,10 +122,6 @@ QListView *ManageContentPage::grid() const {
 void ManageContentPage::updateHeader() {
     m_sort.show(m_state->sortType(), m_state->sortField(), m_state->sortLabel());
     m_search->showText(m_state->searchText());
-}
-
-void ManageContentPage::updateBody() {
-    m_body->showEmpty(m_state->posts().isEmpty());
 }
 
 void ManageContentPage::showStatus(const QList<int> &statusCodes) {

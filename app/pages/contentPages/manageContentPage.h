@@ -43,7 +43,6 @@ private:
     QWidget *buildHeader();
     void buildBody();
     void updateHeader();
-    void updateBody();
 
     NetworkImageCache &m_images;
     AppEvents &m_events;

@@ -83,10 +83,7 @@ ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<
     m_details = new OrderDetailsPanel(this);
 
     connect(m_state, &ManageOrderPageState::queryChanged, this, &ManageOrderPage::updateHeader);
-    connect(m_state, &ManageOrderPageState::ordersReset, this, &ManageOrderPage::updateBody);
-    connect(m_state, &ManageOrderPageState::ordersAppended, this, &ManageOrderPage::updateBody);
     updateHeader();
-    updateBody();
 
     // On creation: listen to the scroll position and load the first page.
     auto task = m_state->showStatusGroup(statusCodes);
@@ -235,10 +232,6 @@ void ManageOrderPage::updateHeader() {
     m_cleanup->setText(ManageOrderPageState::cleanupLabel(filter));
     CardGrid::check(m_cleanupActions, int(filter));
     m_search->showText(m_state->searchText());
-}
-
-void ManageOrderPage::updateBody() {
-    m_body->showEmpty(m_state->orders().isEmpty());
 }
 
 void ManageOrderPage::showStatusGroup(const QList<int> &statusCodes) {

@@ -64,7 +64,6 @@ private:
     QMenu *buildCleanupMenu();
     void buildBody();
     void updateHeader();
-    void updateBody();
 
     std::unique_ptr<OrderListSource> m_ownedSource;
     NetworkImageCache &m_images;
