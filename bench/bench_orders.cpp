@@ -11,6 +11,7 @@
 #include "provider/appEvents.h"
 #include "provider/manageOrderPageState.h"
 #include "provider/networkImages.h"
+#include "provider/pagedListLoader.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 #include "services/init/initAppConfig.h"
@@ -255,7 +256,7 @@ int main(int argc, char **argv) {
         const qsizetype before = state.orders().size();
         QElapsedTimer load;
         load.start();
-        clock.skip(ManageOrderPageState::loadGuardMs + 1);
+        clock.skip(PagedList::loadGuardMs + 1);
         emit bar->valueChanged(bar->value());
         while (state.orders().size() == before && state.hasMore() && load.elapsed() < 10000)
             pump(2);

@@ -1,15 +1,15 @@
 #include "provider/manageContentPageState.h"
 
 #include "services/format/formatCount.h"
-#include "utils/clock.h"
-
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
 ManageContentPageState::ManageContentPageState(BackendClient &client, QObject *parent)
     : QObject(parent)
-    , m_serve(client) {
+    , m_serve(client)
+    , m_list(pageSize, [this] { return m_serve.getDisplayList(nextQuery()); }) {
+    connect(&m_list, &PagedList::rowsReset, this, &ManageContentPageState::postsReset);
+    connect(&m_list, &PagedList::rowsAppended, this, &ManageContentPageState::postsAppended);
     m_owedLoad.setSingleShot(true);
     connect(&m_owedLoad, &QTimer::timeout, this, [this] {
         auto task = getContentList();
@@ -45,7 +45,7 @@ QString ManageContentPageState::contextCardText(const ContentWaterfallData &post
 
 ContentListQuery ManageContentPageState::nextQuery() const {
     ContentListQuery query;
-    query.page = m_page;
+    query.page = m_list.page();
     query.pageSize = pageSize;
     query.status = m_statusCodes;
     query.sortField = m_sortField;
@@ -54,55 +54,20 @@ ContentListQuery ManageContentPageState::nextQuery() const {
     return query;
 }
 
-void ManageContentPageState::resetPosts() {
-    ++m_generation;
-    m_page = 1;
-    m_posts.clear();
-    m_hasMore = true;
-    m_loadIdle = true;
-    emit postsReset();
-}
-
 QCoro::Task<> ManageContentPageState::getContentList() {
-    const qint64 now = Clock::instance().nowMs();
-    if (now - m_lastRequestAt <= loadGuardMs)
-        co_return;
-    m_lastRequestAt = now;
-    if (!m_loadIdle || !m_hasMore)
-        co_return;
-    m_loadIdle = false;
-    const quint64 generation = m_generation;
-    const QPointer<ManageContentPageState> self(this);
-    auto request = m_serve.getDisplayList(nextQuery());
-    const std::optional<QList<ContentWaterfallData>> rows = co_await request;
-    // A reset meanwhile made this reply stale; the newer load owns the list.
-    if (!self || generation != m_generation)
-        co_return;
-    if (rows) {
-        if (rows->isEmpty()) {
-            m_hasMore = false;
-        } else {
-            const int first = int(m_posts.size());
-            m_posts.append(*rows);
-            ++m_page;
-            if (rows->size() < pageSize)
-                m_hasMore = false;
-            emit postsAppended(first, int(rows->size()));
-        }
-    }
-    m_loadIdle = true;
+    co_await m_list.loadNextPage();
 }
 
 QCoro::Task<> ManageContentPageState::refresh() {
-    if (Clock::instance().nowMs() - m_lastRequestAt <= refreshGuardMs)
+    if (m_list.refreshGuardHolds())
         co_return;
     m_owedLoad.stop();
-    resetPosts();
+    m_list.reset();
     co_await getContentList();
 }
 
 QCoro::Task<> ManageContentPageState::onScrolled(int offset, int maximumExtent) {
-    if (m_posts.isEmpty() || maximumExtent <= scrollTriggerPx || offset < maximumExtent - scrollTriggerPx)
+    if (posts().isEmpty() || maximumExtent <= scrollTriggerPx || offset < maximumExtent - scrollTriggerPx)
         co_return;
     co_await getContentList();
 }
@@ -142,11 +107,10 @@ QCoro::Task<> ManageContentPageState::showStatus(const QList<int> &statusCodes) 
     m_sortType = u"desc"_s;
     m_searchText.clear();
     emit queryChanged();
-    const qint64 sinceLast = Clock::instance().nowMs() - m_lastRequestAt;
-    if (!otherGroup || sinceLast > refreshGuardMs) {
+    if (!otherGroup || !m_list.refreshGuardHolds()) {
         co_await refresh();
         co_return;
     }
-    resetPosts();
-    m_owedLoad.start(int(refreshGuardMs + 1 - sinceLast));
+    m_list.reset();
+    m_owedLoad.start(m_list.msUntilRefreshAllowed());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/content/contentWaterfallData.h"
+#include "provider/pagedListLoader.h"
 #include "services/content/contentListQuery.h"
 #include "services/content/getContentServe.h"
 
@@ -13,17 +14,11 @@
 #include <utility>
 
 // The state of the content management page without its widgets: the seller's posts of one group
-// of statuses loaded so far, paging, the guards against repeated loads, sort and search.
-//
-// Loads: one request at a time, spaced more than 500 ms apart; a refresh within 1000 ms of the
-// last load is dropped; a short page (< 30 posts) or an empty one ends paging; a failed load adds
-// nothing and the next scroll tries again. Time comes from Clock::instance().
+// of statuses loaded so far and their paging (a PagedListLoader of pages of 30), sort and search.
 class ManageContentPageState : public QObject {
     Q_OBJECT
 public:
     static constexpr int pageSize = 30;
-    static constexpr qint64 loadGuardMs = 500;
-    static constexpr qint64 refreshGuardMs = 1000;
     static constexpr int scrollTriggerPx = 10;
 
     // `client` must outlive the state.
@@ -37,11 +32,12 @@ public:
     // The context card of a post: pictures, both prices and the four counts (short form).
     static QString contextCardText(const ContentWaterfallData &post);
 
-    const QList<ContentWaterfallData> &posts() const { return m_posts; }
-    int page() const { return m_page; }
-    bool hasMore() const { return m_hasMore; }
-    bool loadIdle() const { return m_loadIdle; }
-    qint64 lastRequestAt() const { return m_lastRequestAt; }
+    const PagedList &list() const { return m_list; }
+    const QList<ContentWaterfallData> &posts() const { return m_list.rows(); }
+    int page() const { return m_list.page(); }
+    bool hasMore() const { return m_list.hasMore(); }
+    bool loadIdle() const { return m_list.idle(); }
+    qint64 lastRequestAt() const { return m_list.lastRequestAt(); }
     const QString &sortField() const { return m_sortField; }
     const QString &sortType() const { return m_sortType; }
     const QString &searchText() const { return m_searchText; }
@@ -77,20 +73,12 @@ signals:
     void queryChanged();
 
 private:
-    void resetPosts();
-
     GetContentServe m_serve;
-    QList<ContentWaterfallData> m_posts;
-    int m_page = 1;
-    bool m_hasMore = true;
-    bool m_loadIdle = true;
-    qint64 m_lastRequestAt = 0;
+    PagedListLoader<ContentWaterfallData> m_list;
     QString m_sortField = QStringLiteral("updatetime");
     QString m_sortType = QStringLiteral("desc");
     QString m_searchText;
     QList<int> m_statusCodes{0};
     bool m_statusShown = false;
-    // Replies to a load started before the last reset are dropped on arrival.
-    quint64 m_generation = 0;
     QTimer m_owedLoad;
 };

@@ -1,9 +1,6 @@
 #include "provider/manageOrderPageState.h"
 
 #include "services/getInfo/orderListSource.h"
-#include "utils/clock.h"
-
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +8,15 @@ ManageOrderPageState::ManageOrderPageState(OrderListSource &source, std::functio
                                            QObject *parent)
     : QObject(parent)
     , m_source(source)
-    , m_currentUserId(std::move(currentUserId)) {
+    , m_currentUserId(std::move(currentUserId))
+    , m_list(pageSize, [this] {
+        if (m_list.rows().isEmpty())
+            m_rowsQuery = nextQuery();
+        return m_source.fetchOrderPage(nextQuery());
+    }) {
+    connect(&m_list, &PagedList::rowsReset, this, &ManageOrderPageState::ordersReset);
+    connect(&m_list, &PagedList::rowsAppended, this, &ManageOrderPageState::ordersAppended);
+    connect(&m_list, &PagedList::idleChanged, this, &ManageOrderPageState::idleChanged);
     m_owedRefresh.setSingleShot(true);
     connect(&m_owedRefresh, &QTimer::timeout, this, [this] {
         auto task = refreshPage();
@@ -21,7 +26,7 @@ ManageOrderPageState::ManageOrderPageState(OrderListSource &source, std::functio
 
 ManageOrderListQuery ManageOrderPageState::nextQuery() const {
     ManageOrderListQuery query;
-    query.page = m_page;
+    query.page = m_list.page();
     query.pageSize = pageSize;
     query.userId = m_currentUserId();
     query.keywords = m_searchText;
@@ -33,64 +38,19 @@ ManageOrderListQuery ManageOrderPageState::nextQuery() const {
     return query;
 }
 
-void ManageOrderPageState::setIdle(bool idle) {
-    if (m_idle == idle)
-        return;
-    m_idle = idle;
-    emit idleChanged(idle);
-}
-
 void ManageOrderPageState::resetRows() {
-    ++m_generation;
-    m_page = 1;
-    m_orders.clear();
-    m_hasMore = true;
-    setIdle(true);
+    m_list.reset();
     m_rowsQuery = nextQuery();
-    emit ordersReset();
 }
 
 QCoro::Task<> ManageOrderPageState::getOrderList() {
-    const qint64 now = Clock::instance().nowMs();
-    if (now - m_lastRequestAt <= loadGuardMs)
-        co_return;
-    m_lastRequestAt = now;
-    if (!m_idle || !m_hasMore)
-        co_return;
-
-    setIdle(false);
-    const quint64 generation = m_generation;
-    if (m_orders.isEmpty())
-        m_rowsQuery = nextQuery();
-    QPointer<ManageOrderPageState> self(this);
-    const ManageOrderListQuery query = nextQuery();
-    auto request = m_source.fetchOrderPage(query);
-    const std::optional<QList<ManageOrderData>> rows = co_await request;
-    // A refresh or a change of parameters meanwhile made this reply stale; the newer load owns
-    // the list and the idle flag.
-    if (!self || generation != m_generation)
-        co_return;
-
-    if (rows) {
-        if (rows->isEmpty()) {
-            m_hasMore = false;
-        } else {
-            const int first = int(m_orders.size());
-            m_orders.append(*rows);
-            ++m_page;
-            if (rows->size() < pageSize)
-                m_hasMore = false;
-            emit ordersAppended(first, int(rows->size()));
-        }
-    }
-    setIdle(true);
+    co_await m_list.loadNextPage();
 }
 
 QCoro::Task<> ManageOrderPageState::refreshPage() {
-    const qint64 now = Clock::instance().nowMs();
-    if (now - m_lastRequestAt <= refreshGuardMs) {
+    if (m_list.refreshGuardHolds()) {
         if (m_refreshOwed)
-            m_owedRefresh.start(int(qMax<qint64>(1, m_lastRequestAt + refreshGuardMs + 1 - now)));
+            m_owedRefresh.start(m_list.msUntilRefreshAllowed());
         co_return;
     }
     m_refreshOwed = false;
@@ -111,8 +71,7 @@ QCoro::Task<> ManageOrderPageState::parametersChanged() {
     // The rows on screen answer other parameters. When the refresh guard holds the new load
     // back, they go at once and the load follows as soon as the guard allows.
     m_refreshOwed = true;
-    const qint64 now = Clock::instance().nowMs();
-    if (now - m_lastRequestAt <= refreshGuardMs)
+    if (m_list.refreshGuardHolds())
         resetRows();
     co_await refreshPage();
 }
@@ -122,7 +81,7 @@ bool ManageOrderPageState::reachesEnd(int offset, int maximumExtent) {
 }
 
 QCoro::Task<> ManageOrderPageState::onScrolled(int offset, int maximumExtent) {
-    if (m_orders.isEmpty() || !reachesEnd(offset, maximumExtent))
+    if (orders().isEmpty() || !reachesEnd(offset, maximumExtent))
         co_return;
     co_await getOrderList();
 }

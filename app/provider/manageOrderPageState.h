@@ -2,6 +2,7 @@
 
 #include "models/order/manageOrderData.h"
 #include "models/order/manageOrderListQuery.h"
+#include "provider/pagedListLoader.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -14,18 +15,12 @@
 
 class OrderListSource;
 
-// The state of the order list page without its widgets: the rows loaded so far, paging, the
-// guards against repeated loads, sort, clean-up filter, search text and the status group.
-//
-// Loads: one request at a time; a load within 500 ms of the previous one is dropped, a full
-// refresh within 1000 ms is dropped; a short page (< 30 rows) or an empty one ends paging.
-// Time comes from Clock::instance().
+// The state of the order list page without its widgets: the rows loaded so far and their paging
+// (a PagedListLoader of pages of 30), sort, clean-up filter, search text and the status group.
 class ManageOrderPageState : public QObject {
     Q_OBJECT
 public:
     static constexpr int pageSize = 30;
-    static constexpr qint64 loadGuardMs = 500;
-    static constexpr qint64 refreshGuardMs = 1000;
     static constexpr int scrollTriggerPx = 10;
 
     enum class CleanupFilter { All, NotCleared, Clearing, Cleared };
@@ -34,11 +29,12 @@ public:
     ManageOrderPageState(OrderListSource &source, std::function<qint64()> currentUserId,
                          QObject *parent = nullptr);
 
-    const QList<ManageOrderData> &orders() const { return m_orders; }
-    int page() const { return m_page; }
-    bool hasMore() const { return m_hasMore; }
-    bool idle() const { return m_idle; }
-    qint64 lastRequestAt() const { return m_lastRequestAt; }
+    const PagedList &list() const { return m_list; }
+    const QList<ManageOrderData> &orders() const { return m_list.rows(); }
+    int page() const { return m_list.page(); }
+    bool hasMore() const { return m_list.hasMore(); }
+    bool idle() const { return m_list.idle(); }
+    qint64 lastRequestAt() const { return m_list.lastRequestAt(); }
     const QString &sortField() const { return m_sortField; }
     const QString &sortType() const { return m_sortType; }
     std::optional<bool> clearedFilter() const { return m_clearedFilter; }
@@ -86,18 +82,13 @@ signals:
 
 private:
     void resetRows();
-    void setIdle(bool idle);
     // What is shown no longer matches the chosen parameters: refresh now or, when the refresh
     // guard forbids it, empty the list and refresh as soon as the guard allows.
     QCoro::Task<> parametersChanged();
 
     OrderListSource &m_source;
     std::function<qint64()> m_currentUserId;
-    QList<ManageOrderData> m_orders;
-    int m_page = 1;
-    bool m_hasMore = true;
-    bool m_idle = true;
-    qint64 m_lastRequestAt = 0;
+    PagedListLoader<ManageOrderData> m_list;
     QString m_sortField = QStringLiteral("updatetime");
     QString m_sortType = QStringLiteral("desc");
     std::optional<bool> m_clearedFilter;
@@ -105,8 +96,6 @@ private:
     QString m_searchText;
     QList<int> m_statusCodes;
     bool m_statusShown = false;
-    // Replies of a superseded list (before the last refresh) are dropped on arrival.
-    quint64 m_generation = 0;
     // The parameters the rows on screen were loaded with (page aside).
     ManageOrderListQuery m_rowsQuery;
     bool m_refreshOwed = false;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "provider/pagedListModel.h"
 
 class ManageContentPageState;
 struct ContentWaterfallData;
 
 // The content page's posts as a Qt model, following the page state's appends and resets.
-class ManageContentGridModel : public QAbstractListModel {
+class ManageContentGridModel : public PagedListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -16,13 +16,10 @@ public:
 
     explicit ManageContentGridModel(const ManageContentPageState &state, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     const ContentWaterfallData *post(int row) const;
 
 private:
     const ManageContentPageState &m_state;
-    // Rows announced to the views; trails the state's list between its change and our signal.
-    int m_rows = 0;
 };

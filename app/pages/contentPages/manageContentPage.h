@@ -1,21 +1,20 @@
 #pragma once
 
+#include "controls/cardGrid.h"
+
 #include <QList>
 #include <QWidget>
 
 class AppEvents;
 class BackendClient;
+class CardListBody;
 class ContentCardDelegate;
+class ListSearchBox;
 class ManageContentGridModel;
 class ManageContentPageState;
 class NetworkImageCache;
 class OrderDetailsPanel;
-class QActionGroup;
-class QLabel;
-class QLineEdit;
 class QListView;
-class QStackedLayout;
-class QToolButton;
 
 // The seller's posts of one status group as a grid of cards, with search and sorting. A click
 // opens the post in the editor; a right click shows its figures. The logic lives in
@@ -32,7 +31,7 @@ public:
     void showStatus(const QList<int> &statusCodes);
 
     ManageContentPageState &state() const { return *m_state; }
-    QListView *grid() const { return m_grid; }
+    QListView *grid() const;
     OrderDetailsPanel *contextCard() const { return m_contextCard; }
 
     // A click on the card of `row`.
@@ -40,28 +39,18 @@ public:
     // A right click on the card of `row`.
     void showContextCard(int row, const QPoint &globalPos);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *buildHeader();
-    void buildGrid();
+    void buildBody();
     void updateHeader();
-    void updateBody();
-    void relayoutGrid();
 
     NetworkImageCache &m_images;
     AppEvents &m_events;
     ManageContentPageState *m_state;
     ManageContentGridModel *m_model = nullptr;
     ContentCardDelegate *m_delegate = nullptr;
-    QLineEdit *m_search = nullptr;
-    QToolButton *m_sortDirection = nullptr;
-    QToolButton *m_sortField = nullptr;
-    QActionGroup *m_sortTypeActions = nullptr;
-    QActionGroup *m_sortFieldActions = nullptr;
-    QStackedLayout *m_body = nullptr;
-    QListView *m_grid = nullptr;
-    QLabel *m_empty = nullptr;
+    ListSearchBox *m_search = nullptr;
+    CardGrid::SortButtons m_sort;
+    CardListBody *m_body = nullptr;
     OrderDetailsPanel *m_contextCard = nullptr;
 };

@@ -3,31 +3,11 @@
 #include "provider/manageOrderPageState.h"
 
 ManageOrderGridModel::ManageOrderGridModel(const ManageOrderPageState &state, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_state(state)
-    , m_rows(int(state.orders().size())) {
-    connect(&state, &ManageOrderPageState::ordersReset, this, [this] {
-        beginResetModel();
-        m_rows = int(m_state.orders().size());
-        endResetModel();
-    });
-    connect(&state, &ManageOrderPageState::ordersAppended, this, [this](int first, int count) {
-        if (count <= 0)
-            return;
-        beginInsertRows({}, first, first + count - 1);
-        m_rows = int(m_state.orders().size());
-        endInsertRows();
-    });
-}
-
-int ManageOrderGridModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : m_rows;
-}
+    : PagedListModel(state.list(), parent)
+    , m_state(state) {}
 
 const ManageOrderData *ManageOrderGridModel::order(int row) const {
-    if (row < 0 || row >= m_rows || row >= m_state.orders().size())
-        return nullptr;
-    return &m_state.orders().at(row);
+    return holds(row) ? &m_state.orders().at(row) : nullptr;
 }
 
 QVariant ManageOrderGridModel::data(const QModelIndex &index, int role) const {

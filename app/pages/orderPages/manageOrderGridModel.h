@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "provider/pagedListModel.h"
 
 class ManageOrderPageState;
 struct ManageOrderData;
 
 // The order list page's rows as a Qt model: a view over the page state's orders that follows
 // their appends and resets. Paint data comes from the record itself (OrderRole).
-class ManageOrderGridModel : public QAbstractListModel {
+class ManageOrderGridModel : public PagedListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -19,13 +19,10 @@ public:
 
     explicit ManageOrderGridModel(const ManageOrderPageState &state, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     const ManageOrderData *order(int row) const;
 
 private:
     const ManageOrderPageState &m_state;
-    // Rows announced to the views; trails the state's list between its change and our signal.
-    int m_rows = 0;
 };

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "controls/cardGrid.h"
+
 #include <QList>
 #include <QWidget>
 
 #include <memory>
 
 class AppEvents;
+class CardListBody;
+class ListSearchBox;
 class ManageOrderGridModel;
 class ManageOrderPageState;
 class NetworkImageCache;
@@ -13,11 +17,8 @@ class OrderCardDelegate;
 class OrderDetailsPanel;
 class OrderListSource;
 class QActionGroup;
-class QLabel;
-class QLineEdit;
 class QListView;
 class QMenu;
-class QStackedLayout;
 class QTimer;
 class QToolButton;
 
@@ -43,7 +44,7 @@ public:
     void showStatusGroup(const QList<int> &statusCodes);
 
     ManageOrderPageState &state() const { return *m_state; }
-    QListView *grid() const { return m_grid; }
+    QListView *grid() const;
     OrderDetailsPanel *detailsPanel() const { return m_details; }
 
     // What a click on the card of `row` does.
@@ -61,10 +62,8 @@ private:
     QMenu *buildSortDirectionMenu();
     QMenu *buildSortFieldMenu();
     QMenu *buildCleanupMenu();
-    void buildGrid();
+    void buildBody();
     void updateHeader();
-    void updateBody();
-    void relayoutGrid();
 
     std::unique_ptr<OrderListSource> m_ownedSource;
     NetworkImageCache &m_images;
@@ -73,16 +72,11 @@ private:
     ManageOrderGridModel *m_model = nullptr;
     OrderCardDelegate *m_delegate = nullptr;
 
-    QLineEdit *m_search = nullptr;
-    QToolButton *m_sortDirection = nullptr;
-    QToolButton *m_sortField = nullptr;
+    ListSearchBox *m_search = nullptr;
+    CardGrid::SortButtons m_sort;
     QToolButton *m_cleanup = nullptr;
-    QActionGroup *m_sortTypeActions = nullptr;
-    QActionGroup *m_sortFieldActions = nullptr;
     QActionGroup *m_cleanupActions = nullptr;
-    QStackedLayout *m_body = nullptr;
-    QListView *m_grid = nullptr;
-    QLabel *m_empty = nullptr;
+    CardListBody *m_body = nullptr;
     OrderDetailsPanel *m_details = nullptr;
 
     QTimer *m_longPress = nullptr;
