@@ -68,7 +68,10 @@ QSqlDatabase openBackgroundConnection(const QString &name, const QString &path) 
         return {};
     QSqlDatabase database = openConnection(name, path);
     QSqlQuery query(database);
-    for (const QString &statement : connectionSettings) {
+    // Room for a whole large value (SQLite's default is 2 MiB), so that a transaction does not
+    // spill pages to the log while it holds the write lock the UI thread's writes wait for.
+    const QString cacheSize = u"PRAGMA cache_size=-16384"_s;
+    for (const QString &statement : connectionSettings + QStringList{cacheSize}) {
         if (database.isOpen() && !query.exec(statement))
             database.close();
     }
@@ -599,7 +602,9 @@ QFuture<Storage::WriteOutcome> Storage::setDataInBackground(const QString &key,
         [promise, key, vaultKey = d->vaultKey, produce = std::move(produce)](QSqlDatabase &database) {
             WriteOutcome outcome;
             const std::optional<QByteArray> text = encodeJsonText(produce());
-            if (!text)
+            if (!database.isOpen())
+                outcome.error = u"无法打开本地存储: "_s + database.lastError().text();
+            else if (!text)
                 outcome.error = u"无法编码的值"_s;
             else
                 outcome.stored = writeEntry(database, vaultKey, key, *text, &outcome.error);
