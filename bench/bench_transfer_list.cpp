@@ -199,7 +199,8 @@ int main(int argc, char **argv) {
         records << demoRecord(i, i % 4 == 0 ? TransferStatus::waiting : TransferStatus::running, now);
     provider.setFileList(records);
     // What the queue costs on its own: one report without a page listening, and storing the
-    // whole list once (its writer does that at most every 250 ms while reports arrive).
+    // whole list once (a flush, which waits for the storage thread; while reports arrive the
+    // writer stores at most every 100 ms there, and the UI thread only hands a copy over).
     {
         QRandomGenerator random(7);
         QElapsedTimer alone;

@@ -1,7 +1,8 @@
 // What keeping the transfer list stored costs: 1,000 records and 10,000 progress reports arriving
-// one per millisecond, stored through the queue's coalescing writer, against rewriting the whole
-// list on every report (measured in the same run). Also the staleness of the stored list: how
-// long the oldest change waited for its write.
+// one per millisecond, stored through the queue's coalescing writer (the work on the storage
+// thread counted too), against rewriting the whole list on every report on the UI thread
+// (measured in the same run). Also the staleness of the stored list: how long the oldest change
+// waited until its write was committed, and what the UI thread still spends per hand-over.
 // Run by hand: build/bench/bench_transfer_store [--records 1000] [--reports 10000] [--baseline-reports 1000]
 #include "benchSupport.h"
 #include "models/transfer/transfersModel.h"
@@ -14,11 +15,14 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -84,31 +88,52 @@ int main(int argc, char **argv) {
     const double baselinePerReportUs = double(timer.nsecsElapsed()) / 1000.0 / baselineReports;
 
     // The queue's writer, as TransfersProvider wires it, with reports arriving one per millisecond.
-    qint64 writeNs = 0;
-    qint64 worstWriteNs = 0;
+    // The UI thread takes a copy of the list and hands it over; the storage thread builds the
+    // JSON, seals and commits. Times on the storage thread are kept by its own continuations.
+    qint64 handOverNs = 0;
+    qint64 worstHandOverNs = 0;
+    std::atomic<qint64> backgroundNs = 0;
+    std::atomic<qint64> worstBackgroundNs = 0;
+    std::atomic<qint64> worstStalenessNs = 0;
     qint64 worstWaitNs = 0;
     qint64 firstPendingNs = -1;
-    qint64 worstStalenessNs = 0;
     QElapsedTimer clock;
     clock.start();
-    TransferListWriter writer([&] { return QJsonValue(TransfersModel::listToJson(list)); },
-                              [&](const QJsonValue &value) {
-                                  if (firstPendingNs >= 0)
-                                      worstWaitNs =
-                                          std::max(worstWaitNs, clock.nsecsElapsed() - firstPendingNs);
-                                  QElapsedTimer write;
-                                  write.start();
-                                  store(value);
-                                  writeNs += write.nsecsElapsed();
-                                  worstWriteNs = std::max(worstWriteNs, write.nsecsElapsed());
-                                  // The write holds every change up to now.
-                                  if (firstPendingNs >= 0)
-                                      worstStalenessNs =
-                                          std::max(worstStalenessNs, clock.nsecsElapsed() - firstPendingNs);
-                                  firstPendingNs = -1;
-                              },
-                              TransfersProvider::writeDelayMs);
+    const auto keepWorst = [](std::atomic<qint64> &worst, qint64 value) {
+        qint64 seen = worst.load();
+        while (value > seen && !worst.compare_exchange_weak(seen, value)) {
+        }
+    };
+    TransferListWriter writer(
+        [&] {
+            QElapsedTimer handOver;
+            handOver.start();
+            const qint64 oldestChangeNs = firstPendingNs;
+            if (oldestChangeNs >= 0)
+                worstWaitNs = std::max(worstWaitNs, clock.nsecsElapsed() - oldestChangeNs);
+            firstPendingNs = -1;
+            auto startedNs = std::make_shared<std::atomic<qint64>>(0);
+            QFuture<Storage::WriteOutcome> write =
+                ConstantTransferList::setDataInBackground([&clock, startedNs, snapshot = list] {
+                    startedNs->store(clock.nsecsElapsed());
+                    return TransfersModel::listToJson(snapshot);
+                });
+            // Runs on the storage thread as soon as the write is committed.
+            write.then([&, startedNs, oldestChangeNs](const Storage::WriteOutcome &) {
+                const qint64 endNs = clock.nsecsElapsed();
+                backgroundNs += endNs - startedNs->load();
+                keepWorst(worstBackgroundNs, endNs - startedNs->load());
+                // The write holds every change up to its hand-over.
+                if (oldestChangeNs >= 0)
+                    keepWorst(worstStalenessNs, endNs - oldestChangeNs);
+            });
+            handOverNs += handOver.nsecsElapsed();
+            worstHandOverNs = std::max(worstHandOverNs, handOver.nsecsElapsed());
+            return write;
+        },
+        TransfersProvider::writeDelayMs);
     qint64 reportNs = 0;
+    qint64 worstReportNs = 0;
     int sent = 0;
     QTimer pace;
     pace.setTimerType(Qt::PreciseTimer);
@@ -116,6 +141,7 @@ int main(int argc, char **argv) {
     QObject::connect(&pace, &QTimer::timeout, [&] {
         QElapsedTimer one;
         one.start();
+        // The first change after a hand-over copies the records (the snapshot shares them).
         TransfersModel &record = list[sent % records];
         record.imgSent = sent;
         record.status = TransferStatus::running;
@@ -123,6 +149,7 @@ int main(int argc, char **argv) {
             firstPendingNs = clock.nsecsElapsed();
         writer.markChanged();
         reportNs += one.nsecsElapsed();
+        worstReportNs = std::max(worstReportNs, one.nsecsElapsed());
         if (++sent == reports) {
             pace.stop();
             // The run's last change waits for its write like any other, then the program ends.
@@ -131,19 +158,28 @@ int main(int argc, char **argv) {
     });
     pace.start();
     app.exec();
+    writer.flush();
+    // Ends the storage thread, and with it the last continuation.
+    Storage::instance().close();
 
     const double baselineTotalMs = baselinePerReportUs * reports / 1000.0;
-    const double coalescedTotalMs = double(writeNs + reportNs) / 1e6;
+    const double uiMs = double(handOverNs + reportNs) / 1e6;
+    const double coalescedTotalMs = uiMs + double(backgroundNs.load()) / 1e6;
     std::printf("records %d, reports %d (one per ms, %.1f s)\n", records, reports,
                 double(clock.elapsed()) / 1000.0);
     std::printf("rewrite per report:  %8.1f us per report, %9.1f ms for %d reports (measured over %d)\n",
                 baselinePerReportUs, baselineTotalMs, reports, baselineReports);
-    std::printf("coalescing writer:   %8lld writes, %9.1f ms in writes + %.1f ms in reports = %.1f ms\n",
-                writer.writes(), double(writeNs) / 1e6, double(reportNs) / 1e6, coalescedTotalMs);
+    std::printf(
+        "coalescing writer:   %8lld writes, %9.1f ms on the storage thread + %.1f ms on the UI thread "
+        "(%.1f ms hand-overs, %.1f ms reports) = %.1f ms\n",
+        writer.writes(), double(backgroundNs.load()) / 1e6, uiMs, double(handOverNs) / 1e6,
+        double(reportNs) / 1e6, coalescedTotalMs);
     std::printf("cheaper by:          %8.1fx (goal >= 20x)\n", baselineTotalMs / coalescedTotalMs);
-    std::printf("worst staleness:     %8.1f ms (goal <= 250 ms): the write began at most %.1f ms after the "
-                "change, and the longest write took %.1f ms\n",
-                double(worstStalenessNs) / 1e6, double(worstWaitNs) / 1e6, double(worstWriteNs) / 1e6);
-    Storage::instance().close();
+    std::printf("UI thread:           longest hand-over %.2f ms, longest report %.2f ms\n",
+                double(worstHandOverNs) / 1e6, double(worstReportNs) / 1e6);
+    std::printf("worst staleness:     %8.1f ms (goal <= 250 ms): the write was handed over at most %.1f ms "
+                "after the change, and the longest write took %.1f ms on the storage thread\n",
+                double(worstStalenessNs.load()) / 1e6, double(worstWaitNs) / 1e6,
+                double(worstBackgroundNs.load()) / 1e6);
     return 0;
 }

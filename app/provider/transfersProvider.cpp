@@ -69,8 +69,14 @@ TransfersProvider::TransfersProvider(AppEvents &events, std::shared_ptr<Transfer
     , m_events(events)
     , m_backend(std::move(backend))
     , m_writer(std::make_unique<TransferListWriter>(
-          [this] { return QJsonValue(TransfersModel::listToJson(m_transferList)); },
-          [](const QJsonValue &list) { ConstantTransferList::setData(list.toArray()); }, writeDelayMs)) {}
+          // A copy of the list costs a reference count; the next change of a record copies the
+          // records once more (their texts stay shared), and the JSON is built on the storage
+          // thread.
+          [this] {
+              return ConstantTransferList::setDataInBackground(
+                  [list = m_transferList] { return TransfersModel::listToJson(list); });
+          },
+          writeDelayMs)) {}
 
 TransfersProvider::~TransfersProvider() {
     // The list is still alive here; the writer outlives it only by its own members.

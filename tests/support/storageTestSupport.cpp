@@ -68,6 +68,10 @@ std::optional<QString> StorageTestSupport::plainRow(const QString &path, const Q
     });
 }
 
+bool StorageTestSupport::execute(const QString &path, const QString &statement) {
+    return withConnection(path, [&](QSqlDatabase &db) { return QSqlQuery(db).exec(statement); });
+}
+
 bool StorageTestSupport::keyringAnswers() {
     const QString probe = u"test-probe-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto written = QCoro::waitFor(SecretStore::writeKeyring(probe, "probe"));

@@ -22,6 +22,8 @@ QByteArray databaseBytes(const QString &path);
 bool writePlainRow(const QString &path, const QString &key, const QString &jsonText);
 // The plain table's value for `key`, if any.
 std::optional<QString> plainRow(const QString &path, const QString &key);
+// Runs one SQL statement on the database through a connection of its own (to sabotage it).
+bool execute(const QString &path, const QString &statement);
 
 // True when the desktop keyring answers (a probe entry is written and deleted).
 bool keyringAnswers();

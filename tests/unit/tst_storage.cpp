@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -417,6 +419,78 @@ private slots:
         Storage::instance().close();
         QVERIFY(open(path));
         QCOMPARE(Storage::instance().getData(u"MyToken"_s), std::optional<QJsonValue>(u"new-token"_s));
+    }
+
+    // Background writes are done in the order they were asked for, whatever each one costs, and
+    // a read or write on the UI thread comes after the background write of its key.
+    void backgroundWritesKeepTheirOrder_data() {
+        QTest::addColumn<QString>("after");
+        QTest::newRow("read") << u"read"_s;
+        QTest::newRow("write") << u"write"_s;
+        QTest::newRow("remove") << u"remove"_s;
+    }
+    void backgroundWritesKeepTheirOrder() {
+        QFETCH(QString, after);
+        QVERIFY(open(databasePath(u"background-order-"_s + after + u".sqlite"_s)));
+        const QString key = u"TransferList"_s;
+        QList<QFuture<Storage::WriteOutcome>> writes;
+        QList<int> produced;
+        for (int i = 1; i <= 20; ++i) {
+            writes << Storage::instance().setDataInBackground(key, [i, &produced] {
+                // The first ones are the slowest: a later write must still not pass them.
+                QThread::msleep(i <= 3 ? 60 : 1);
+                produced << i;
+                return QJsonValue(QJsonArray{i, QString(1000, u'x')});
+            });
+        }
+        if (after == u"read"_s) {
+            QCOMPARE(Storage::instance().getData(key)->toArray().first().toInt(), 20);
+        } else if (after == u"write"_s) {
+            QVERIFY(set(key, QJsonArray{21}));
+            QCOMPARE(Storage::instance().getData(key), std::optional<QJsonValue>(QJsonArray{21}));
+        } else {
+            QVERIFY(QCoro::waitFor(Storage::instance().remove(key)));
+            QVERIFY(!Storage::instance().getData(key));
+        }
+        for (const QFuture<Storage::WriteOutcome> &write : std::as_const(writes))
+            QVERIFY(write.isFinished() && write.result().stored);
+        QList<int> expected;
+        for (int i = 1; i <= 20; ++i)
+            expected << i;
+        QCOMPARE(produced, expected);
+    }
+
+    // The storage thread's connection seals like the UI thread's one; what it wrote is there
+    // after reopening; before the store opens, and after it closed, nothing is written.
+    void backgroundWriteIsSealedAndKept() {
+        const QString path = databasePath(u"background-sealed.sqlite"_s);
+        Storage::instance().close();
+        QFuture<Storage::WriteOutcome> early =
+            Storage::instance().setDataInBackground(u"TransferList"_s, [] { return QJsonValue(1); });
+        QVERIFY(early.isFinished() && !early.result().stored);
+        QVERIFY(!early.result().error.isEmpty());
+
+        QVERIFY(open(path));
+        const auto listWith = [](const QString &token) {
+            return QJsonArray{QJsonObject{{u"accessToken"_s, token}}};
+        };
+        QFuture<Storage::WriteOutcome> first = Storage::instance().setDataInBackground(
+            u"TransferList"_s, [&] { return QJsonValue(listWith(u"SECRET-list-5d2e8a"_s)); });
+        first.waitForFinished();
+        QVERIFY(first.result().stored);
+        QVERIFY(!databaseBytes(path).contains("5d2e8a"));
+        for (const QString &file : QStringList{path, path + u"-wal"_s, path + u"-shm"_s})
+            QCOMPARE(modeOf(file), 0600);
+
+        // Closing waits for the write still running.
+        QFuture<Storage::WriteOutcome> last = Storage::instance().setDataInBackground(
+            u"TransferList"_s, [&] { return QJsonValue(listWith(u"SECRET-list-90c4b7"_s)); });
+        Storage::instance().close();
+        QVERIFY(last.isFinished() && last.result().stored);
+        QVERIFY(!databaseBytes(path).contains("90c4b7"));
+        QVERIFY(open(path));
+        QCOMPARE(Storage::instance().getData(u"TransferList"_s),
+                 std::optional<QJsonValue>(listWith(u"SECRET-list-90c4b7"_s)));
     }
 
     void killDuringWritesKeepsTheLastCompletedWrite() {

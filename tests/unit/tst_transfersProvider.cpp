@@ -4,10 +4,12 @@
 #include "provider/transferListWriter.h"
 #include "provider/transfersProvider.h"
 #include "services/constantData/constantTransferList.h"
+#include "services/logger/loggerManager.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
 
+#include "storageTestSupport.h"
 #include "testEnvironment.h"
 
 #include <QCoreApplication>
@@ -16,13 +18,18 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <signal.h>
 
@@ -219,6 +226,32 @@ QString makeFile(const QTemporaryDir &dir, const QString &name, qint64 size) {
 using Passes = QList<QList<std::pair<qint64, qint64>>>;
 
 const char *childEnv = "TW_TRANSFER_QUEUE_CHILD_DB";
+const char *quitChildEnv = "TW_TRANSFER_QUEUE_QUIT_CHILD_DB";
+
+class CapturedWarnings final : public LogOutput {
+public:
+    void write(const LogEvent &event, const QStringList &) override {
+        if (event.level == LogLevel::Warning)
+            messages << event.message;
+    }
+    QStringList messages;
+};
+
+QList<TransfersModel> manyUploads(int count) {
+    QList<TransfersModel> list;
+    for (int index = 0; index < count; ++index)
+        list.append(upload(u"IMG_%1.jpg"_s.arg(index)));
+    return list;
+}
+
+// Runs the child binary (this test in one of its child modes) on `database`.
+void startChild(QProcess &child, const char *variable, const QString &database) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), database);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
 
 } // namespace
 
@@ -230,12 +263,15 @@ class TransfersProviderTest : public QObject {
     std::unique_ptr<AppEvents> m_events;
     std::unique_ptr<TransfersProvider> m_provider;
     std::unique_ptr<QSignalSpy> m_toasts;
+    std::shared_ptr<CapturedWarnings> m_warnings = std::make_shared<CapturedWarnings>();
 
     TransfersProvider &provider() { return *m_provider; }
+    QString databasePath() const { return m_dir.filePath(u"prefs.sqlite"_s); }
 
 private slots:
     void initTestCase() {
-        QVERIFY(QCoro::waitFor(Storage::instance().init(m_dir.filePath(u"prefs.sqlite"_s))));
+        QVERIFY(QCoro::waitFor(Storage::instance().init(databasePath())));
+        LoggerManager::instance().logger().addOutput(m_warnings);
     }
     void cleanupTestCase() { Storage::instance().close(); }
 
@@ -633,7 +669,12 @@ private slots:
 
     void writerWaitsAtMostItsDelay() {
         int writes = 0;
-        TransferListWriter writer([] { return QJsonValue(1); }, [&](const QJsonValue &) { ++writes; }, 50);
+        TransferListWriter writer(
+            [&] {
+                ++writes;
+                return QtFuture::makeReadyFuture(Storage::WriteOutcome{true, {}});
+            },
+            50);
         QElapsedTimer elapsed;
         elapsed.start();
         // A steady stream of changes must not postpone the write.
@@ -649,15 +690,106 @@ private slots:
         QCOMPARE(writes, 2);
     }
 
+    // A burst of changes while slow writes run: one write in flight at a time, each holding a
+    // later state than the one before, flush() waits for the last, and the stored list is the
+    // latest.
+    void writesKeepTheirOrderOneAtATime() {
+        QList<QFuture<Storage::WriteOutcome>> handedOver;
+        QList<qint64> written;
+        std::atomic<bool> overlapped = false;
+        std::atomic<int> running = 0;
+        qint64 state = 0;
+        TransferListWriter writer(
+            [&] {
+                for (const QFuture<Storage::WriteOutcome> &earlier : std::as_const(handedOver))
+                    overlapped = overlapped || !earlier.isFinished();
+                QFuture<Storage::WriteOutcome> write =
+                    ConstantTransferList::setDataInBackground([&, snapshot = state] {
+                        overlapped = overlapped || ++running > 1;
+                        // Slower than the delay, so that changes pile up behind each write.
+                        QThread::msleep(40);
+                        written.append(snapshot);
+                        --running;
+                        TransfersModel record = upload(u"a.jpg"_s);
+                        record.imgSent = snapshot;
+                        return TransfersModel::listToJson({record});
+                    });
+                handedOver.append(write);
+                return write;
+            },
+            10);
+        QElapsedTimer burst;
+        burst.start();
+        while (burst.elapsed() < 400) {
+            ++state;
+            writer.markChanged();
+            QTest::qWait(1);
+        }
+        ++state;
+        writer.markChanged();
+        writer.flush();
+
+        QVERIFY(!overlapped);
+        QVERIFY2(handedOver.size() >= 4, qPrintable(QString::number(handedOver.size())));
+        for (const QFuture<Storage::WriteOutcome> &write : std::as_const(handedOver))
+            QVERIFY(write.isFinished() && write.result().stored);
+        QCOMPARE(written.size(), handedOver.size());
+        QVERIFY(std::adjacent_find(written.cbegin(), written.cend(), std::greater_equal<qint64>()) ==
+                written.cend());
+        QCOMPARE(written.last(), state);
+        QCOMPARE(storedList().value(0).imgSent, state);
+    }
+
+    // A write the database refuses is logged, and the next change stores the whole list.
+    void refusedWriteIsLoggedAndTheNextChangeIsStored() {
+        TransfersModel record = upload(u"a.jpg"_s);
+        provider().setFileList({record});
+        provider().flush();
+        QVERIFY(StorageTestSupport::execute(
+            databasePath(),
+            u"CREATE TRIGGER refuse_list BEFORE INSERT ON secret_kv "
+            u"WHEN NEW.key = 'TransferList' BEGIN SELECT RAISE(ABORT, 'refused-3f1e'); END"_s));
+        m_warnings->messages.clear();
+        record.imgSent = 5;
+        provider().updateData(record);
+        provider().flush();
+        QCOMPARE(m_warnings->messages.size(), 1);
+        QVERIFY2(m_warnings->messages.first().contains(u"refused-3f1e"_s),
+                 qPrintable(m_warnings->messages.first()));
+        QCOMPARE(storedList().value(0).imgSent, 0);
+
+        QVERIFY(StorageTestSupport::execute(databasePath(), u"DROP TRIGGER refuse_list"_s));
+        record.imgSent = 6;
+        provider().updateData(record);
+        QTRY_COMPARE_WITH_TIMEOUT(storedList().value(0).imgSent, 6, 1000);
+        QCOMPARE(m_warnings->messages.size(), 1);
+    }
+
+    // The list stored at quit is complete before the process ends, even when the process ends
+    // straight after the quit signal and the write takes a while.
+    void quitStoresTheLastListBeforeTheProcessEnds() {
+        const QString database = m_dir.filePath(u"quit.sqlite"_s);
+        QProcess child;
+        startChild(child, quitChildEnv, database);
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(20'000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+
+        Storage::instance().close();
+        QVERIFY(QCoro::waitFor(Storage::instance().init(database)));
+        const QList<TransfersModel> list = storedList();
+        Storage::instance().close();
+        QVERIFY(QCoro::waitFor(Storage::instance().init(databasePath())));
+        QCOMPARE(list.size(), 5000);
+        QCOMPARE(list.last().imgSent, 42);
+    }
+
     // A process killed in the middle of a busy batch leaves a list that opens whole.
     void killedProcessLeavesAWholeList() {
         const QString database = m_dir.filePath(u"killed.sqlite"_s);
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(childEnv), database);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {});
+        startChild(child, childEnv, database);
         QVERIFY(child.waitForStarted());
         // The store logs on stdout too: wait for the child's own line.
         QByteArray output;
@@ -681,7 +813,7 @@ private slots:
         QVERIFY(
             std::any_of(list.cbegin(), list.cend(), [](const TransfersModel &r) { return r.imgSent > 0; }));
         Storage::instance().close();
-        QVERIFY(QCoro::waitFor(Storage::instance().init(m_dir.filePath(u"prefs.sqlite"_s))));
+        QVERIFY(QCoro::waitFor(Storage::instance().init(databasePath())));
     }
 };
 
@@ -692,9 +824,7 @@ static int runKilledChild(const QString &database) {
         return 2;
     AppEvents events;
     TransfersProvider provider(events, std::make_shared<FakeTransfers>());
-    QList<TransfersModel> list;
-    for (int index = 0; index < 1000; ++index)
-        list.append(upload(u"IMG_%1.jpg"_s.arg(index)));
+    QList<TransfersModel> list = manyUploads(1000);
     provider.setFileList(list);
     provider.flush();
     QTextStream(stdout) << "writing" << Qt::endl;
@@ -709,12 +839,30 @@ static int runKilledChild(const QString &database) {
     }
 }
 
+// The child of quitStoresTheLastListBeforeTheProcessEnds: a long list changes, the application
+// announces its quit, and the process ends at once, without unwinding anything.
+static int runQuitChild(const QString &database) {
+    if (!QCoro::waitFor(Storage::instance().init(database)))
+        return 2;
+    AppEvents events;
+    auto *provider = new TransfersProvider(events, std::make_shared<FakeTransfers>());
+    QList<TransfersModel> list = manyUploads(5000);
+    provider->setFileList(list);
+    list.last().imgSent = 42;
+    provider->updateData(list.last());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+    std::_Exit(0);
+}
+
 int main(int argc, char **argv) {
     const QString childDatabase = qEnvironmentVariable(childEnv);
+    const QString quitChildDatabase = qEnvironmentVariable(quitChildEnv);
     TestEnvironment environment;
     QCoreApplication app(argc, argv);
     if (!childDatabase.isEmpty())
         return runKilledChild(childDatabase);
+    if (!quitChildDatabase.isEmpty())
+        return runQuitChild(quitChildDatabase);
     TransfersProviderTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,7 +1,5 @@
 #include "services/constantData/constantTransferList.h"
 
-#include "services/storage/storage.h"
-
 using namespace Qt::StringLiterals;
 
 QCoro::Task<std::optional<QJsonArray>> ConstantTransferList::getData() {
@@ -13,6 +11,11 @@ QCoro::Task<std::optional<QJsonArray>> ConstantTransferList::getData() {
 
 QCoro::Task<bool> ConstantTransferList::setData(QJsonArray list) {
     co_return co_await Storage::instance().setData(storageKey, list);
+}
+
+QFuture<Storage::WriteOutcome>
+ConstantTransferList::setDataInBackground(std::function<QJsonArray()> produce) {
+    return Storage::instance().setDataInBackground(storageKey, std::move(produce));
 }
 
 QString ConstantDownloadingList::listKey(const QString &prefix, int type) {

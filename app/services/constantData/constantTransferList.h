@@ -1,9 +1,13 @@
 #pragma once
 
+#include "services/storage/storage.h"
+
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QJsonArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The transfer queue's records, kept under "TransferList" (a credential entry: the records carry
@@ -16,6 +20,9 @@ public:
     static QCoro::Task<std::optional<QJsonArray>> getData();
     // Stores the whole list in one write.
     static QCoro::Task<bool> setData(QJsonArray list);
+    // Stores the whole list `produce` gives in one write on the storage thread, after the
+    // background writes asked for before (see Storage::setDataInBackground: `produce` runs there).
+    static QFuture<Storage::WriteOutcome> setDataInBackground(std::function<QJsonArray()> produce);
 };
 
 // The per-order lists of downloads still to do, kept under "<prefix>_original_downloads" and

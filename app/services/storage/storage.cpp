@@ -3,6 +3,7 @@
 #include "services/logger/loggerManager.h"
 #include "services/storage/secretStore.h"
 #include "services/storage/sqliteFile.h"
+#include "services/storage/sqliteWorker.h"
 #include "services/storage/vaultCipher.h"
 #include "utils/appFolders.h"
 #include "utils/console.h"
@@ -11,8 +12,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,6 +40,43 @@ QString defaultDatabasePath() {
 }
 
 const QString keyFileSuffix = u".key"_s;
+
+// Settings of every connection to the preferences file; they write nothing to the file.
+const QStringList connectionSettings{
+    // With the write-ahead log a commit is safe from a kill of the process once it returns;
+    // a power cut may lose the latest commits but never leaves a half-written one. Full
+    // syncing would cost a disk flush on the UI thread for every token renewal.
+    u"PRAGMA synchronous=NORMAL"_s,
+    // Removed rows (a migrated plain credential) are overwritten, not left in free pages.
+    u"PRAGMA secure_delete=ON"_s,
+};
+
+// The UI thread's connection and the storage thread's wait up to five seconds for each other's
+// write lock; the open state and error are the caller's to check.
+QSqlDatabase openConnection(const QString &name, const QString &path) {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+    database.setDatabaseName(path);
+    database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    database.open();
+    return database;
+}
+
+// The storage thread's connection. The file was checked and set up when the store opened; it
+// is still made owner-only first, as before any opening.
+QSqlDatabase openBackgroundConnection(const QString &name, const QString &path) {
+    if (!SqliteFile::makePrivate(path))
+        return {};
+    QSqlDatabase database = openConnection(name, path);
+    QSqlQuery query(database);
+    // Room for a whole large value (SQLite's default is 2 MiB), so that a transaction does not
+    // spill pages to the log while it holds the write lock the UI thread's writes wait for.
+    const QString cacheSize = u"PRAGMA cache_size=-16384"_s;
+    for (const QString &statement : connectionSettings + QStringList{cacheSize}) {
+        if (database.isOpen() && !query.exec(statement))
+            database.close();
+    }
+    return database;
+}
 
 // Keeping the vault key in a file is weaker than the keyring; say so once per opening.
 QString keyFileNotice(const QString &keyringError, const QString &keyFile) {
@@ -91,10 +131,51 @@ private:
     bool m_active;
 };
 
+bool writeEntry(QSqlDatabase db, const QByteArray &vaultKey, const QString &key, const QByteArray &text,
+                QString *error) {
+    const bool credential = isCredentialKey(key);
+    // Sealed before the transaction, so that the file's write lock is held for the SQL alone.
+    const QByteArray sealed = credential ? VaultCipher::seal(vaultKey, text, key.toUtf8()) : QByteArray();
+    if (credential && sealed.isEmpty()) {
+        *error = u"加密失败"_s;
+        return false;
+    }
+    Transaction transaction(db);
+    if (!transaction.active()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    if (credential) {
+        query.prepare(u"INSERT INTO secret_kv(key, value) VALUES(?, ?) "
+                      u"ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
+        query.addBindValue(key);
+        query.addBindValue(sealed);
+        if (!query.exec()) {
+            *error = query.lastError().text();
+            return false;
+        }
+        // A plain copy left by an older client must not outlive the protected one.
+        query.prepare(u"DELETE FROM kv WHERE key = ?"_s);
+        query.addBindValue(key);
+    } else {
+        query.prepare(u"INSERT INTO kv(key, value) VALUES(?, ?) "
+                      u"ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
+        query.addBindValue(key);
+        query.addBindValue(QString::fromUtf8(text));
+    }
+    if (!query.exec() || !transaction.commit()) {
+        *error = query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct Storage::Private {
     const QString connectionName = u"tarnwick-preferences"_s;
+    const QString backgroundConnectionName = u"tarnwick-preferences-background"_s;
     bool ready = false;
     // Bumped by close(), so an init() that was waiting for the keyring notices a reopen.
     quint64 generation = 0;
@@ -102,6 +183,10 @@ struct Storage::Private {
     QString databasePath;
     QByteArray vaultKey;
     QString damagedCopy;
+    // Started by the first background write after opening, stopped by close().
+    std::unique_ptr<SqliteWorker> backgroundWriter;
+    // The latest background write of each key, until the UI thread has waited for it.
+    QHash<QString, QFuture<WriteOutcome>> backgroundWrites;
 
     enum class Opened { Yes, Damaged, No };
 
@@ -138,8 +223,13 @@ struct Storage::Private {
 
     std::optional<QJsonValue> readPlain(const QString &key, bool *found);
     std::optional<QJsonValue> readSealed(const QString &key, bool *found);
-    bool writeValue(const QString &key, const QByteArray &text, QString *error);
+    bool writeValue(const QString &key, const QByteArray &text, QString *error) {
+        return writeEntry(db(), vaultKey, key, text, error);
+    }
     bool removeValue(const QString &key, QString *error);
+    // Waits for the background write of `key` still running, if any; the UI thread's own
+    // reads and writes of `key` must come after it.
+    void settle(const QString &key);
 };
 
 Storage::Private::Opened Storage::Private::openDatabase(const QString &path) {
@@ -153,10 +243,8 @@ Storage::Private::Opened Storage::Private::openDatabase(const QString &path) {
         return Opened::No;
     }
 
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
-    database.setDatabaseName(path);
-    database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-    if (!database.open()) {
+    QSqlDatabase database = openConnection(connectionName, path);
+    if (!database.isOpen()) {
         fail(u"无法打开本地存储 %1: %2"_s.arg(path, database.lastError().text()));
         return Opened::No;
     }
@@ -183,15 +271,6 @@ Storage::Private::Opened Storage::Private::openDatabase(const QString &path) {
         return Opened::No;
     }
 
-    // Connection settings only; they write nothing to the file.
-    const QStringList connectionSettings{
-        // With the write-ahead log a commit is safe from a kill of the process once it returns;
-        // a power cut may lose the latest commits but never leaves a half-written one. Full
-        // syncing would cost a disk flush on the UI thread for every token renewal.
-        u"PRAGMA synchronous=NORMAL"_s,
-        // Removed rows (a migrated plain credential) are overwritten, not left in free pages.
-        u"PRAGMA secure_delete=ON"_s,
-    };
     QStringList fileChanges;
     if (!query.exec(u"PRAGMA journal_mode"_s) || !query.next()) {
         fail(u"无法读取本地存储 %1: %2"_s.arg(path, query.lastError().text()));
@@ -392,43 +471,6 @@ std::optional<QJsonValue> Storage::Private::readSealed(const QString &key, bool 
     return decodeJsonText(*text);
 }
 
-bool Storage::Private::writeValue(const QString &key, const QByteArray &text, QString *error) {
-    Transaction transaction(db());
-    if (!transaction.active()) {
-        *error = db().lastError().text();
-        return false;
-    }
-    QSqlQuery query(db());
-    if (isCredentialKey(key)) {
-        const QByteArray sealed = VaultCipher::seal(vaultKey, text, key.toUtf8());
-        if (sealed.isEmpty()) {
-            *error = u"加密失败"_s;
-            return false;
-        }
-        query.prepare(u"INSERT INTO secret_kv(key, value) VALUES(?, ?) "
-                      u"ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
-        query.addBindValue(key);
-        query.addBindValue(sealed);
-        if (!query.exec()) {
-            *error = query.lastError().text();
-            return false;
-        }
-        // A plain copy left by an older client must not outlive the protected one.
-        query.prepare(u"DELETE FROM kv WHERE key = ?"_s);
-        query.addBindValue(key);
-    } else {
-        query.prepare(u"INSERT INTO kv(key, value) VALUES(?, ?) "
-                      u"ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
-        query.addBindValue(key);
-        query.addBindValue(QString::fromUtf8(text));
-    }
-    if (!query.exec() || !transaction.commit()) {
-        *error = query.lastError().isValid() ? query.lastError().text() : db().lastError().text();
-        return false;
-    }
-    return true;
-}
-
 bool Storage::Private::removeValue(const QString &key, QString *error) {
     Transaction transaction(db());
     QSqlQuery query(db());
@@ -446,6 +488,14 @@ bool Storage::Private::removeValue(const QString &key, QString *error) {
         return false;
     }
     return true;
+}
+
+void Storage::Private::settle(const QString &key) {
+    const auto write = backgroundWrites.find(key);
+    if (write == backgroundWrites.end())
+        return;
+    write->waitForFinished();
+    backgroundWrites.erase(write);
 }
 
 Storage::Storage()
@@ -492,6 +542,7 @@ QString Storage::errorString() const {
 std::optional<QJsonValue> Storage::getData(const QString &key) {
     if (!d->ready)
         return std::nullopt;
+    d->settle(key);
     bool found = false;
     if (!isCredentialKey(key))
         return d->readPlain(key, &found);
@@ -512,6 +563,7 @@ std::optional<QJsonValue> Storage::getData(const QString &key) {
 QCoro::Task<bool> Storage::setData(const QString &key, const QJsonValue &value) {
     QString error;
     const std::optional<QByteArray> text = encodeJsonText(value);
+    d->settle(key);
     if (!d->ready)
         error = u"本地存储尚未打开"_s;
     else if (!text)
@@ -525,6 +577,7 @@ QCoro::Task<bool> Storage::setData(const QString &key, const QJsonValue &value) 
 QCoro::Task<bool> Storage::remove(const QString &key) {
     if (!d->ready)
         co_return false;
+    d->settle(key);
     QString error;
     if (d->removeValue(key, &error))
         co_return true;
@@ -532,7 +585,40 @@ QCoro::Task<bool> Storage::remove(const QString &key) {
     co_return false;
 }
 
+QFuture<Storage::WriteOutcome> Storage::setDataInBackground(const QString &key,
+                                                            std::function<QJsonValue()> produce) {
+    if (!d->ready)
+        return QtFuture::makeReadyFuture(WriteOutcome{false, u"本地存储尚未打开"_s});
+    if (!d->backgroundWriter) {
+        d->backgroundWriter = std::make_unique<SqliteWorker>(
+            d->backgroundConnectionName,
+            [path = d->databasePath](const QString &name) { return openBackgroundConnection(name, path); });
+    }
+    // QPromise cannot be copied, and a posted job must be.
+    auto promise = std::make_shared<QPromise<WriteOutcome>>();
+    promise->start();
+    QFuture<WriteOutcome> future = promise->future();
+    d->backgroundWriter->post(
+        [promise, key, vaultKey = d->vaultKey, produce = std::move(produce)](QSqlDatabase &database) {
+            WriteOutcome outcome;
+            const std::optional<QByteArray> text = encodeJsonText(produce());
+            if (!database.isOpen())
+                outcome.error = u"无法打开本地存储: "_s + database.lastError().text();
+            else if (!text)
+                outcome.error = u"无法编码的值"_s;
+            else
+                outcome.stored = writeEntry(database, vaultKey, key, *text, &outcome.error);
+            promise->addResult(outcome);
+            promise->finish();
+        });
+    d->backgroundWrites.insert(key, future);
+    return future;
+}
+
 void Storage::close() {
+    // The writes asked for belong to the store being closed; the vault key is wiped after them.
+    d->backgroundWriter.reset();
+    d->backgroundWrites.clear();
     ++d->generation;
     d->ready = false;
     d->vaultKey.fill('\0');

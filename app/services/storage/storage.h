@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,9 +17,19 @@
 // match, the sealed entries count as absent and a fresh key replaces it (the user signs in
 // again); a damaged database file is moved aside, never deleted, and a fresh one is started.
 //
+// Values that are large and change often are written on a storage thread of the store's own,
+// through a second connection to the same file (setDataInBackground()); reads and writes of such
+// a key on the UI thread first wait for its background write still running, so they always see
+// the latest value and never have it overwritten by an older one.
+//
 // One shared instance; init() must finish before any other call.
 class Storage {
 public:
+    struct WriteOutcome {
+        bool stored = false;
+        QString error; // why not, when not stored
+    };
+
     static Storage &instance();
 
     // Opens the store at `databasePath` (empty: the default file in the application's data
@@ -35,8 +47,14 @@ public:
     // True on success; on failure prints "存储数据失败: " + the error and returns false.
     QCoro::Task<bool> setData(const QString &key, const QJsonValue &value);
     QCoro::Task<bool> remove(const QString &key);
+    // Stores the value `produce` gives without holding the caller's thread: `produce`, the
+    // encoding, sealing and commit run on the storage thread, so `produce` must use only what it
+    // owns (copies; implicitly shared Qt values are cheap to copy). Background writes are done in
+    // the order they were asked for, each in one transaction. The outcome is not printed: the
+    // caller reports it.
+    QFuture<WriteOutcome> setDataInBackground(const QString &key, std::function<QJsonValue()> produce);
 
-    // Closes the store (tests reopen another one).
+    // Closes the store (tests reopen another one), after the background writes asked for so far.
     void close();
 
 private:
