@@ -1,8 +1,12 @@
 #include "services/constantData/constantUploadSessions.h"
 
 #include "models/common/jsonReader.h"
+#include "services/logger/loggerManager.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +46,14 @@ QJsonObject toJson(const netdisk::UploadSession &session) {
                        {u"acknowledged"_s, parts},        {u"savedMs"_s, Clock::instance().nowMs()}};
 }
 
+// A failed write is only told: the sessions in memory stay right for this run, and the next
+// change writes them all again.
+QCoro::Task<void> reportFailure(QFuture<Storage::WriteOutcome> write) {
+    const Storage::WriteOutcome outcome = co_await write;
+    if (!outcome.stored)
+        LoggerManager::instance().warning(u"续传记录保存失败: "_s + outcome.error);
+}
+
 } // namespace
 
 ConstantUploadSessions &ConstantUploadSessions::instance() {
@@ -49,29 +61,33 @@ ConstantUploadSessions &ConstantUploadSessions::instance() {
     return sessions;
 }
 
-QJsonObject ConstantUploadSessions::load() {
-    const std::optional<QJsonValue> stored = Storage::instance().getData(storageKey);
-    QJsonObject sessions = stored ? stored->toObject() : QJsonObject();
+QJsonObject &ConstantUploadSessions::sessions() {
+    Storage &storage = Storage::instance();
+    if (m_loadedFrom != storage.generation()) {
+        const std::optional<QJsonValue> stored = storage.getData(storageKey);
+        m_sessions = stored ? stored->toObject() : QJsonObject();
+        m_loadedFrom = storage.generation();
+    }
     const qint64 now = Clock::instance().nowMs();
-    for (auto entry = sessions.begin(); entry != sessions.end();) {
+    for (auto entry = m_sessions.begin(); entry != m_sessions.end();) {
         const std::optional<StoredSession> session = JsonReader::decode(entry.value(), &StoredSession::read);
         if (!session || now - session->savedMs > lifetimeMs)
-            entry = sessions.erase(entry);
+            entry = m_sessions.erase(entry);
         else
             ++entry;
     }
-    return sessions;
+    return m_sessions;
 }
 
-void ConstantUploadSessions::store(const QJsonObject &sessions) {
-    // Storage writes at once; the task has nothing left to wait for.
-    Storage::instance().setData(storageKey, sessions);
+void ConstantUploadSessions::store() {
+    auto writing = reportFailure(Storage::instance().setDataInBackground(
+        storageKey, [sessions = m_sessions] { return QJsonValue(sessions); }));
+    Q_UNUSED(writing); // runs on by itself
 }
 
 std::optional<netdisk::UploadSession> ConstantUploadSessions::find(const QString &remotePath) {
-    const QJsonObject sessions = load();
     std::optional<StoredSession> stored =
-        JsonReader::decode(sessions.value(remotePath), &StoredSession::read);
+        JsonReader::decode(sessions().value(remotePath), &StoredSession::read);
     if (!stored)
         return std::nullopt;
     stored->session.remotePath = remotePath;
@@ -79,15 +95,13 @@ std::optional<netdisk::UploadSession> ConstantUploadSessions::find(const QString
 }
 
 void ConstantUploadSessions::save(const netdisk::UploadSession &session) {
-    QJsonObject sessions = load();
-    sessions.insert(session.remotePath, toJson(session));
-    store(sessions);
+    sessions().insert(session.remotePath, toJson(session));
+    store();
 }
 
 void ConstantUploadSessions::remove(const QString &remotePath) {
-    QJsonObject sessions = load();
-    if (!sessions.contains(remotePath))
+    if (!sessions().contains(remotePath))
         return;
-    sessions.remove(remotePath);
-    store(sessions);
+    m_sessions.remove(remotePath);
+    store();
 }

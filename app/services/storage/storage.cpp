@@ -615,6 +615,10 @@ QFuture<Storage::WriteOutcome> Storage::setDataInBackground(const QString &key,
     return future;
 }
 
+quint64 Storage::generation() const {
+    return d->generation;
+}
+
 void Storage::close() {
     // The writes asked for belong to the store being closed; the vault key is wiped after them.
     d->backgroundWriter.reset();

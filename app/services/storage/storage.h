@@ -56,6 +56,9 @@ public:
 
     // Closes the store (tests reopen another one), after the background writes asked for so far.
     void close();
+    // Changes with every close(), and so before every reopening: a value kept in memory under an
+    // older generation belongs to a store that is gone.
+    quint64 generation() const;
 
 private:
     Storage();
