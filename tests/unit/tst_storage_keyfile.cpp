@@ -5,6 +5,7 @@
 #include "services/storage/storage.h"
 #include "services/storage/vaultCipher.h"
 
+#include "capturedWarnings.h"
 #include "storageTestSupport.h"
 #include "testEnvironment.h"
 
@@ -18,18 +19,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace StorageTestSupport;
-
-namespace {
-class CapturedWarnings final : public LogOutput {
-public:
-    void write(const LogEvent &event, const QStringList &) override {
-        if (event.level == LogLevel::Warning)
-            messages << event.message;
-    }
-    QStringList messages;
-};
-
-} // namespace
 
 class StorageKeyFileTest : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
 
+#include "capturedWarnings.h"
 #include "storageTestSupport.h"
 #include "testEnvironment.h"
 
@@ -227,15 +228,6 @@ using Passes = QList<QList<std::pair<qint64, qint64>>>;
 
 const char *childEnv = "TW_TRANSFER_QUEUE_CHILD_DB";
 const char *quitChildEnv = "TW_TRANSFER_QUEUE_QUIT_CHILD_DB";
-
-class CapturedWarnings final : public LogOutput {
-public:
-    void write(const LogEvent &event, const QStringList &) override {
-        if (event.level == LogLevel::Warning)
-            messages << event.message;
-    }
-    QStringList messages;
-};
 
 QList<TransfersModel> manyUploads(int count) {
     QList<TransfersModel> list;
