@@ -317,6 +317,9 @@ QCoro::Task<void> TransfersProvider::checkBatchSpace(const QList<TransfersModel>
         co_return;
     const QPointer<TransfersProvider> self(this);
     const std::shared_ptr<TransferBackend> backend = m_backend;
+    // This check covers the whole batch, so it also counts as the once-a-minute check of its
+    // first upload.
+    m_lastQuotaCheck = Clock::instance().nowMs() / 1000;
     auto usageTask = backend->cloudUsage();
     const std::optional<CloudSpaceInfoData> usage = co_await usageTask;
     const std::optional<qint64> quota = backend->cloudSpaceQuota();

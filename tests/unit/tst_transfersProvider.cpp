@@ -401,6 +401,19 @@ private slots:
         QVERIFY(!provider().uploadsPausedForQuota());
     }
 
+    // A batch that fits is asked about once: its check counts as its first upload's.
+    void batchThatFitsAsksForTheUsageOnce() {
+        QTemporaryDir files;
+        m_fake->quota = 10 * 1024 * 1024;
+        m_fake->usages = {usageOf(1024 * 1024)};
+        const QString a = makeFile(files, u"a.jpg"_s, 600 * 1024);
+        const QString b = makeFile(files, u"b.jpg"_s, 600 * 1024);
+        provider().startUploadTask({upload(a), upload(b)});
+        QTRY_COMPARE(statuses(provider()), (QList<int>{3, 3}));
+        QCOMPARE(m_fake->usageCalls, 1);
+        QVERIFY(m_toasts->isEmpty());
+    }
+
     void pauseTaskMarksEveryUpload() {
         provider().setFileList({upload(u"a"_s, 1), upload(u"b"_s, 2), upload(u"c"_s, 3), upload(u"d"_s, 5),
                                 urlDownload(u"https://x/e.jpg"_s, 3)});
