@@ -57,6 +57,21 @@ QString md5Hex(QByteArrayView bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
+// The parts of a file sent by hand, the file they make and their digests, as precreate lists them.
+struct PartedFile {
+    QList<QByteArray> parts;
+    QByteArray whole;
+    QStringList blocks;
+
+    explicit PartedFile(QList<QByteArray> pieces)
+        : parts(std::move(pieces)) {
+        for (const QByteArray &part : parts) {
+            whole += part;
+            blocks << md5Hex(part);
+        }
+    }
+};
+
 QString jsonList(const QStringList &strings) {
     return QString::fromUtf8(
         QJsonDocument(QJsonArray::fromStringList(strings)).toJson(QJsonDocument::Compact));
@@ -386,12 +401,8 @@ void TestNetdisk::partsAssembleInAnyOrder() {
     QFETCH(bool, announcedWholeDigest);
     QFETCH(bool, created);
     // Three parts; the first 256 KiB (the slice digest) lie inside the first one.
-    const QList<QByteArray> parts{patterned(300 * 1024, 1), patterned(300 * 1024, 2),
-                                  patterned(100 * 1024, 3)};
-    const QByteArray whole = parts[0] + parts[1] + parts[2];
-    QStringList blocks;
-    for (const QByteArray &part : parts)
-        blocks << md5Hex(part);
+    const PartedFile sent({patterned(300 * 1024, 1), patterned(300 * 1024, 2), patterned(100 * 1024, 3)});
+    const auto &[parts, whole, blocks] = sent;
     const QString remote =
         orderFolder + u"/order/"_s + QString::fromLatin1(QTest::currentDataTag()) + u".bin"_s;
     HandUpload upload(*m_sandbox, client().accessToken(), remote);
@@ -424,12 +435,8 @@ void TestNetdisk::partsAssembleInAnyOrder() {
 void TestNetdisk::assemblySurvivesRestart() {
     QTemporaryDir dataDir;
     const QString data = dataDir.filePath(u"sandbox"_s);
-    const QList<QByteArray> parts{patterned(200 * 1024, 4), patterned(200 * 1024, 5),
-                                  patterned(50 * 1024, 6)};
-    const QByteArray whole = parts[0] + parts[1] + parts[2];
-    QStringList blocks;
-    for (const QByteArray &part : parts)
-        blocks << md5Hex(part);
+    const PartedFile sent({patterned(200 * 1024, 4), patterned(200 * 1024, 5), patterned(50 * 1024, 6)});
+    const auto &[parts, whole, blocks] = sent;
     auto before = std::make_unique<SandboxProcess>(data);
     QVERIFY2(before->isReady(), qPrintable(before->errorString()));
     const QString token = before->call("POST", u"/sandbox/netdisk/account"_s, R"({"userId":10001})")
