@@ -5,7 +5,7 @@
 #include "hostapi/pluginNames.h"
 #include "hostapi/windowFrame.h"
 #include "myApp.h"
-#include "provider/defaultThemeData.h"
+#include "provider/chat/defaultThemeData.h"
 #include "services/backend/backendClient.h"
 #include "services/backend/networkTransport.h"
 #include "services/constantData/tokenService.h"

@@ -3,7 +3,7 @@
 #include "composition/appComposition.h"
 #include "composition/appEventsConnection.h"
 #include "controls/theme.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -4,9 +4,9 @@
 // Run by hand: build/bench/bench_transfer_batch [--pictures 5000]
 #include "benchSupport.h"
 #include "globalData.h"
-#include "provider/appEvents.h"
-#include "provider/appTransferBackend.h"
-#include "provider/transfersProvider.h"
+#include "provider/common/appEvents.h"
+#include "provider/transfer/appTransferBackend.h"
+#include "provider/transfer/transfersProvider.h"
 #include "sandboxProcess.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/settings/deploymentSettings.h"

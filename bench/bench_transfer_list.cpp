@@ -10,10 +10,10 @@
 #include "controls/theme.h"
 #include "pages/transferList/transferListPage.h"
 #include "pages/transferList/transferRowDelegate.h"
-#include "provider/appEvents.h"
-#include "provider/appTransferBackend.h"
-#include "provider/transferListModel.h"
-#include "provider/transfersProvider.h"
+#include "provider/common/appEvents.h"
+#include "provider/transfer/appTransferBackend.h"
+#include "provider/transfer/transferListModel.h"
+#include "provider/transfer/transfersProvider.h"
 #include "services/storage/storage.h"
 
 #include <QApplication>

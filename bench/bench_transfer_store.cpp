@@ -6,8 +6,8 @@
 // Run by hand: build/bench/bench_transfer_store [--records 1000] [--reports 10000] [--baseline-reports 1000]
 #include "benchSupport.h"
 #include "models/transfer/transfersModel.h"
-#include "provider/transferListWriter.h"
-#include "provider/transfersProvider.h"
+#include "provider/transfer/transferListWriter.h"
+#include "provider/transfer/transfersProvider.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/storage/storage.h"
 

@@ -3,7 +3,7 @@
 #include "controls/dialogs/customSnackbar.h"
 #include "controls/dialogs/toast.h"
 #include "hostapi/windowFrame.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "router/router.h"
 #include "utils/hostHandles.h"
 #include "utils/windowShape.h"

@@ -4,7 +4,7 @@
 #include "controls/dialogs/toast.h"
 #include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 #include "services/getInfo/getUserInfoServe.h"

@@ -3,9 +3,9 @@
 // hours, and that nobody changes another user's calendar.
 #include "tst_orders_client.h"
 
-#include "provider/addScheduleState.h"
-#include "provider/appEvents.h"
-#include "provider/calendarPageState.h"
+#include "provider/calendar/addScheduleState.h"
+#include "provider/calendar/calendarPageState.h"
+#include "provider/common/appEvents.h"
 #include "services/calendar/calendarServe.h"
 #include "services/calendar/deleteScheduleServe.h"
 

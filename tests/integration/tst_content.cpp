@@ -3,8 +3,8 @@
 // users to mention, and another seller's post refused.
 #include "tst_orders_client.h"
 
-#include "provider/appEvents.h"
-#include "provider/editContentPageState.h"
+#include "provider/common/appEvents.h"
+#include "provider/content/editContentPageState.h"
 #include "services/content/contentSuggestionServe.h"
 #include "services/content/getContentServe.h"
 #include "services/content/updateContentServe.h"

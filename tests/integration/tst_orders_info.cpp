@@ -2,7 +2,7 @@
 // and change an order.
 #include "tst_orders_client.h"
 
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/updateInfo/updateOrderServe.h"

@@ -3,7 +3,7 @@
 #include "tst_orders_client.h"
 
 #include "models/order/orderStatusGroups.h"
-#include "provider/manageOrderPageState.h"
+#include "provider/order/manageOrderPageState.h"
 #include "services/backend/backendClient.h"
 #include "services/getInfo/getOrderListServe.h"
 #include "utils/clock.h"

@@ -5,8 +5,8 @@
 #include "tst_orders_client.h"
 
 #include "oss/ossClient.h"
-#include "provider/appEvents.h"
-#include "provider/filePageState.h"
+#include "provider/common/appEvents.h"
+#include "provider/file/filePageState.h"
 #include "services/cloudSpace/creditManager.h"
 #include "services/download/downloadWithWatermarkServe.h"
 #include "services/oss/ossUploadService.h"

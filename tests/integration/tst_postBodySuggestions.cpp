@@ -3,8 +3,8 @@
 // afterwards, and a full page of ten brings the next page while a short one ends the paging.
 #include "tst_orders_client.h"
 
-#include "provider/appEvents.h"
-#include "provider/richTextEditingController.h"
+#include "provider/common/appEvents.h"
+#include "provider/content/richTextEditingController.h"
 #include "services/content/backendPostSuggestionSource.h"
 #include "services/content/updateContentServe.h"
 #include "utils/clock.h"

@@ -1,9 +1,9 @@
 #include "tst_orders_client.h"
 
 #include "globalData.h"
-#include "provider/appEvents.h"
-#include "provider/appTransferBackend.h"
-#include "provider/transfersProvider.h"
+#include "provider/common/appEvents.h"
+#include "provider/transfer/appTransferBackend.h"
+#include "provider/transfer/transfersProvider.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/constantData/constantUploadSessions.h"

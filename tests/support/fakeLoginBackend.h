@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provider/loginBackend.h"
+#include "provider/login/loginBackend.h"
 
 #include <QObject>
 #include <QStringList>

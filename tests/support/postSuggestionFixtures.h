@@ -2,8 +2,8 @@
 
 #include "fakeBackendTransport.h"
 #include "models/content/contentSuggestionData.h"
-#include "provider/appEvents.h"
-#include "provider/richTextEditingController.h"
+#include "provider/common/appEvents.h"
+#include "provider/content/richTextEditingController.h"
 #include "services/backend/backendClient.h"
 
 #include <QJsonArray>

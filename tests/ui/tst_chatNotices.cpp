@@ -3,7 +3,7 @@
 #include "composition/appEventsConnection.h"
 #include "controls/dialogs/toast.h"
 #include "controls/dialogs/topNotice.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "router/appRoutes.h"
 #include "router/router.h"
 #include "services/txim/toastUtils.h"

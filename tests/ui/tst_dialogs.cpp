@@ -4,7 +4,7 @@
 #include "controls/dialogs/toast.h"
 #include "controls/dialogs/topNotice.h"
 #include "controls/theme.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 
 #include "testEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "pages/file/filePage.h"
-#include "provider/appEvents.h"
-#include "provider/filePageState.h"
+#include "provider/common/appEvents.h"
+#include "provider/file/filePageState.h"
 
 #include "testEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "controls/dialogs/toast.h"
 #include "controls/theme.h"
 #include "pages/login/loginPage.h"
-#include "provider/loginBackend.h"
+#include "provider/login/loginBackend.h"
 #include "utils/clock.h"
 #include "utils/console.h"
 

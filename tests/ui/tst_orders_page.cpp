@@ -5,7 +5,7 @@
 #include "pages/orderPages/orderCardDelegate.h"
 #include "pages/orderPages/orderCardTexts.h"
 #include "pages/orderPages/orderDetailsPanel.h"
-#include "provider/manageOrderPageState.h"
+#include "provider/order/manageOrderPageState.h"
 #include "services/constantData/constantUserId.h"
 #include "services/format/formatDate.h"
 #include "services/getInfo/orderListSource.h"

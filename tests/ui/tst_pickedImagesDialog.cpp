@@ -1,7 +1,7 @@
 #include "controls/dialogs/pickedImagesDialog.h"
 #include "controls/dialogs/toast.h"
 #include "controls/theme.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/upload/pickedImagesProcessing.h"
 
 #include "testEnvironment.h"

@@ -10,7 +10,7 @@
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholderPage.h"
 #include "pluginRegistration.h"
-#include "provider/counter.h"
+#include "provider/common/counter.h"
 #include "services/constantData/tokenService.h"
 #include "services/init/initDeviceInfo.h"
 #include "services/init/initSystemTray.h"

@@ -2,9 +2,9 @@
 // the calendar page and the schedule editor (loading, resources, colours, what may be changed,
 // "刷新", deleting, loading a schedule and the business hours).
 #include "models/calendar/calendarReplyModels.h"
-#include "provider/addScheduleState.h"
-#include "provider/appEvents.h"
-#include "provider/calendarPageState.h"
+#include "provider/calendar/addScheduleState.h"
+#include "provider/calendar/calendarPageState.h"
+#include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
 #include "services/calendar/calendarServe.h"
 #include "services/constantData/tokenService.h"

@@ -1,6 +1,6 @@
 #include "models/content/contentImageData.h"
 #include "models/content/contentReplyModels.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"

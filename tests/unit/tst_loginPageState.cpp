@@ -1,6 +1,6 @@
 // The sign-in without its page: the reply checks, the order of the sign-in steps, what stays
 // stored when the device identity cannot be read, the code request, the countdown and the guards.
-#include "provider/loginPageState.h"
+#include "provider/login/loginPageState.h"
 #include "utils/clock.h"
 #include "utils/console.h"
 

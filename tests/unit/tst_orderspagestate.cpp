@@ -1,4 +1,4 @@
-#include "provider/manageOrderPageState.h"
+#include "provider/order/manageOrderPageState.h"
 #include "services/getInfo/orderListSource.h"
 #include "utils/clock.h"
 

@@ -1,5 +1,5 @@
-#include "provider/pagedListLoader.h"
-#include "provider/pagedListModel.h"
+#include "provider/common/pagedListLoader.h"
+#include "provider/common/pagedListModel.h"
 #include "utils/clock.h"
 
 #include "testEnvironment.h"

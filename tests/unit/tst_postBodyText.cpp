@@ -1,4 +1,4 @@
-#include "provider/postBodyText.h"
+#include "provider/content/postBodyText.h"
 
 #include "testEnvironment.h"
 

@@ -1,5 +1,5 @@
-#include "provider/appEvents.h"
-#include "provider/richTextEditingController.h"
+#include "provider/common/appEvents.h"
+#include "provider/content/richTextEditingController.h"
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"

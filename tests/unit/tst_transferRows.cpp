@@ -1,4 +1,4 @@
-#include "provider/transferRows.h"
+#include "provider/transfer/transferRows.h"
 
 #include "testEnvironment.h"
 

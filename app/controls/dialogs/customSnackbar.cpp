@@ -3,7 +3,7 @@
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/dialogs/toast.h"
 #include "controls/dialogs/topNotice.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 
 using namespace Qt::Literals::StringLiterals;
 

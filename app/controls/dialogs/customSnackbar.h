@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

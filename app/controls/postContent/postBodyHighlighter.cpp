@@ -1,7 +1,7 @@
 #include "controls/postContent/postBodyHighlighter.h"
 
 #include "controls/theme.h"
-#include "provider/postBodyText.h"
+#include "provider/content/postBodyText.h"
 
 #include <QTextDocument>
 

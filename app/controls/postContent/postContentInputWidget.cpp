@@ -3,9 +3,9 @@
 #include "controls/postContent/postBodyHighlighter.h"
 #include "controls/postContent/postSuggestionPanel.h"
 #include "controls/theme.h"
-#include "provider/networkImages.h"
-#include "provider/postBodyText.h"
-#include "provider/richTextEditingController.h"
+#include "provider/common/networkImages.h"
+#include "provider/content/postBodyText.h"
+#include "provider/content/richTextEditingController.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "controls/postContent/postSuggestionPanel.h"
 
 #include "controls/postContent/postSuggestionList.h"
-#include "provider/richTextEditingController.h"
+#include "provider/content/richTextEditingController.h"
 
 #include "imagecache/networkImageCache.h"
 

@@ -3,7 +3,7 @@
 #include "controls/autoUnfocusTextField.h"
 #include "controls/theme.h"
 #include "pages/calendar/schedulePickers.h"
-#include "provider/addScheduleState.h"
+#include "provider/calendar/addScheduleState.h"
 #include "utils/taskUtils.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/dialogs/overlayDialog.h"
-#include "provider/calendarPageState.h"
+#include "provider/calendar/calendarPageState.h"
 
 #include <QList>
 

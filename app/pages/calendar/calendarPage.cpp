@@ -8,7 +8,7 @@
 #include "controls/theme.h"
 #include "pages/calendar/addScheduleDialog.h"
 #include "pages/calendar/calendarDetailsDialog.h"
-#include "provider/calendarPageState.h"
+#include "provider/calendar/calendarPageState.h"
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
 

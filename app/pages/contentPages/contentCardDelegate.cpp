@@ -2,8 +2,8 @@
 
 #include "controls/cardGrid.h"
 #include "controls/theme.h"
-#include "pages/contentPages/manageContentGridModel.h"
 #include "pages/orderPages/orderCardDelegate.h"
+#include "provider/content/manageContentGridModel.h"
 
 #include "imagecache/networkImageCache.h"
 

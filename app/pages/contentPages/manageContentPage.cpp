@@ -5,10 +5,10 @@
 #include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
 #include "pages/contentPages/contentCardDelegate.h"
-#include "pages/contentPages/manageContentGridModel.h"
 #include "pages/orderPages/orderDetailsPanel.h"
-#include "provider/appEvents.h"
-#include "provider/manageContentPageState.h"
+#include "provider/common/appEvents.h"
+#include "provider/content/manageContentGridModel.h"
+#include "provider/content/manageContentPageState.h"
 
 #include <QAction>
 #include <QActionGroup>

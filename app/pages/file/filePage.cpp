@@ -1,8 +1,8 @@
 #include "pages/file/filePage.h"
 
 #include "controls/dialogs/toast.h"
-#include "provider/appEvents.h"
-#include "provider/filePageState.h"
+#include "provider/common/appEvents.h"
+#include "provider/file/filePageState.h"
 #include "services/upload/localFilePicker.h"
 #include "utils/console.h"
 #include "utils/taskUtils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provider/loginBackend.h"
+#include "provider/login/loginBackend.h"
 
 // The sign-in page's backend on the real services: the backend's sign-in endpoints, the session
 // stores, the device registration and the post-login set-up.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provider/loginPageState.h"
+#include "provider/login/loginPageState.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "controls/versionUpdateDialogs.h"
 #include "imagecache/networkImageCache.h"
-#include "provider/networkImages.h"
-#include "provider/transfersProvider.h"
+#include "provider/common/networkImages.h"
+#include "provider/transfer/transfersProvider.h"
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/initBaiduDisk.h"
 #include "services/cloudSpace/creditManager.h"

@@ -4,7 +4,7 @@
 #include "pages/navigationPage/navigationPane.h"
 #include "pages/navigationPage/signOut.h"
 #include "pages/navigationPage/windowMoveArea.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/constantData/constantUserId.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "controls/cardGrid.h"
 #include "controls/theme.h"
-#include "pages/orderPages/manageOrderGridModel.h"
+#include "provider/order/manageOrderGridModel.h"
 
 #include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"

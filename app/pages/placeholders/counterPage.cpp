@@ -1,7 +1,7 @@
 #include "pages/placeholders/counterPage.h"
 
 #include "controls/theme.h"
-#include "provider/counter.h"
+#include "provider/common/counter.h"
 
 #include <QLabel>
 #include <QPushButton>

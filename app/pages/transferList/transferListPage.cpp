@@ -1,7 +1,7 @@
 #include "pages/transferList/transferListPage.h"
 
 #include "pages/transferList/transferRowDelegate.h"
-#include "provider/transferListModel.h"
+#include "provider/transfer/transferListModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

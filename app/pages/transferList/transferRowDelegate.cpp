@@ -2,7 +2,7 @@
 
 #include "controls/theme.h"
 #include "pages/transferList/transferFileIcon.h"
-#include "provider/transferListModel.h"
+#include "provider/transfer/transferListModel.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provider/transferRows.h"
+#include "provider/transfer/transferRows.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,7 +1,7 @@
 #include "services/calendar/calendarServe.h"
 
 #include "models/calendar/calendarReplyModels.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
 #include "services/logger/loggerManager.h"
 

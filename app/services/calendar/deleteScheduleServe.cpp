@@ -1,6 +1,6 @@
 #include "services/calendar/deleteScheduleServe.h"
 
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/calendar/calendarServe.h"
 
 DeleteScheduleServe::DeleteScheduleServe(AppEvents &events)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provider/postSuggestionSource.h"
+#include "provider/content/postSuggestionSource.h"
 #include "services/content/contentSuggestionServe.h"
 
 class AppEvents;

@@ -1,7 +1,7 @@
 #include "services/content/updateContentServe.h"
 
 #include "models/common/jsonReader.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
 #include "services/logger/loggerManager.h"

@@ -1,6 +1,6 @@
 #include "services/init/initStep.h"
 
-#include "provider/defaultThemeData.h"
+#include "provider/chat/defaultThemeData.h"
 #include "services/txim/tximCore.h"
 
 void InitStep::setTheme(TximCore &core, const DefaultThemeData &theme) {

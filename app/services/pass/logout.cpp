@@ -1,6 +1,6 @@
 #include "services/pass/logout.h"
 
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 

@@ -1,6 +1,6 @@
 #include "services/txim/toastUtils.h"
 
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "utils/console.h"
 
 using namespace Qt::StringLiterals;

@@ -3,8 +3,8 @@
 #include "im/imConversationManager.h"
 #include "im/imFriendshipManager.h"
 
-#include "provider/appEvents.h"
-#include "provider/loginUserInfo.h"
+#include "provider/chat/loginUserInfo.h"
+#include "provider/common/appEvents.h"
 #include "services/settings/deploymentSettings.h"
 #include "utils/typeRegistry.h"
 

@@ -4,7 +4,7 @@
 #include "im/imConversationManager.h"
 #include "im/imManager.h"
 #include "im/imMessageManager.h"
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/route/simpleRouteService.h"
 
 #include <QPointer>

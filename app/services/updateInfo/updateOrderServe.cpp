@@ -1,6 +1,6 @@
 #include "services/updateInfo/updateOrderServe.h"
 
-#include "provider/appEvents.h"
+#include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
 #include "services/getInfo/orderCallSupport.h"
 

@@ -1,0 +1,34 @@
+#include "provider/chat/loginUserInfo.h"
+
+#include "im/imManager.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+
+LoginUserInfo::LoginUserInfo(im::ImManager &coreInstance, QStringList defaultAvatars, QObject *parent)
+    : QObject(parent)
+    , m_coreInstance(coreInstance)
+    , m_defaultAvatars(std::move(defaultAvatars)) {}
+
+void LoginUserInfo::setLoginUserInfo(const im::ImUserFullInfo &profile) {
+    m_loginUserInfo = profile;
+    if (profile.faceUrl.isEmpty())
+        setRandomAvatar();
+    emit changed();
+}
+
+QCoro::Task<void> LoginUserInfo::setRandomAvatar() {
+    if (m_defaultAvatars.isEmpty())
+        co_return;
+    const QPointer<LoginUserInfo> self(this);
+    const QString faceUrl = m_defaultAvatars.at(QRandomGenerator::global()->bounded(m_defaultAvatars.size()));
+    const std::optional<QString> nickName;
+    const std::optional<QString> avatar(faceUrl);
+    QCoro::Task<im::ImResult<void>> setting = m_coreInstance.setSelfInfo(nickName, avatar);
+    const im::ImResult<void> result = co_await setting;
+    // Storing an avatar the service refused would show the user a picture nobody else sees.
+    if (!self || !result.ok())
+        co_return;
+    m_loginUserInfo.faceUrl = faceUrl;
+    emit changed();
+}

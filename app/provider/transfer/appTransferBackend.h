@@ -1,0 +1,24 @@
+#pragma once
+
+#include "provider/transfer/transferBackend.h"
+
+// The transfer queue on the client's real services: the profile kept by GetUserInfoServe, the
+// usage of GetMyCloudUsage, ImageUploader for the bucket, one BaiduDiskManager per transfer for
+// the cloud disk, DownloadServe and DownloadWithWatermarkServe for addresses.
+class AppTransferBackend : public TransferBackend {
+public:
+    bool isOverdue() const override;
+    std::optional<qint64> cloudSpaceQuota() const override;
+    QCoro::Task<std::optional<CloudSpaceInfoData>> cloudUsage() override;
+    QCoro::Task<std::optional<UploadUrlsModel>> uploadToBucket(QString file,
+                                                               ByteProgress onProgress) override;
+    QCoro::Task<std::optional<BaiduImageFile>> uploadToCloudDisk(BaiduTransferTask task, QString file,
+                                                                 FractionProgress onProgress) override;
+    QCoro::Task<bool> downloadUrl(QUrl url, QString savePath, bool watermark, qint64 sellerId,
+                                  ByteProgress onProgress) override;
+    QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask task, bool needWatermark, QString savePath,
+                                            qint64 sellerId, FractionProgress onProgress) override;
+    QCoro::Task<std::optional<qint64>> orderSeller(qint64 orderId) override;
+    QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString accessToken, QString path,
+                                                                std::optional<qint64> fsId) override;
+};
