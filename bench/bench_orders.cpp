@@ -56,6 +56,9 @@ QTextStream out(stdout);
 class SkippingClock final : public Clock {
 public:
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch() + m_skipped; }
+    void singleShot(qint64 ms, const QObject *context, std::function<void()> fn) const override {
+        SystemClock().singleShot(ms, context, std::move(fn));
+    }
     void skip(qint64 ms) { m_skipped += ms; }
 
 private:

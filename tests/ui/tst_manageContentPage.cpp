@@ -247,8 +247,10 @@ private slots:
         QCOMPARE(shown->state().sortField(), u"updatetime"_s);
         QCOMPARE(search->text(), QString());
         QCOMPARE(m_fake->requestCount(listPath), 2);
-        m_clock.advance(900);
-        QVERIFY(QTest::qWaitFor([this] { return m_fake->requestCount(listPath) == 3; }, 3000));
+        m_clock.advance(800); // exactly at the end of the guard: still held back
+        QCOMPARE(m_fake->requestCount(listPath), 2);
+        m_clock.advance(1);
+        QCOMPARE(m_fake->requestCount(listPath), 3);
         QVERIFY(settle(*shown));
         const QUrlQuery sent = lastQuery();
         QCOMPARE(sent.allQueryItemValues(u"status"_s), QStringList{u"1"_s});

@@ -11,7 +11,7 @@ ManageContentPageState::ManageContentPageState(BackendClient &client, QObject *p
     connect(&m_list, &PagedList::rowsReset, this, &ManageContentPageState::postsReset);
     connect(&m_list, &PagedList::rowsAppended, this, &ManageContentPageState::postsAppended);
     m_owedLoad.setSingleShot(true);
-    connect(&m_owedLoad, &QTimer::timeout, this, [this] {
+    connect(&m_owedLoad, &ClockTimer::timeout, this, [this] {
         auto task = getContentList();
         Q_UNUSED(task);
     });

@@ -4,12 +4,12 @@
 #include "provider/common/pagedListLoader.h"
 #include "services/content/contentListQuery.h"
 #include "services/content/getContentServe.h"
+#include "utils/clockTimer.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <utility>
 
@@ -80,5 +80,5 @@ private:
     QString m_searchText;
     QList<int> m_statusCodes{0};
     bool m_statusShown = false;
-    QTimer m_owedLoad;
+    ClockTimer m_owedLoad;
 };

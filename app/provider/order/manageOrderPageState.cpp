@@ -18,7 +18,7 @@ ManageOrderPageState::ManageOrderPageState(OrderListSource &source, std::functio
     connect(&m_list, &PagedList::rowsAppended, this, &ManageOrderPageState::ordersAppended);
     connect(&m_list, &PagedList::idleChanged, this, &ManageOrderPageState::idleChanged);
     m_owedRefresh.setSingleShot(true);
-    connect(&m_owedRefresh, &QTimer::timeout, this, [this] {
+    connect(&m_owedRefresh, &ClockTimer::timeout, this, [this] {
         auto task = refreshPage();
         Q_UNUSED(task);
     });
