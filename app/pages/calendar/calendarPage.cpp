@@ -198,11 +198,10 @@ AddScheduleDialog *CalendarPage::openEditor(qint64 calendarId) {
 }
 
 QCoro::Task<> CalendarPage::confirmDelete(QPointer<CalendarDetailsDialog> dialog, qint64 calendarId) {
-    const QPointer<CalendarPage> self(this);
     QWidget *over = dialog ? static_cast<QWidget *>(dialog) : this;
-    auto asking = DialogManager::showConfirmDialog(over, u"确定删除自定义日程吗？"_s);
+    auto asking = whileAlive(this, DialogManager::showConfirmDialog(over, u"确定删除自定义日程吗？"_s));
     const std::optional<bool> confirmed = co_await asking;
-    if (!self || confirmed != true)
+    if (confirmed != true)
         co_return;
     const bool deleted = co_await m_state->deleteSchedule(calendarId);
     if (deleted && dialog)

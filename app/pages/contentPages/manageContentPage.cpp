@@ -9,6 +9,7 @@
 #include "provider/common/appEvents.h"
 #include "provider/content/manageContentGridModel.h"
 #include "provider/content/manageContentPageState.h"
+#include "utils/taskUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,10 +63,7 @@ ManageContentPage::~ManageContentPage() = default;
 QWidget *ManageContentPage::buildHeader() {
     auto *header = new ListPageHeader(u"搜索标题、正文"_s, this);
     m_search = header->searchBox();
-    connect(m_search, &ListSearchBox::submitted, this, [this] {
-        auto task = m_state->submitSearch();
-        Q_UNUSED(task);
-    });
+    connect(m_search, &ListSearchBox::submitted, this, [this] { runFor(this, m_state->submitSearch()); });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
 
@@ -75,10 +73,8 @@ QWidget *ManageContentPage::buildHeader() {
     m_sort.directions = new QActionGroup(directionMenu);
     CardGrid::addChoice(directionMenu, m_sort.directions, u"升序"_s, u"asc"_s);
     CardGrid::addChoice(directionMenu, m_sort.directions, u"降序"_s, u"desc"_s);
-    connect(m_sort.directions, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortType(action->data().toString());
-        Q_UNUSED(task);
-    });
+    connect(m_sort.directions, &QActionGroup::triggered, this,
+            [this](QAction *action) { runFor(this, m_state->chooseSortType(action->data().toString())); });
     m_sort.direction = header->addButton(u"sortDirectionButton"_s);
     m_sort.direction->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(m_sort.direction, &QToolButton::clicked, directionMenu,
@@ -90,10 +86,8 @@ QWidget *ManageContentPage::buildHeader() {
     for (const auto &[value, text] : ManageContentPageState::sortFields())
         CardGrid::addChoice(fieldMenu, m_sort.fields, text, value);
     fieldMenu->addSeparator();
-    connect(m_sort.fields, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortField(action->data().toString());
-        Q_UNUSED(task);
-    });
+    connect(m_sort.fields, &QActionGroup::triggered, this,
+            [this](QAction *action) { runFor(this, m_state->chooseSortField(action->data().toString())); });
     m_sort.field = header->addButton(u"sortFieldButton"_s);
     m_sort.field->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_sort.field, &QToolButton::clicked, fieldMenu,
@@ -108,8 +102,7 @@ void ManageContentPage::buildBody() {
     connect(m_body, &CardListBody::cardClicked, this, &ManageContentPage::openPost);
     connect(m_body, &CardListBody::cardContextRequested, this, &ManageContentPage::showContextCard);
     connect(m_body, &CardListBody::scrolled, this, [this](int offset, int maximumExtent) {
-        auto task = m_state->onScrolled(offset, maximumExtent);
-        Q_UNUSED(task);
+        runFor(this, m_state->onScrolled(offset, maximumExtent));
     });
     connect(m_body, &CardListBody::cardSizeChanged, this,
             [this](QSize size) { m_delegate->setCardSize(size); });
@@ -125,8 +118,7 @@ void ManageContentPage::updateHeader() {
 }
 
 void ManageContentPage::showStatus(const QList<int> &statusCodes) {
-    auto task = m_state->showStatus(statusCodes);
-    Q_UNUSED(task);
+    runFor(this, m_state->showStatus(statusCodes));
 }
 
 void ManageContentPage::openPost(int row) {

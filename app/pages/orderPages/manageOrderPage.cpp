@@ -18,6 +18,7 @@
 #include "services/route/simpleRouteService.h"
 
 #include "imagecache/networkImageCache.h"
+#include "utils/taskUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -86,8 +87,7 @@ ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<
     updateHeader();
 
     // On creation: listen to the scroll position and load the first page.
-    auto task = m_state->showStatusGroup(statusCodes);
-    Q_UNUSED(task);
+    runFor(this, m_state->showStatusGroup(statusCodes));
 }
 
 ManageOrderPage::~ManageOrderPage() = default;
@@ -95,10 +95,7 @@ ManageOrderPage::~ManageOrderPage() = default;
 QWidget *ManageOrderPage::buildHeader() {
     auto *header = new ListPageHeader(u"搜索订单买家/卖家/主题/地址"_s, this);
     m_search = header->searchBox();
-    connect(m_search, &ListSearchBox::submitted, this, [this] {
-        auto task = m_state->submitSearch();
-        Q_UNUSED(task);
-    });
+    connect(m_search, &ListSearchBox::submitted, this, [this] { runFor(this, m_state->submitSearch()); });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
 
@@ -127,10 +124,8 @@ QMenu *ManageOrderPage::buildSortDirectionMenu() {
     m_sort.directions = new QActionGroup(menu);
     CardGrid::addChoice(menu, m_sort.directions, u"升序"_s, u"asc"_s);
     CardGrid::addChoice(menu, m_sort.directions, u"降序"_s, u"desc"_s);
-    connect(m_sort.directions, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortType(action->data().toString());
-        Q_UNUSED(task);
-    });
+    connect(m_sort.directions, &QActionGroup::triggered, this,
+            [this](QAction *action) { runFor(this, m_state->chooseSortType(action->data().toString())); });
     return menu;
 }
 
@@ -142,10 +137,8 @@ QMenu *ManageOrderPage::buildSortFieldMenu() {
     CardGrid::addChoice(menu, m_sort.fields, u"拍摄时间"_s, u"begin_time"_s);
     CardGrid::addChoice(menu, m_sort.fields, u"订单总价"_s, u"total_price"_s);
     menu->addSeparator();
-    connect(m_sort.fields, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortField(action->data().toString());
-        Q_UNUSED(task);
-    });
+    connect(m_sort.fields, &QActionGroup::triggered, this,
+            [this](QAction *action) { runFor(this, m_state->chooseSortField(action->data().toString())); });
     return menu;
 }
 
@@ -156,8 +149,7 @@ QMenu *ManageOrderPage::buildCleanupMenu() {
     for (Filter filter : {Filter::All, Filter::NotCleared, Filter::Clearing, Filter::Cleared})
         CardGrid::addChoice(menu, m_cleanupActions, ManageOrderPageState::cleanupLabel(filter), int(filter));
     connect(m_cleanupActions, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseCleanupFilter(Filter(action->data().toInt()));
-        Q_UNUSED(task);
+        runFor(this, m_state->chooseCleanupFilter(Filter(action->data().toInt())));
     });
     return menu;
 }
@@ -175,8 +167,7 @@ void ManageOrderPage::buildBody() {
     });
     connect(m_body, &CardListBody::cardContextRequested, this, &ManageOrderPage::showDetails);
     connect(m_body, &CardListBody::scrolled, this, [this](int offset, int maximumExtent) {
-        auto task = m_state->onScrolled(offset, maximumExtent);
-        Q_UNUSED(task);
+        runFor(this, m_state->onScrolled(offset, maximumExtent));
     });
     connect(m_body, &CardListBody::cardSizeChanged, this,
             [this](QSize size) { m_delegate->setCardSize(size); });
@@ -235,8 +226,7 @@ void ManageOrderPage::updateHeader() {
 }
 
 void ManageOrderPage::showStatusGroup(const QList<int> &statusCodes) {
-    auto task = m_state->showStatusGroup(statusCodes);
-    Q_UNUSED(task);
+    runFor(this, m_state->showStatusGroup(statusCodes));
 }
 
 void ManageOrderPage::openOrder(int row) {

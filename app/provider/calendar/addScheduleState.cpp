@@ -4,6 +4,7 @@
 #include "services/calendar/calendarServe.h"
 #include "services/format/formatDate.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
 
@@ -93,14 +94,14 @@ QCoro::Task<> AddScheduleState::initState() {
         co_await getCustomCalendar();
     if (self)
         // Not awaited: the dialog shows the defaults until the hours arrive.
-        (void)getCustomRecurrence();
+        runFor(this, getCustomRecurrence());
 }
 
 QCoro::Task<> AddScheduleState::getCustomCalendar() {
-    const QPointer<AddScheduleState> self(this);
     CalendarServe serve(m_events);
-    const std::optional<SingleCustomCalendarData> schedule = co_await serve.getCustomCalendar(m_calendarId);
-    if (!self || !schedule)
+    auto reading = whileAlive(this, serve.getCustomCalendar(m_calendarId));
+    const std::optional<SingleCustomCalendarData> schedule = co_await reading;
+    if (!schedule)
         co_return;
     m_title = schedule->title;
     m_startTime = QDateTime::fromSecsSinceEpoch(schedule->beginTime);
@@ -111,10 +112,10 @@ QCoro::Task<> AddScheduleState::getCustomCalendar() {
 }
 
 QCoro::Task<> AddScheduleState::getCustomRecurrence() {
-    const QPointer<AddScheduleState> self(this);
     CalendarServe serve(m_events);
-    const std::optional<QList<EditRecurrenceData>> days = co_await serve.getEditRecurrence(m_userId);
-    if (!self || !days)
+    auto reading = whileAlive(this, serve.getEditRecurrence(m_userId));
+    const std::optional<QList<EditRecurrenceData>> days = co_await reading;
+    if (!days)
         co_return;
     // In the backend's order: for a weekday given twice the later entry wins, and the last
     // entry decides the mode.

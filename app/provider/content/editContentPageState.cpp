@@ -22,10 +22,9 @@ EditContentPageState::EditContentPageState(qint64 contentId, AppEvents &events, 
 QCoro::Task<> EditContentPageState::load() {
     if (m_contentId == 0)
         co_return;
-    const QPointer<EditContentPageState> self(this);
-    auto request = GetContentServe().getContentInfoForPost(m_contentId);
+    auto request = whileAlive(this, GetContentServe().getContentInfoForPost(m_contentId));
     const std::optional<InitEditContentInfoData> post = co_await request;
-    if (!self || !post)
+    if (!post)
         co_return;
     m_title = post->title;
     m_body = post->content;
@@ -79,7 +78,7 @@ bool EditContentPageState::addPictures(const QStringList &files) {
             if (self && total > 0)
                 self->setUploading(true, double(sent) / double(total));
         });
-        auto task = onFinished(std::move(upload), this, [this](std::optional<ContentImageUrlData> picture) {
+        runFor(this, std::move(upload), [this](std::optional<ContentImageUrlData> picture) {
             --m_runningUploads;
             if (picture) {
                 m_pictures.append(*picture);
@@ -90,7 +89,6 @@ bool EditContentPageState::addPictures(const QStringList &files) {
             if (m_runningUploads == 0)
                 setUploading(false, m_uploadProgress);
         });
-        Q_UNUSED(task);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "provider/content/manageContentPageState.h"
 
 #include "services/format/formatCount.h"
+#include "utils/taskUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,10 +12,7 @@ ManageContentPageState::ManageContentPageState(BackendClient &client, QObject *p
     connect(&m_list, &PagedList::rowsReset, this, &ManageContentPageState::postsReset);
     connect(&m_list, &PagedList::rowsAppended, this, &ManageContentPageState::postsAppended);
     m_owedLoad.setSingleShot(true);
-    connect(&m_owedLoad, &ClockTimer::timeout, this, [this] {
-        auto task = getContentList();
-        Q_UNUSED(task);
-    });
+    connect(&m_owedLoad, &ClockTimer::timeout, this, [this] { runFor(this, getContentList()); });
 }
 
 const QList<std::pair<QString, QString>> &ManageContentPageState::sortFields() {

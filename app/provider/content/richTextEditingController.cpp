@@ -1,6 +1,7 @@
 #include "provider/content/richTextEditingController.h"
 
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
 
@@ -226,6 +227,5 @@ void RichTextEditingController::sendOwed() {
         return;
     }
     const OwedRequest owed = *std::exchange(m_owed, std::nullopt);
-    auto task = request(owed.kind, owed.word);
-    Q_UNUSED(task);
+    runFor(this, request(owed.kind, owed.word));
 }

@@ -3,6 +3,7 @@
 #include "utils/clock.h"
 #include "utils/clockTimer.h"
 #include "utils/console.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
 
@@ -96,13 +97,13 @@ QCoro::Task<> LoginPageState::pressSendCode() {
         co_return;
     }
     m_backend->storePhone(phone);
-    QPointer<LoginPageState> self(this);
     m_requestingCode = true;
-    const bool sent = co_await sendCode(phone);
-    if (!self)
+    auto sending = whileAlive(this, sendCode(phone));
+    const std::optional<bool> sent = co_await sending;
+    if (!sent)
         co_return;
     m_requestingCode = false;
-    if (sent)
+    if (*sent)
         showTimer();
 }
 
