@@ -4,7 +4,6 @@
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
 #include "pages/file/filePage.h"
-#include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
@@ -15,11 +14,16 @@
 #include "provider/common/appEvents.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
+#include "provider/content/contentListBackend.h"
+#include "provider/content/manageContentPageState.h"
+#include "provider/login/loginBackendImpl.h"
+#include "provider/order/manageOrderPageState.h"
 #include "provider/transfer/transfersProvider.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
+#include "services/getInfo/getOrderListServe.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -44,6 +48,18 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
     return page;
 }
 
+ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
+                                       NetworkImageCache &images, AppEvents &events) {
+    auto *state = new ManageOrderPageState(source, [] { return ConstantUserId::currentUserId(); });
+    return new ManageOrderPage(state, statusCodes, images, events);
+}
+
+ManageContentPage *createManageContentPage(const QList<int> &statusCodes, BackendClient &client,
+                                           NetworkImageCache &images, AppEvents &events) {
+    auto *state = new ManageContentPageState(std::make_shared<BackendContentListBackend>(client));
+    return new ManageContentPage(state, statusCodes, images, events);
+}
+
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     // The run's one transfer queue exists before any page asks for it.
@@ -52,16 +68,18 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
         return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));
     });
-    table.setBuilder(u"/manageOrder"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
-        auto *page = new ManageOrderPage(RouteParams::status(location), events);
-        // The order list is drawn again whenever the transfer queue changes.
-        QWidget *cards = page->grid()->viewport();
-        QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
-        return page;
-    });
+    table.setBuilder(
+        u"/manageOrder"_s, [&events, &transfers, &shared](const RouteLocation &location) -> QWidget * {
+            auto *page = createManageOrderPage(RouteParams::status(location), shared.get<GetOrderListServe>(),
+                                               NetworkImages::shared(), events);
+            // The order list is drawn again whenever the transfer queue changes.
+            QWidget *cards = page->grid()->viewport();
+            QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
+            return page;
+        });
     table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
-        return new ManageContentPage(RouteParams::status(location), BackendClient::shared(),
-                                     NetworkImages::shared(), events);
+        return createManageContentPage(RouteParams::status(location), BackendClient::shared(),
+                                       NetworkImages::shared(), events);
     });
     table.setBuilder(u"/editContent"_s, [&events, &router](const RouteLocation &location) -> QWidget * {
         return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),

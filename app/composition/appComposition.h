@@ -2,9 +2,16 @@
 
 #include "provider/login/loginPageState.h"
 
+#include <QList>
+
 #include <memory>
 
 class AppEvents;
+class BackendClient;
+class ManageContentPage;
+class ManageOrderPage;
+class NetworkImageCache;
+class OrderListSource;
 class LoginBackend;
 class LoginPage;
 class Router;
@@ -25,3 +32,14 @@ void installAppPages(Router &router, TypeRegistry &shared);
 // services (LoginBackendImpl) and the run's chat core.
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
                             LoginPageState::Captcha captcha = {});
+
+// The order list of `statusCodes` over `source` for the signed-in user, with pictures from
+// `images`; `source`, `images` and `events` must outlive the page. "/manageOrder" shows it on the
+// backend's list (GetOrderListServe) and the shared picture cache.
+ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
+                                       NetworkImageCache &images, AppEvents &events);
+
+// The seller's posts of `statusCodes` from the backend behind `client`, with pictures from
+// `images`; `client`, `images` and `events` must outlive the page.
+ManageContentPage *createManageContentPage(const QList<int> &statusCodes, BackendClient &client,
+                                           NetworkImageCache &images, AppEvents &events);

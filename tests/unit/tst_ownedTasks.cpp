@@ -2,6 +2,7 @@
 // their load waits on the fake backend, then the reply released (run under the sanitizers too).
 #include "provider/calendar/addScheduleState.h"
 #include "provider/common/appEvents.h"
+#include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
 #include "provider/order/manageOrderPageState.h"
@@ -50,7 +51,8 @@ class OwnedTasksTest : public QObject {
             return {std::unique_ptr<QObject>(state), [state] { return state->showStatusGroup({0}); }};
         }
         if (which == u"content list"_s) {
-            auto *state = new ManageContentPageState(m_backend->client());
+            auto *state =
+                new ManageContentPageState(std::make_shared<BackendContentListBackend>(m_backend->client()));
             return {std::unique_ptr<QObject>(state), [state] { return state->showStatus({0}); }};
         }
         if (which == u"post to edit"_s) {

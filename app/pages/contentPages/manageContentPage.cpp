@@ -37,12 +37,13 @@ QToolButton[listHeader="true"]:hover { background: rgba(255, 255, 255, 0.08); }
 
 } // namespace
 
-ManageContentPage::ManageContentPage(const QList<int> &statusCodes, BackendClient &client,
+ManageContentPage::ManageContentPage(ManageContentPageState *state, const QList<int> &statusCodes,
                                      NetworkImageCache &images, AppEvents &events, QWidget *parent)
     : QWidget(parent)
     , m_images(images)
     , m_events(events)
-    , m_state(new ManageContentPageState(client, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"manageContentPage"_s);
     setStyleSheet(kStyle);
     auto *layout = new QVBoxLayout(this);

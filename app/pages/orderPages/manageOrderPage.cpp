@@ -10,11 +10,8 @@
 #include "pages/orderPages/orderCardTexts.h"
 #include "pages/orderPages/orderDetailsPanel.h"
 #include "pages/orderPages/orderPageIcons.h"
-#include "provider/common/networkImages.h"
 #include "provider/order/manageOrderGridModel.h"
 #include "provider/order/manageOrderPageState.h"
-#include "services/constantData/constantUserId.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/route/simpleRouteService.h"
 
 #include "imagecache/networkImageCache.h"
@@ -55,23 +52,13 @@ const QString kTallMenuStyle = u"QMenu::item { min-height: 32px; padding: 6px 28
 
 } // namespace
 
-ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, AppEvents &events, QWidget *parent)
-    : ManageOrderPage(statusCodes, std::make_unique<GetOrderListServe>(), nullptr, NetworkImages::shared(),
-                      events, parent) {}
-
-ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
+ManageOrderPage::ManageOrderPage(ManageOrderPageState *state, const QList<int> &statusCodes,
                                  NetworkImageCache &images, AppEvents &events, QWidget *parent)
-    : ManageOrderPage(statusCodes, nullptr, &source, images, events, parent) {}
-
-ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
-                                 OrderListSource *source, NetworkImageCache &images, AppEvents &events,
-                                 QWidget *parent)
     : QWidget(parent)
-    , m_ownedSource(std::move(ownedSource))
     , m_images(images)
     , m_events(events)
-    , m_state(new ManageOrderPageState(
-          source ? *source : *m_ownedSource, [] { return ConstantUserId::currentUserId(); }, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"manageOrderPage"_s);
     setStyleSheet(kHeaderStyle);
 
