@@ -11,6 +11,8 @@
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
 #include "pages/transferList/transferListPage.h"
+#include "provider/calendar/calendarBackend.h"
+#include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
@@ -60,6 +62,11 @@ ManageContentPage *createManageContentPage(const QList<int> &statusCodes, Backen
     return new ManageContentPage(state, statusCodes, images, events);
 }
 
+CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images) {
+    auto *state = new CalendarPageState(std::make_shared<AppCalendarBackend>(events), events, userId);
+    return new CalendarPage(state, images);
+}
+
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     // The run's one transfer queue exists before any page asks for it.
@@ -91,7 +98,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
-        return new CalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
+        return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));

@@ -8,6 +8,7 @@
 
 class AppEvents;
 class BackendClient;
+class CalendarPage;
 class ManageContentPage;
 class ManageOrderPage;
 class NetworkImageCache;
@@ -43,3 +44,7 @@ ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListS
 // `images`; `client`, `images` and `events` must outlive the page.
 ManageContentPage *createManageContentPage(const QList<int> &statusCodes, BackendClient &client,
                                            NetworkImageCache &images, AppEvents &events);
+
+// The calendar of `userId` on the backend's calendar (AppCalendarBackend, its failures shown
+// through `events`), with avatars from `images`; both must outlive the page.
+CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images);

@@ -1,6 +1,7 @@
 // Work started for an object never continues for it once it is gone: page states destroyed while
 // their load waits on the fake backend, then the reply released (run under the sanitizers too).
 #include "provider/calendar/addScheduleState.h"
+#include "provider/calendar/calendarBackend.h"
 #include "provider/common/appEvents.h"
 #include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
@@ -59,7 +60,7 @@ class OwnedTasksTest : public QObject {
             auto *state = new EditContentPageState(7, *m_events);
             return {std::unique_ptr<QObject>(state), [state] { return state->load(); }};
         }
-        auto *state = new AddScheduleState(*m_events, 9, 42);
+        auto *state = new AddScheduleState(std::make_shared<AppCalendarBackend>(*m_events), *m_events, 9, 42);
         return {std::unique_ptr<QObject>(state), [state] { return state->initState(); }};
     }
 

@@ -1,7 +1,7 @@
 #include "provider/calendar/addScheduleState.h"
 
+#include "provider/calendar/calendarBackend.h"
 #include "provider/common/appEvents.h"
-#include "services/calendar/calendarServe.h"
 #include "services/format/formatDate.h"
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
@@ -23,13 +23,17 @@ QTime localTimeOfDay(qint64 seconds) {
 
 } // namespace
 
-AddScheduleState::AddScheduleState(AppEvents &events, qint64 calendarId, qint64 userId, QObject *parent)
+AddScheduleState::AddScheduleState(std::shared_ptr<CalendarBackend> backend, AppEvents &events,
+                                   qint64 calendarId, qint64 userId, QObject *parent)
     : QObject(parent)
+    , m_backend(std::move(backend))
     , m_events(events)
     , m_calendarId(calendarId)
     , m_userId(userId)
     , m_startTime(Clock::instance().now())
     , m_endTime(m_startTime) {}
+
+AddScheduleState::~AddScheduleState() = default;
 
 void AddScheduleState::setStartDate(QDate day) {
     m_startTime = withDay(m_startTime, day);
@@ -98,8 +102,8 @@ QCoro::Task<> AddScheduleState::initState() {
 }
 
 QCoro::Task<> AddScheduleState::getCustomCalendar() {
-    CalendarServe serve(m_events);
-    auto reading = whileAlive(this, serve.getCustomCalendar(m_calendarId));
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto reading = whileAlive(this, backend->customCalendar(m_calendarId));
     const std::optional<SingleCustomCalendarData> schedule = co_await reading;
     if (!schedule)
         co_return;
@@ -112,8 +116,8 @@ QCoro::Task<> AddScheduleState::getCustomCalendar() {
 }
 
 QCoro::Task<> AddScheduleState::getCustomRecurrence() {
-    CalendarServe serve(m_events);
-    auto reading = whileAlive(this, serve.getEditRecurrence(m_userId));
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto reading = whileAlive(this, backend->editRecurrence(m_userId));
     const std::optional<QList<EditRecurrenceData>> days = co_await reading;
     if (!days)
         co_return;
@@ -150,8 +154,9 @@ QCoro::Task<bool> AddScheduleState::postCustomCalendar() {
     if (m_calendarId != 0)
         request.id = m_calendarId;
     const QPointer<AddScheduleState> self(this);
-    CalendarServe serve(m_events);
-    const bool saved = co_await serve.saveCustomCalendar(request);
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto saving = backend->saveCustomCalendar(request);
+    const bool saved = co_await saving;
     if (saved && self)
         succeeded();
     co_return saved;
@@ -179,8 +184,8 @@ QCoro::Task<bool> AddScheduleState::postCustomRecurrence() {
     }
     m_recurrence = recurrence.days;
     const QPointer<AddScheduleState> self(this);
-    CalendarServe serve(m_events);
-    auto saving = serve.saveCustomRecurrence(m_userId, std::move(recurrence.days));
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto saving = backend->saveCustomRecurrence(m_userId, std::move(recurrence.days));
     const bool saved = co_await saving;
     if (saved && self)
         succeeded();
