@@ -1,8 +1,8 @@
 #include "controls/cardGrid.h"
 
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "pages/orderPages/orderCardDelegate.h"
-#include "pages/orderPages/orderPageIcons.h"
 
 #include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"
@@ -69,8 +69,8 @@ void check(QActionGroup *group, const QVariant &value) {
 void SortButtons::show(const QString &sortType, const QString &sortField, const QString &label) const {
     const QColor iconColour = QColor::fromRgba(Theme::text);
     const bool ascending = sortType == u"asc"_s;
-    direction->setIcon(ascending ? OrderPageIcons::sortAscending(iconColour)
-                                 : OrderPageIcons::sortDescending(iconColour));
+    direction->setIcon(
+        Icons::icon(ascending ? Icon::ArrowUpNarrowWide : Icon::ArrowDownWideNarrow, iconColour));
     direction->setToolTip(ascending ? u"升序"_s : u"降序"_s);
     check(directions, sortType);
     field->setText(label);
