@@ -18,6 +18,7 @@
     ICON(ChevronDown, "chevron-down")                                                                        \
     ICON(ChevronLeft, "chevron-left")                                                                        \
     ICON(ChevronRight, "chevron-right")                                                                      \
+    ICON(ChevronsRight, "chevrons-right")                                                                    \
     ICON(ChevronUp, "chevron-up")                                                                            \
     ICON(CircleCheck, "circle-check")                                                                        \
     ICON(CircleX, "circle-x")                                                                                \
