@@ -4,6 +4,7 @@
 #include "chatStore.h"
 #include "chatUserSig.h"
 #include "core/jsonReader.h"
+#include "core/jsonResponse.h"
 #include "core/sandboxContext.h"
 #include "core/sandboxSettings.h"
 #include "core/tlsMaterial.h"
@@ -11,19 +12,11 @@
 #include "modules/demoUsers.h"
 
 #include <QDir>
-#include <QJsonDocument>
 #include <QSqlError>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-HttpResponse jsonResponse(const QJsonObject &body, int status = 200) {
-    HttpResponse response;
-    response.status = status;
-    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return response;
-}
 
 QString chatUserId(qint64 backendUserId) {
     return u"txim"_s + QString::number(backendUserId);
