@@ -55,10 +55,6 @@ QStringList texts(const QJsonObject &request, const QString &key) {
     return list;
 }
 
-QByteArray frame(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
 ChatServer::ChatServer(ChatStore &store, const ChatUserSig &userSig, const SandboxClock &clock, qint64 appId,
@@ -218,7 +214,7 @@ void ChatServer::expireIfDue(Session &session) {
     if (session.userId.isEmpty() || session.sigExpirySeconds > m_clock.nowSeconds())
         return;
     QWebSocket *socket = session.socket;
-    send(socket, frame({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}}));
+    send(socket, chat::compact({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}}));
     m_online.remove(session.userId);
     session.userId.clear();
     close(socket, sigExpiredCloseCode, u"user signature expired"_s);
@@ -272,7 +268,7 @@ void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
         reply[u"desc"_s] = error.message;
     }
     if (m_sessions.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
-        send(socket, frame(reply));
+        send(socket, chat::compact(reply));
 }
 
 QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
@@ -292,7 +288,7 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     if (!session.userId.isEmpty() && session.userId != userId)
         throw ChatError{ChatCode::invalidParameters, u"already logged in as another user"_s};
     if (QWebSocket *previous = m_online.value(userId); previous && previous != session.socket) {
-        send(previous, frame({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}}));
+        send(previous, chat::compact({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}}));
         m_sessions[previous].userId.clear();
         close(previous, kickedCloseCode, u"logged in elsewhere"_s);
     }

@@ -198,8 +198,7 @@ QJsonObject ChatState::setSelfInfo(const QString &userId, const std::optional<QS
 }
 
 void ChatState::event(const QString &userId, const QString &name, const QJsonValue &data) const {
-    deliver(userId,
-            QJsonDocument(QJsonObject{{u"event"_s, name}, {u"data"_s, data}}).toJson(QJsonDocument::Compact));
+    deliver(userId, chat::compact({{u"event"_s, name}, {u"data"_s, data}}));
 }
 
 ChatConversation &ChatState::addConversation(int type, const QString &key, const QString &groupId,
