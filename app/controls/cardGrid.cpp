@@ -1,6 +1,5 @@
 #include "controls/cardGrid.h"
 
-#include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "pages/orderPages/orderCardDelegate.h"
 
@@ -14,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -64,17 +62,6 @@ QAction *addChoice(QMenu *menu, QActionGroup *group, const QString &text, const 
 void check(QActionGroup *group, const QVariant &value) {
     for (QAction *action : group->actions())
         action->setChecked(action->data() == value);
-}
-
-void SortButtons::show(const QString &sortType, const QString &sortField, const QString &label) const {
-    const QColor iconColour = QColor::fromRgba(Theme::text);
-    const bool ascending = sortType == u"asc"_s;
-    direction->setIcon(
-        Icons::icon(ascending ? Icon::ArrowUpNarrowWide : Icon::ArrowDownWideNarrow, iconColour));
-    direction->setToolTip(ascending ? u"升序"_s : u"降序"_s);
-    check(directions, sortType);
-    field->setText(label);
-    check(fields, sortField);
 }
 
 void paintCardAndCover(QPainter &painter, NetworkImageCache &images, const QRect &card, const QRect &cover,
