@@ -4,6 +4,7 @@
 #include "controls/cardListBody.h"
 #include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
+#include "controls/sortMenus.h"
 #include "pages/contentPages/contentCardDelegate.h"
 #include "pages/orderPages/orderDetailsPanel.h"
 #include "provider/common/appEvents.h"
@@ -11,12 +12,7 @@
 #include "provider/content/manageContentPageState.h"
 #include "utils/taskUtils.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QCursor>
 #include <QListView>
-#include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -69,30 +65,13 @@ QWidget *ManageContentPage::buildHeader() {
             [this](const QString &text) { m_state->setSearchText(text); });
 
     // Both menus open at the pointer.
-    auto *directionMenu = new QMenu(this);
-    directionMenu->setObjectName(u"sortDirectionMenu"_s);
-    m_sort.directions = new QActionGroup(directionMenu);
-    CardGrid::addChoice(directionMenu, m_sort.directions, u"升序"_s, u"asc"_s);
-    CardGrid::addChoice(directionMenu, m_sort.directions, u"降序"_s, u"desc"_s);
-    connect(m_sort.directions, &QActionGroup::triggered, this,
-            [this](QAction *action) { runFor(this, m_state->chooseSortType(action->data().toString())); });
-    m_sort.direction = header->addButton(u"sortDirectionButton"_s);
-    m_sort.direction->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(m_sort.direction, &QToolButton::clicked, directionMenu,
-            [directionMenu] { directionMenu->popup(QCursor::pos()); });
-
-    auto *fieldMenu = new QMenu(this);
-    fieldMenu->setObjectName(u"sortFieldMenu"_s);
-    m_sort.fields = new QActionGroup(fieldMenu);
-    for (const auto &[value, text] : ManageContentPageState::sortFields())
-        CardGrid::addChoice(fieldMenu, m_sort.fields, text, value);
-    fieldMenu->addSeparator();
-    connect(m_sort.fields, &QActionGroup::triggered, this,
-            [this](QAction *action) { runFor(this, m_state->chooseSortField(action->data().toString())); });
-    m_sort.field = header->addButton(u"sortFieldButton"_s);
-    m_sort.field->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(m_sort.field, &QToolButton::clicked, fieldMenu,
-            [fieldMenu] { fieldMenu->popup(QCursor::pos()); });
+    m_sort =
+        new SortMenus([header](const QString &name) { return header->addButton(name); },
+                      ManageContentPageState::sortFields(), {SortMenus::Placement::AtPointer, false}, this);
+    connect(m_sort, &SortMenus::sortTypeChosen, this,
+            [this](const QString &sortType) { runFor(this, m_state->chooseSortType(sortType)); });
+    connect(m_sort, &SortMenus::sortFieldChosen, this,
+            [this](const QString &sortField) { runFor(this, m_state->chooseSortField(sortField)); });
     return header;
 }
 
@@ -114,7 +93,7 @@ QListView *ManageContentPage::grid() const {
 }
 
 void ManageContentPage::updateHeader() {
-    m_sort.show(m_state->sortType(), m_state->sortField(), m_state->sortLabel());
+    m_sort->show(m_state->sortType(), m_state->sortField(), m_state->sortLabel());
     m_search->showText(m_state->searchText());
 }
 

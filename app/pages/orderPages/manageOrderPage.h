@@ -1,7 +1,5 @@
 #pragma once
 
-#include "controls/cardGrid.h"
-
 #include <QList>
 #include <QWidget>
 
@@ -13,6 +11,7 @@ class ManageOrderPageState;
 class NetworkImageCache;
 class OrderCardDelegate;
 class OrderDetailsPanel;
+class SortMenus;
 class QActionGroup;
 class QListView;
 class QMenu;
@@ -53,8 +52,6 @@ protected:
 
 private:
     QWidget *buildHeader();
-    QMenu *buildSortDirectionMenu();
-    QMenu *buildSortFieldMenu();
     QMenu *buildCleanupMenu();
     void buildBody();
     void updateHeader();
@@ -66,7 +63,7 @@ private:
     OrderCardDelegate *m_delegate = nullptr;
 
     ListSearchBox *m_search = nullptr;
-    CardGrid::SortButtons m_sort;
+    SortMenus *m_sort = nullptr;
     QToolButton *m_cleanup = nullptr;
     QActionGroup *m_cleanupActions = nullptr;
     CardListBody *m_body = nullptr;
