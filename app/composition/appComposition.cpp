@@ -16,7 +16,9 @@
 #include "provider/common/appEvents.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
+#include "provider/content/contentEditBackend.h"
 #include "provider/content/contentListBackend.h"
+#include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
 #include "provider/login/loginBackendImpl.h"
 #include "provider/order/manageOrderPageState.h"
@@ -67,6 +69,13 @@ CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageC
     return new CalendarPage(state, images);
 }
 
+EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+                                       std::function<void()> goBack) {
+    auto *state =
+        new EditContentPageState(contentId, std::make_shared<AppContentEditBackend>(events), events);
+    return new EditContentPage(state, events, images, std::move(goBack));
+}
+
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     // The run's one transfer queue exists before any page asks for it.
@@ -89,8 +98,8 @@ void installAppPages(Router &router, TypeRegistry &shared) {
                                        NetworkImages::shared(), events);
     });
     table.setBuilder(u"/editContent"_s, [&events, &router](const RouteLocation &location) -> QWidget * {
-        return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
-                                   [&router] { router.back(); });
+        return createEditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
+                                     [&router] { router.back(); });
     });
     table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
         return new TransferListPage(RouteParams::status(location), transfers, events);

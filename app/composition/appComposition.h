@@ -4,11 +4,13 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class AppEvents;
 class BackendClient;
 class CalendarPage;
+class EditContentPage;
 class ManageContentPage;
 class ManageOrderPage;
 class NetworkImageCache;
@@ -48,3 +50,9 @@ ManageContentPage *createManageContentPage(const QList<int> &statusCodes, Backen
 // The calendar of `userId` on the backend's calendar (AppCalendarBackend, its failures shown
 // through `events`), with avatars from `images`; both must outlive the page.
 CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images);
+
+// The post editor of `contentId` (0: a new post) on the backend's posts and the bucket
+// (AppContentEditBackend), with pictures from `images`; `goBack` closes it. `events` and `images`
+// must outlive the page.
+EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+                                       std::function<void()> goBack);

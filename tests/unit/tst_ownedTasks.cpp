@@ -3,6 +3,7 @@
 #include "provider/calendar/addScheduleState.h"
 #include "provider/calendar/calendarBackend.h"
 #include "provider/common/appEvents.h"
+#include "provider/content/contentEditBackend.h"
 #include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
@@ -57,7 +58,8 @@ class OwnedTasksTest : public QObject {
             return {std::unique_ptr<QObject>(state), [state] { return state->showStatus({0}); }};
         }
         if (which == u"post to edit"_s) {
-            auto *state = new EditContentPageState(7, *m_events);
+            auto *state =
+                new EditContentPageState(7, std::make_shared<AppContentEditBackend>(*m_events), *m_events);
             return {std::unique_ptr<QObject>(state), [state] { return state->load(); }};
         }
         auto *state = new AddScheduleState(std::make_shared<AppCalendarBackend>(*m_events), *m_events, 9, 42);

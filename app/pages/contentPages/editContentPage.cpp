@@ -59,13 +59,14 @@ QToolButton#backButton { border: none; }
 
 } // namespace
 
-EditContentPage::EditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+EditContentPage::EditContentPage(EditContentPageState *state, AppEvents &events, NetworkImageCache &images,
                                  std::function<void()> goBack, QWidget *parent)
     : QWidget(parent)
     , m_events(events)
     , m_images(images)
     , m_goBack(std::move(goBack))
-    , m_state(new EditContentPageState(contentId, events, {}, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"editContentPage"_s);
     setStyleSheet(kStyle);
     auto *layout = new QVBoxLayout(this);
