@@ -2,8 +2,8 @@
 // pages without gaps or repeats, follows new messages, pinning and deletion, and empties when the
 // session is taken over elsewhere.
 #include "imTestClient.h"
+#include "provider/chat/conversationListController.h"
 #include "sandboxProcess.h"
-#include "services/txim/conversationListController.h"
 #include "testEnvironment.h"
 
 #include <QSet>
