@@ -290,6 +290,11 @@ public:
     // A fresh version of all rows: the change is announced as the fewest removed and inserted
     // runs, and the kept rows that show something else as changed.
     void replaceRows(QList<Row> fresh) { replaceRows(std::move(fresh), nullptr); }
+    // The same rows in the same order, some with new values (`rowAt` gives each row's): cheaper
+    // than replaceRows() when the owner knows nothing came, went or moved.
+    void renewRows(const std::function<const Row &(qsizetype row)> &rowAt) {
+        renew(rowAt, [](qsizetype) { return true; });
+    }
 
 private:
     bool canFetch() const { return m_fetch || m_cursorFetch; }
@@ -384,14 +389,25 @@ private:
             }
             reportInsert(first, count);
         }
-        // The same rows in the same order now; neighbouring changed rows are reported as one run.
+        // The same rows in the same order now.
+        renew([&fresh](qsizetype row) -> const Row & { return fresh[row]; },
+              [&](qsizetype row) {
+                  return !inserted[size_t(row)] && (!touched || touched->contains(m_keyOf(fresh[row])));
+              });
+    }
+
+    // Rows for which `considered` holds take over the value `rowAt` gives where it shows something
+    // else; neighbouring changed rows are reported as one run.
+    template <typename Considered>
+    void renew(const std::function<const Row &(qsizetype row)> &rowAt, Considered considered) {
         qsizetype first = -1;
         for (qsizetype row = 0; row <= m_rows.size(); ++row) {
             bool changed = false;
-            if (row < m_rows.size() && !inserted[size_t(row)] &&
-                (!touched || touched->contains(m_keyOf(fresh[row])))) {
-                changed = !shownSame(m_rows[row], fresh[row]);
-                m_rows[row] = std::move(fresh[row]);
+            if (row < m_rows.size() && considered(row)) {
+                const Row &fresh = rowAt(row);
+                changed = !shownSame(m_rows[row], fresh);
+                if (changed)
+                    m_rows[row] = fresh;
             }
             if (changed && first < 0) {
                 first = row;

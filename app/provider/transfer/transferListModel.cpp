@@ -95,11 +95,7 @@ void TransferListModel::rememberSourceLayout(QList<qsizetype> sources) {
 void TransferListModel::refresh() {
     if (sameSourceLayout()) {
         const QList<TransfersModel> &list = m_provider.transferList();
-        QList<TransfersModel> fresh;
-        fresh.reserve(m_rowSources.size());
-        for (qsizetype source : std::as_const(m_rowSources))
-            fresh.append(list[source]);
-        m_rows->replaceRows(std::move(fresh));
+        m_rows->renewRows([&](qsizetype row) -> const TransfersModel & { return list[m_rowSources[row]]; });
         return;
     }
     QList<qsizetype> sources;
