@@ -307,6 +307,21 @@ private slots:
         QCOMPARE(idle.last().at(0).toBool(), true);
     }
 
+    // A reload asks for page 1 again; a failed one leaves paging where it was.
+    void reloadAsksForTheFirstPage() {
+        m_pages.planned = {numbers(1, 10), numbers(11, 10), numbers(101, 10), Reply()};
+        loadLater();
+        loadLater();
+        QVERIFY(QCoro::waitFor(m_list->reload()));
+        QCOMPARE(m_pages.requestedPages, (QList<int>{1, 2, 1}));
+        QCOMPARE(m_list->rows(), numbers(101, 10));
+        QCOMPARE(m_list->page(), 2);
+        QVERIFY(!QCoro::waitFor(m_list->reload()));
+        QCOMPARE(m_list->rows(), numbers(101, 10));
+        QCOMPARE(m_list->page(), 2);
+        QVERIFY(m_list->idle());
+    }
+
     // The loader went away while its request ran; the reply must not touch it.
     void replyAfterTheLoaderIsGoneIsIgnored() {
         m_pages.planned = {numbers(1, 10)};

@@ -109,6 +109,8 @@ bool PagedList::startLoad() {
 
 void PagedList::startReload() {
     ++m_generation;
+    m_page = 1;
+    m_cursor.clear();
     m_lastRequestAt = Clock::instance().nowMs();
     setIdle(false);
 }
@@ -120,9 +122,9 @@ void PagedList::pageArrived(int count, const QString &nextCursor, std::optional<
     m_hasMore = hasMore.value_or(count > 0 && count >= m_pageSize);
 }
 
-void PagedList::firstPageArrived(int count, const QString &nextCursor, std::optional<bool> hasMore) {
-    m_page = 1;
-    pageArrived(count, nextCursor, hasMore);
+void PagedList::restorePaging(int page, const QString &cursor) {
+    m_page = page;
+    m_cursor = cursor;
 }
 
 void PagedList::resetPaging() {

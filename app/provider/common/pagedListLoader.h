@@ -96,15 +96,16 @@ protected:
 
     // Passes the guards for a load of the next page and marks it running; false drops the load.
     bool startLoad();
-    // Starts a reload of the first page past every guard; loads in flight become stale.
+    // Starts a reload of the first page past every guard, from page 1 and no cursor; loads in
+    // flight become stale.
     void startReload();
+    // A reload failed: paging goes on where it was.
+    void restorePaging(int page, const QString &cursor);
     // The reply to a load that started at `generation` still belongs to the rows shown.
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     quint64 generation() const { return m_generation; }
     // A page's reply of `count` rows arrived (nothing for an empty page): the paging moves on.
     void pageArrived(int count, const QString &nextCursor, std::optional<bool> hasMore);
-    // The reply to the first page of a reload arrived: paging goes on after it.
-    void firstPageArrived(int count, const QString &nextCursor, std::optional<bool> hasMore);
     void endLoad() { setIdle(true); }
     void resetPaging();
 
@@ -178,16 +179,8 @@ public:
             co_return false;
         const quint64 startedAt = generation();
         const QPointer<PagedList> self(this);
-        std::optional<ListPage<Row>> reply;
-        if (m_cursorFetch) {
-            auto request = m_cursorFetch(cursor());
-            reply = co_await request;
-        } else {
-            auto request = m_fetch();
-            std::optional<QList<Row>> rows = co_await request;
-            if (rows)
-                reply = ListPage<Row>{std::move(*rows), {}, {}};
-        }
+        auto request = fetch();
+        std::optional<ListPage<Row>> reply = co_await request;
         // A reset meanwhile made this reply stale; the newer load owns the rows and the idle flag.
         if (!self || !isCurrent(startedAt))
             co_return false;
@@ -200,30 +193,26 @@ public:
     }
 
     // Loads the first page again at once, past the guards; its rows replace the list when they
-    // arrive, row by row (a failure keeps the list). Loads in flight become stale.
+    // arrive, row by row (a failure keeps the list and its paging). Loads in flight become stale.
     QCoro::Task<bool> reload() {
         if (!canFetch())
             co_return false;
+        const int pageBefore = page();
+        const QString cursorBefore = cursor();
         startReload();
         const quint64 startedAt = generation();
         const QPointer<PagedList> self(this);
-        std::optional<ListPage<Row>> reply;
-        if (m_cursorFetch) {
-            auto request = m_cursorFetch(QString());
-            reply = co_await request;
-        } else {
-            auto request = m_fetch();
-            std::optional<QList<Row>> rows = co_await request;
-            if (rows)
-                reply = ListPage<Row>{std::move(*rows), {}, {}};
-        }
+        auto request = fetch();
+        std::optional<ListPage<Row>> reply = co_await request;
         if (!self || !isCurrent(startedAt))
             co_return false;
         if (reply) {
-            firstPageArrived(int(reply->rows.size()), reply->nextCursor, reply->hasMore);
+            pageArrived(int(reply->rows.size()), reply->nextCursor, reply->hasMore);
             if (m_lessThan)
                 std::stable_sort(reply->rows.begin(), reply->rows.end(), m_lessThan);
             replaceRows(std::move(reply->rows));
+        } else {
+            restorePaging(pageBefore, cursorBefore);
         }
         endLoad();
         co_return reply.has_value();
@@ -298,6 +287,20 @@ public:
 
 private:
     bool canFetch() const { return m_fetch || m_cursorFetch; }
+
+    // The request for page() or from cursor(), whichever fetch the list has.
+    QCoro::Task<std::optional<ListPage<Row>>> fetch() {
+        if (m_cursorFetch) {
+            auto request = m_cursorFetch(cursor());
+            std::optional<ListPage<Row>> reply = co_await request;
+            co_return reply;
+        }
+        auto request = m_fetch();
+        std::optional<QList<Row>> rows = co_await request;
+        if (!rows)
+            co_return std::nullopt;
+        co_return ListPage<Row>{std::move(*rows), {}, {}};
+    }
 
     QStringList keysOf(const QList<Row> &rows) const {
         QStringList keys;
