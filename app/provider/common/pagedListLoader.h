@@ -109,7 +109,7 @@ protected:
     void endLoad() { setIdle(true); }
     void resetPaging();
 
-    void announceInsert(int first, int count) { emit aboutToInsertRows(first, count); }
+    // Reports rows inserted at `first`, and appended when they went in at the back.
     void reportInsert(int first, int count);
 
 private:
@@ -234,7 +234,7 @@ public:
             return;
         at = qBound(0, at, int(m_rows.size()));
         const int count = int(rows.size());
-        announceInsert(at, count);
+        emit aboutToInsertRows(at, count);
         m_rows.insert(at, count, Row());
         std::move(rows.begin(), rows.end(), m_rows.begin() + at);
         reportInsert(at, count);
@@ -384,7 +384,7 @@ private:
         }
         std::vector<bool> inserted(fresh.size(), false);
         for (const auto &[first, count] : diff.insertions) {
-            announceInsert(first, count);
+            emit aboutToInsertRows(first, count);
             m_rows.insert(first, count, Row());
             for (int i = first; i < first + count; ++i) {
                 m_rows[i] = fresh[i];
