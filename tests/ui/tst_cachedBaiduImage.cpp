@@ -4,6 +4,7 @@
 #include "models/hiveAdapter/cachedImage.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/baiduDisk/baiduImageCache.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/hiveServe.h"
 #include "testEnvironment.h"
@@ -28,6 +29,7 @@ private slots:
 private:
     CloudDiskFile cachedEntry(const QString &cloudPath, QColor color);
 
+    CloudDiskClients m_clients;
     std::shared_ptr<BaiduDiskManager> m_manager;
     std::unique_ptr<HiveServe> m_hive;
     QTemporaryDir m_dir;
@@ -37,7 +39,7 @@ void CachedBaiduImageTest::initTestCase() {
     DeploymentSettings::reset();
     m_hive = std::make_unique<HiveServe>(200);
     QVERIFY(QCoro::waitFor(m_hive->init()));
-    m_manager = std::make_shared<BaiduDiskManager>(u"token"_s);
+    m_manager = std::make_shared<BaiduDiskManager>(m_clients, u"token"_s);
 }
 
 CloudDiskFile CachedBaiduImageTest::cachedEntry(const QString &cloudPath, QColor color) {
