@@ -21,6 +21,7 @@
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
 #include "provider/login/loginBackendImpl.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
 #include "provider/transfer/transfersProvider.h"
 #include "router/routeParams.h"
@@ -28,7 +29,6 @@
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -55,7 +55,7 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
 
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events) {
-    auto *state = new ManageOrderPageState(source, [] { return ConstantUserId::currentUserId(); });
+    auto *state = new ManageOrderPageState(source);
     return new ManageOrderPage(state, statusCodes, images, events);
 }
 
@@ -87,8 +87,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     });
     table.setBuilder(
         u"/manageOrder"_s, [&events, &transfers, &shared](const RouteLocation &location) -> QWidget * {
-            auto *page = createManageOrderPage(RouteParams::status(location), shared.get<GetOrderListServe>(),
-                                               NetworkImages::shared(), events);
+            auto *page =
+                createManageOrderPage(RouteParams::status(location), shared.get<AppOrderListSource>(),
+                                      NetworkImages::shared(), events);
             // The order list is drawn again whenever the transfer queue changes.
             QWidget *cards = page->grid()->viewport();
             QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });

@@ -38,7 +38,7 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
 
 // The order list of `statusCodes` over `source` for the signed-in user, with pictures from
 // `images`; `source`, `images` and `events` must outlive the page. "/manageOrder" shows it on the
-// backend's list (GetOrderListServe) and the shared picture cache.
+// backend's list (AppOrderListSource) and the shared picture cache.
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events);
 
