@@ -119,6 +119,7 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/prefs.db"_s;
         QVERIFY(QCoro::waitFor(Storage::instance().init(store)));
         QCoro::waitFor(ConstantUserId::setData(kUser));
+        m_source.userId = kUser;
         // No transport: pictures fail at once and the cards draw their placeholders.
         m_images = std::make_unique<NetworkImageCache>(nullptr, QDir::tempPath() + u"/tw-orders-page-test"_s);
         connect(&m_events, &AppEvents::routeRequested, this,
