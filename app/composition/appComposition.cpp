@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "composition/dialogLoginCaptcha.h"
 #include "pages/calendar/calendarPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
@@ -47,8 +48,13 @@ template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
 } // namespace
 
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha) {
-    auto *page = new LoginPage(std::move(backend), std::move(captcha));
+                            std::shared_ptr<LoginCaptcha> captcha) {
+    std::shared_ptr<DialogLoginCaptcha> puzzle;
+    if (!captcha)
+        captcha = puzzle = std::make_shared<DialogLoginCaptcha>();
+    auto *page = new LoginPage(new LoginPageState(std::move(backend), std::move(captcha)));
+    if (puzzle)
+        puzzle->showOver(page);
     QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
     return page;
 }

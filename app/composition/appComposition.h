@@ -1,7 +1,5 @@
 #pragma once
 
-#include "provider/login/loginPageState.h"
-
 #include <QList>
 
 #include <functional>
@@ -16,6 +14,7 @@ class ManageOrderPage;
 class NetworkImageCache;
 class OrderListSource;
 class LoginBackend;
+class LoginCaptcha;
 class LoginPage;
 class Router;
 class TypeRegistry;
@@ -34,7 +33,7 @@ void installAppPages(Router &router, TypeRegistry &shared);
 // sign-in asks `events` for the main window on its first page. What "/login" shows, on the real
 // services (LoginBackendImpl) and the run's chat core.
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha = {});
+                            std::shared_ptr<LoginCaptcha> captcha = {});
 
 // The order list of `statusCodes` over `source` for the signed-in user, with pictures from
 // `images`; `source`, `images` and `events` must outlive the page. "/manageOrder" shows it on the
