@@ -21,6 +21,7 @@
 #include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
+#include "provider/file/filePageState.h"
 #include "provider/login/loginBackendImpl.h"
 #include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
@@ -57,6 +58,10 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
         puzzle->showOver(page);
     QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
     return page;
+}
+
+FilePage *createFilePage(AppEvents &events) {
+    return new FilePage(new FilePageState(events), events);
 }
 
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
@@ -113,7 +118,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         return new TransferListPage(RouteParams::status(location), transfers, events);
     });
     table.setBuilder(u"/file"_s,
-                     [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
+                     [&events](const RouteLocation &) -> QWidget * { return createFilePage(events); });
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
         return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });

@@ -9,6 +9,7 @@ class AppEvents;
 class BackendClient;
 class CalendarPage;
 class EditContentPage;
+class FilePage;
 class ManageContentPage;
 class ManageOrderPage;
 class NetworkImageCache;
@@ -34,6 +35,9 @@ void installAppPages(Router &router, TypeRegistry &shared);
 // services (LoginBackendImpl) and the run's chat core.
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
                             std::shared_ptr<LoginCaptcha> captcha = {});
+
+// The file page ("/file"); `events` must outlive it.
+FilePage *createFilePage(AppEvents &events);
 
 // The order list of `statusCodes` over `source` for the signed-in user, with pictures from
 // `images`; `source`, `images` and `events` must outlive the page. "/manageOrder" shows it on the
