@@ -23,6 +23,7 @@
 #include "provider/content/manageContentPageState.h"
 #include "provider/file/filePageState.h"
 #include "provider/login/loginBackendImpl.h"
+#include "provider/navigation/navigationPageState.h"
 #include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
 #include "provider/transfer/transfersProvider.h"
@@ -135,6 +136,6 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         NavigationServices &services = shared.getOr<NavigationServices>([&shared, &events, &transfers] {
             return std::make_unique<AppNavigationServices>(events, transfers, CloudDiskClients::from(shared));
         });
-        return new NavigationPage(events, services, HostHandles::current().frame);
+        return new NavigationPage(new NavigationPageState(events, services), HostHandles::current().frame);
     });
 }
