@@ -1,0 +1,41 @@
+#include "provider/editor/editorExport.h"
+
+#include "services/download/downloadFiles.h"
+#include "services/logger/loggerManager.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QImageWriter>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace EditorExport {
+
+QString write(const QImage &capture, const QString &savePath) {
+    if (capture.isNull())
+        return u"画布为空"_s;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Level 1: the capture is mostly flat picture content, where harder levels take several
+    // times as long for a few per cent.
+    writer.setCompression(1);
+    if (!writer.write(capture))
+        return writer.errorString();
+    QString error;
+    if (!DownloadFiles::writeWhole(savePath, bytes, &error))
+        return error;
+    return {};
+}
+
+QCoro::Task<bool> writeInBackground(QImage capture, QString savePath) {
+    auto running = QtConcurrent::run(&EditorExport::write, std::move(capture), savePath);
+    const QString error = co_await running;
+    if (!error.isEmpty())
+        LoggerManager::instance().warning(u"编辑后的图片保存失败: "_s + error);
+    co_return error.isEmpty();
+}
+
+} // namespace EditorExport
