@@ -148,7 +148,7 @@ void CustomImageEditor::slide(QWidget *widget, QPoint target, bool animated) {
 void CustomImageEditor::openNotePage() {
     if (m_notePage)
         return;
-    m_notePage = new TextNotePage(this);
+    m_notePage = new TextNotePage(this, grab());
     connect(m_notePage, &TextNotePage::finished, this, &CustomImageEditor::notePageClosed);
     m_notePage->show();
     m_notePage->raise();

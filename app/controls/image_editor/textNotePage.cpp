@@ -126,11 +126,12 @@ void NoteField::focusOutEvent(QFocusEvent *event) {
     viewport()->update();
 }
 
-TextNotePage::TextNotePage(QWidget *editor)
+TextNotePage::TextNotePage(QWidget *editor, const QPixmap &editorLook)
     : QWidget(editor)
-    , m_backdrop(blurred(editor->grab(), backdropBlur))
+    , m_backdrop(blurred(editorLook, backdropBlur))
     , m_draft(new TextNoteDraft(this)) {
     setObjectName(u"textNotePage"_s);
+    setFocusPolicy(Qt::StrongFocus);
     setGeometry(editor->rect());
 
     auto *cancel = textButton(u"取消"_s, u"noteCancel"_s, this);
@@ -199,9 +200,11 @@ void TextNotePage::followDraft() {
 }
 
 void TextNotePage::resizeEvent(QResizeEvent *) {
+    if (!m_tools)
+        return;
     auto *done = findChild<QPushButton *>(u"noteDone"_s);
     done->move(width() - done->width() - 12, 6);
-    m_field->move(24, 64);
+    m_field->move(fieldPosition);
     m_tools->setFixedWidth(width());
     m_tools->adjustSize();
     m_tools->move(0, height() - m_tools->height());
@@ -211,6 +214,12 @@ void TextNotePage::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.drawPixmap(rect(), m_backdrop);
     painter.fillRect(rect(), QColor::fromRgba(backdropShade));
+}
+
+void TextNotePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The field waits for its moment; until then the page holds the focus.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TextNotePage::mousePressEvent(QMouseEvent *event) {
@@ -227,6 +236,7 @@ void TextNotePage::finish(bool withNote) {
         const QPointF fieldCorner = m_field->mapTo(parentWidget(), QPoint(0, 0));
         note = m_draft->finish(m_field->toPlainText(), fieldCorner);
     }
+    hide();
     emit finished(note);
     deleteLater();
 }

@@ -44,9 +44,11 @@ public:
     static constexpr int focusDelayMs = 160;
     static constexpr qreal backdropBlur = 10;
     static constexpr QRgb backdropShade = 0x61000000; // black at 38 %
+    // Low enough that the note, which lands 44 pixels above the field, clears the top bar.
+    static constexpr QPoint fieldPosition{24, 140};
 
-    // Covers `editor`, whose look at this moment becomes the backdrop.
-    explicit TextNotePage(QWidget *editor);
+    // Covers `editor`; `editorLook` (the editor as it looks now) becomes the blurred backdrop.
+    TextNotePage(QWidget *editor, const QPixmap &editorLook);
     ~TextNotePage() override;
 
     NoteField *field() const { return m_field; }
@@ -60,6 +62,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void finish(bool withNote);
