@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "composition/editImageLaunch.h"
 #include "controls/dialogs/dialogManager.h"
 #include "hostapi/awaitReply.h"
 #include "hostapi/pluginNames.h"
@@ -67,6 +68,8 @@ AppMain::~AppMain() {
             m_host.frame->setContent(nullptr);
         delete m_root;
     }
+    if (m_editImageRoot && m_host.frame && m_host.frame->content() == m_editImageRoot.get())
+        m_host.frame->setContent(nullptr);
     HostHandles::setCurrent({});
 }
 
@@ -80,6 +83,12 @@ QCoro::Task<bool> AppMain::main() {
     // 1. The UI toolkit and the host's window must exist before anything calls a plug-in.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !m_host.frame || !m_host.plugins)
         co_return false;
+    // "--edit-image FILE" runs the image editor alone: no stores, services or sign-in.
+    if (const QString picture = EditImageLaunch::requestedFile(m_host.arguments); !picture.isEmpty()) {
+        m_editImageRoot = std::make_unique<QWidget>();
+        EditImageLaunch::open(*m_host.frame, *m_editImageRoot, picture, [] { QCoreApplication::quit(); });
+        co_return true;
+    }
     DeploymentSettings::loadFromArguments(m_host.arguments);
     for (const QString &warning : DeploymentSettings::warnings())
         qCWarning(lcConfig).noquote() << warning;
