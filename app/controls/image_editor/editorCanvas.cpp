@@ -108,7 +108,7 @@ void EditorCanvas::addLayer(SignatureController *layer) {
 
 void EditorCanvas::freezeLayer(SignatureController *layer) {
     if (StrokeLayerItem *item = m_layers.value(layer))
-        item->freeze();
+        item->freeze(devicePixelRatioF());
 }
 
 void EditorCanvas::removeLayer(SignatureController *layer) {

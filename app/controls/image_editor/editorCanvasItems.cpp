@@ -60,14 +60,34 @@ void StrokeLayerItem::setBox(QSizeF box) {
     m_box = box;
 }
 
-void StrokeLayerItem::freeze() {
-    setCacheMode(DeviceCoordinateCache);
+void StrokeLayerItem::freeze(qreal devicePixelRatio) {
+    const QList<StrokePoints> strokes = m_layer.strokes();
+    QRectF reach;
+    for (const StrokePoints &stroke : strokes)
+        reach |= StrokePainter::bounds(stroke, SignatureController::strokeWidth);
+    if (reach.isEmpty())
+        return;
+    reach = reach.toAlignedRect();
+    QPixmap picture((reach.size() * devicePixelRatio).toSize());
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.translate(-reach.topLeft());
+    StrokePainter::paint(painter, strokes, m_layer.color(), SignatureController::strokeWidth);
+    painter.end();
+    m_frozen = picture;
+    m_frozenAt = reach.topLeft();
     update();
 }
 
 void StrokeLayerItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) {
+    // A capture at another pixel ratio than the screen's draws the strokes themselves, sharp.
+    if (isFrozen() && qFuzzyCompare(painter->device()->devicePixelRatio(), m_frozen.devicePixelRatio())) {
+        painter->drawPixmap(m_frozenAt, m_frozen);
+        return;
+    }
     StrokePainter::paint(*painter, m_layer.strokes(), m_layer.color(), SignatureController::strokeWidth,
-                         cacheMode() == NoCache ? option->exposedRect : QRectF());
+                         option->exposedRect);
 }
 
 FloatTextItem::FloatTextItem(FloatTextModel &note, QGraphicsItem *parent)

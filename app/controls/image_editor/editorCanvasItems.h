@@ -19,20 +19,25 @@ private:
     QSizeF m_box;
 };
 
-// One stroke layer, drawn from its controller's points.
+// One stroke layer, drawn from its controller's points. The live layer repaints only the strokes
+// that cross the area to repaint; a frozen one is drawn from a picture of its strokes made once
+// (only as large as the strokes reach, at the screen's pixel ratio).
 class StrokeLayerItem : public QGraphicsObject {
     Q_OBJECT
 public:
     explicit StrokeLayerItem(SignatureController &layer, QGraphicsItem *parent = nullptr);
     void setBox(QSizeF box);
-    // From now on the layer no longer changes: it is painted once into a cache.
-    void freeze();
+    // From now on the layer no longer changes.
+    void freeze(qreal devicePixelRatio);
+    bool isFrozen() const { return !m_frozen.isNull(); }
     QRectF boundingRect() const override { return {QPointF(), m_box}; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
     SignatureController &m_layer;
     QSizeF m_box;
+    QPixmap m_frozen;
+    QPointF m_frozenAt;
 };
 
 // One note: its text with 4 pixels of padding, 10 to 335 pixels wide, with a white dashed border
