@@ -195,7 +195,8 @@ private slots:
         QVERIFY(isBlue(exportedAt(image, {250, 300})));
 
         click(u"undoButton"_s);
-        click(u"undoButton"_s);
+        // The keyboard's undo does the same.
+        QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
         image = exportNow();
         QVERIFY(isRed(exportedAt(image, {250, 150})));
         QVERIFY(isGrey(exportedAt(image, {250, 300})));
@@ -315,10 +316,11 @@ private slots:
         const QPointF grab = centre(*note);
         const QPointF bin = state().panelController().trashCanRect().center();
         QTest::mousePress(window(), Qt::LeftButton, {}, grab.toPoint());
-        QTest::mouseMove(window(), ((grab + bin) / 2).toPoint());
-        // The can has slid in once it is judged against where it is drawn.
-        QTest::qWait(CustomImageEditor::slideMs + 100);
         QTest::mouseMove(window(), bin.toPoint());
+        // The can only starts sliding in: the overlap is judged against where it is drawn.
+        QCOMPARE(child<TrashCanView>(u"trashCan"_s)->text(), u"移动到此处删除"_s);
+        QTest::qWait(CustomImageEditor::slideMs + 100);
+        QTest::mouseMove(window(), (bin + QPointF(1, 1)).toPoint());
         QCOMPARE(child<TrashCanView>(u"trashCan"_s)->text(), u"释放后删除"_s);
         QCOMPARE(child<QWidget>(u"trashCan"_s)->geometry(),
                  state().panelController().trashCanRect().toRect());

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,6 +64,9 @@ CustomImageEditor::CustomImageEditor(QString originImage, EditedCallback onEdite
     connect(&panel.appBarVisible(), &ObservableBase::changed, this, [this] { placeBars(true); });
     connect(&panel.controlBarVisible(), &ObservableBase::changed, this, [this] { placeBars(true); });
     connect(&panel.trashCanVisible(), &ObservableBase::changed, this, [this] { placeTrashCan(true); });
+    // Undo as on every desktop; a focused note field keeps its own.
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, m_state.get(), &CustomImageEditorState::undo);
 }
 
 CustomImageEditor::~CustomImageEditor() {

@@ -221,6 +221,11 @@ bool TrashCanView::isActive() const {
     return m_state.panelController().trashCanColor().value() != EditorPanelController::trashCanIdleColor;
 }
 
+void TrashCanView::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    m_state.panelController().setTrashCanShownRect(QRectF(geometry()));
+}
+
 QString TrashCanView::text() const {
     return isActive() ? u"释放后删除"_s : u"移动到此处删除"_s;
 }

@@ -137,6 +137,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Tells the panel where the can is drawn while it slides.
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     bool isActive() const;

@@ -25,7 +25,7 @@ QRectF EditorPanelController::trashCanRect() const {
 }
 
 QRectF EditorPanelController::trashCanShownRect() const {
-    return m_trashCanShownRect.isNull() ? trashCanRect() : m_trashCanShownRect;
+    return m_trashCanShownRect.value_or(trashCanRect());
 }
 
 void EditorPanelController::startTextDrag(FloatTextModel *note, QPointF pointer) {

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QSize>
 
+#include <optional>
+
 // The editor's tool and bar state, and the drag of a note towards the trash can. Widget-free:
 // the view shows it and reports pointer positions in window coordinates.
 class EditorPanelController : public QObject {
@@ -43,6 +45,7 @@ public:
     // Where the trash can stands once it has slid in: left 400, its bottom 80 above the inset.
     QRectF trashCanRect() const;
     // Where the trash can is drawn right now (it slides); the overlap is judged against this.
+    // Until a view reports it, the can counts as standing in its place.
     void setTrashCanShownRect(QRectF rect) { m_trashCanShownRect = rect; }
     QRectF trashCanShownRect() const;
 
@@ -72,7 +75,7 @@ private:
     Observable<QRgb> m_trashCanColor{trashCanIdleColor};
     QSize m_windowSize;
     qreal m_bottomInset = 0;
-    QRectF m_trashCanShownRect;
+    std::optional<QRectF> m_trashCanShownRect;
     MoveStuff m_moveStuff = MoveStuff::non;
     QPointer<FloatTextModel> m_movingText;
     QPointF m_pointerPosition;
