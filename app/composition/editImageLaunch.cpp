@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextStream>
+#include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -428,6 +428,36 @@ private slots:
         QVERIFY(!called);
     }
 
+    void finishingClosesTheDialogBeforeTheCallerHearsOfIt() {
+        m_editor.reset();
+        QWidget owner;
+        owner.resize(windowSize);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        const QString savePath = m_folder.filePath(u"from-dialog.png"_s);
+        QStringList edited;
+        bool dialogShownAtCall = true;
+        bool closed = false;
+        onFinished(ImgEditorService::toImageEditor(&owner, m_picture, savePath,
+                                                   [&](const QString &file) {
+                                                       edited.append(file);
+                                                       auto *dialog =
+                                                           owner.findChild<QWidget *>(u"imageEditorDialog"_s);
+                                                       dialogShownAtCall = dialog && dialog->isVisible();
+                                                   }),
+                   &owner, [&closed] { closed = true; });
+        CustomImageEditor *editor = nullptr;
+        QTRY_VERIFY((editor = owner.findChild<CustomImageEditor *>()) && editor->isPictureReady());
+        QTest::mouseClick(editor->findChild<QAbstractButton *>(u"editorDone"_s), Qt::LeftButton);
+        ConfirmDialog *question = openConfirmation();
+        QVERIFY(question);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(closed);
+        QCOMPARE(edited, QStringList{savePath});
+        QVERIFY(!dialogShownAtCall);
+        QVERIFY(QFile::exists(savePath));
+    }
+
     void aMissingPictureIsReportedOnTheConsole() {
         QStringList lines;
         Console::setSink([&lines](const QString &line) { lines.append(line); });

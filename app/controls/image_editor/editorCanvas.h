@@ -2,6 +2,7 @@
 
 #include "provider/editor/panZoom.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHash>
 #include <QImage>

@@ -4,6 +4,7 @@
 #include "controls/theme.h"
 #include "provider/editor/textNoteDraft.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -13,7 +14,11 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
