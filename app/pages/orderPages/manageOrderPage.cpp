@@ -3,6 +3,7 @@
 #include "controls/cardGrid.h"
 #include "controls/cardListBody.h"
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/icons/icons.h"
 #include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
 #include "controls/sortMenus.h"
@@ -10,7 +11,6 @@
 #include "pages/orderPages/orderCardDelegate.h"
 #include "pages/orderPages/orderCardTexts.h"
 #include "pages/orderPages/orderDetailsPanel.h"
-#include "pages/orderPages/orderPageIcons.h"
 #include "provider/common/networkImages.h"
 #include "provider/order/manageOrderGridModel.h"
 #include "provider/order/manageOrderPageState.h"
@@ -122,7 +122,7 @@ QWidget *ManageOrderPage::buildHeader() {
     });
     m_cleanup = addButton(u"cleanupButton"_s, buildCleanupMenu());
     m_cleanup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_cleanup->setIcon(OrderPageIcons::cleanupFilter(QColor::fromRgba(Theme::text)));
+    m_cleanup->setIcon(Icons::icon(Icon::Funnel, QColor::fromRgba(Theme::text)));
     m_cleanup->setIconSize(QSize(16, 16));
     return header;
 }
