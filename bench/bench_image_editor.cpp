@@ -9,6 +9,7 @@
 //   bench/bench_image_editor [--frames 400] [--scale 1]
 #include "benchSupport.h"
 
+#include "controls/assets.h"
 #include "controls/image_editor/customImageEditor.h"
 #include "controls/image_editor/editorCanvas.h"
 #include "controls/theme.h"
@@ -107,6 +108,7 @@ int main(int argc, char **argv) {
     parser.addOption({u"scale"_s, u"Device pixels per logical pixel of the window."_s, u"R"_s, u"1"_s});
     parser.process(app);
     Theme::apply(app);
+    Assets::setDirectory(QStringLiteral(TW_SOURCE_ASSETS));
     const int frames = parser.value(u"frames"_s).toInt();
 
     QTemporaryDir work;

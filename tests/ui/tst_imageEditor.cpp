@@ -1,3 +1,4 @@
+#include "controls/assets.h"
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/dialogs/toast.h"
 #include "controls/image_editor/customImageEditor.h"
@@ -477,6 +478,7 @@ int main(int argc, char **argv) {
     qputenv("QT_SCALE_FACTOR", QByteArray::number(ratio));
     TestEnvironment environment;
     QApplication app(argc, argv);
+    Assets::setDirectory(TestEnvironment::sourceAssetsDirectory());
     ImageEditorTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -426,5 +426,5 @@ private slots:
     }
 };
 
-TW_TEST_MAIN_IMPL(ImageEditorStateTest, QGuiApplication)
+TW_TEST_MAIN_IMPL(ImageEditorStateTest, QGuiApplication, (void)0)
 #include "tst_imageEditorState.moc"

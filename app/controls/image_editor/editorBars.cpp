@@ -1,5 +1,6 @@
 #include "controls/image_editor/editorBars.h"
 
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "provider/editor/customImageEditorState.h"
 
@@ -10,7 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-EditorToolButton::EditorToolButton(EditorIcons::Icon icon, const QString &label, QWidget *parent)
+EditorToolButton::EditorToolButton(Icon icon, const QString &label, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon) {
     setText(label);
@@ -28,13 +29,13 @@ void EditorToolButton::setCurrent(bool current) {
 void EditorToolButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const QRectF iconBox(QPointF((width() - 26) / 2.0, 4), QSizeF(26, 26));
-    EditorIcons::paint(painter, m_icon, iconBox, QColor::fromRgba(m_current ? currentIconColor : iconColor));
+    Icons::paint(painter, iconBox, m_icon, QColor::fromRgba(m_current ? currentIconColor : iconColor));
     painter.setPen(QColor::fromRgba(m_current ? currentLabelColor : labelColor));
     painter.setFont(font());
     painter.drawText(QRectF(0, 32, width(), height() - 32), Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
-EditorIconButton::EditorIconButton(EditorIcons::Icon icon, QColor color, int side, QWidget *parent)
+EditorIconButton::EditorIconButton(Icon icon, QColor color, int side, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_color(color)
@@ -45,7 +46,7 @@ EditorIconButton::EditorIconButton(EditorIcons::Icon icon, QColor color, int sid
 
 void EditorIconButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    EditorIcons::paint(painter, m_icon, QRectF(rect()).adjusted(3, 3, -3, -3), m_color);
+    Icons::paint(painter, QRectF(rect()).adjusted(5, 5, -5, -5), m_icon, m_color);
 }
 
 PaletteCircle::PaletteCircle(QRgb color, QWidget *parent)
@@ -103,7 +104,7 @@ EditorTopBar::EditorTopBar(CustomImageEditorState &state, QWidget *parent)
     setFixedHeight(barHeight);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 16, 0);
-    auto *back = new EditorIconButton(EditorIcons::Icon::back, QColor(0x33, 0x33, 0x33), 36, this);
+    auto *back = new EditorIconButton(Icon::ArrowLeft, QColor(0x33, 0x33, 0x33), 36, this);
     back->setObjectName(u"editorBack"_s);
     back->setToolTip(u"返回"_s);
     layout->addWidget(back);
@@ -149,7 +150,7 @@ EditorControlBar::EditorControlBar(CustomImageEditorState &state, QWidget *paren
     line->setStyleSheet(u"background: #FFC107;"_s);
     paletteLayout->addWidget(line);
     paletteLayout->addSpacing(12);
-    auto *undo = new EditorIconButton(EditorIcons::Icon::undo, QColor(0x33, 0x33, 0x33), 30, m_paletteRow);
+    auto *undo = new EditorIconButton(Icon::Undo2, QColor(0x33, 0x33, 0x33), 30, m_paletteRow);
     undo->setObjectName(u"undoButton"_s);
     undo->setToolTip(u"撤销"_s);
     paletteLayout->addWidget(undo);
@@ -159,11 +160,11 @@ EditorControlBar::EditorControlBar(CustomImageEditorState &state, QWidget *paren
 
     auto *tools = new QHBoxLayout;
     tools->setSpacing(12);
-    m_brush = new EditorToolButton(EditorIcons::Icon::brush, u"线条"_s, this);
+    m_brush = new EditorToolButton(Icon::Brush, u"线条"_s, this);
     m_brush->setObjectName(u"toolBrush"_s);
-    m_text = new EditorToolButton(EditorIcons::Icon::text, u"批注"_s, this);
+    m_text = new EditorToolButton(Icon::Type, u"批注"_s, this);
     m_text->setObjectName(u"toolText"_s);
-    m_rotate = new EditorToolButton(EditorIcons::Icon::rotate, u"旋转"_s, this);
+    m_rotate = new EditorToolButton(Icon::RotateCw, u"旋转"_s, this);
     m_rotate->setObjectName(u"toolRotate"_s);
     for (EditorToolButton *button : {m_brush, m_text, m_rotate}) {
         button->setFixedSize(56, 52);
@@ -242,7 +243,7 @@ void TrashCanView::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(box, 12, 12);
     // Red on white while idle; white on the red box while a note is over it.
     const QColor ink = isActive() ? QColor(Qt::white) : QColor(0xFF, 0x3B, 0x30);
-    EditorIcons::paint(painter, EditorIcons::Icon::trash, QRectF((width() - 28) / 2.0, 10, 28, 28), ink);
+    Icons::paint(painter, QRectF((width() - 28) / 2.0, 10, 28, 28), Icon::Trash2, ink);
     painter.setPen(ink);
     painter.setFont(Theme::font(9));
     painter.drawText(QRectF(0, 44, width(), 24), Qt::AlignCenter, text());

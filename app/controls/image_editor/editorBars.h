@@ -1,8 +1,9 @@
 #pragma once
 
-#include "controls/image_editor/editorIcons.h"
+#include "controls/icons/icon.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QWidget>
 
 class CustomImageEditorState;
@@ -18,7 +19,7 @@ public:
     static constexpr QRgb currentLabelColor = 0xFFFA4D32;
     static constexpr QRgb labelColor = 0xFF7F7F7F;
 
-    EditorToolButton(EditorIcons::Icon icon, const QString &label, QWidget *parent = nullptr);
+    EditorToolButton(Icon icon, const QString &label, QWidget *parent = nullptr);
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
     QSize sizeHint() const override { return {56, 56}; }
@@ -27,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    EditorIcons::Icon m_icon;
+    Icon m_icon;
     bool m_current = false;
 };
 
@@ -35,14 +36,14 @@ private:
 class EditorIconButton : public QAbstractButton {
     Q_OBJECT
 public:
-    EditorIconButton(EditorIcons::Icon icon, QColor color, int side, QWidget *parent = nullptr);
+    EditorIconButton(Icon icon, QColor color, int side, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {m_side, m_side}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    EditorIcons::Icon m_icon;
+    Icon m_icon;
     QColor m_color;
     int m_side;
 };
