@@ -92,7 +92,9 @@ QCoro::Task<bool> AppMain::main() {
     // "--edit-image FILE" runs the image editor alone: no stores, services or sign-in.
     if (const QString picture = EditImageLaunch::requestedFile(m_host.arguments); !picture.isEmpty()) {
         m_editImageRoot = std::make_unique<QWidget>();
-        EditImageLaunch::open(*m_host.frame, *m_editImageRoot, picture, [] { QCoreApplication::quit(); });
+        // Closing the window ends the program, as when the user closes it.
+        hostapi::WindowFrame *frame = m_host.frame;
+        EditImageLaunch::open(*frame, *m_editImageRoot, picture, [frame] { frame->close(); });
         co_return true;
     }
     DeploymentSettings::loadFromArguments(m_host.arguments);

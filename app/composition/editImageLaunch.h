@@ -13,7 +13,7 @@ class WindowFrame;
 
 // `quorvane --edit-image FILE`: the image editor alone on a local picture, without sign-in or
 // any service, to try it without an order. "完成" writes "<name>-edited.png" beside the picture
-// and prints its path; the program ends when the editor closes.
+// and prints its path; the window closes (and the program ends) when the editor closes.
 namespace EditImageLaunch {
 
 // The FILE of "--edit-image FILE", or empty when the option is absent.
