@@ -325,6 +325,19 @@ private slots:
         QCOMPARE(child<TrashCanView>(u"trashCan"_s)->text(), u"释放后删除"_s);
         QCOMPARE(child<QWidget>(u"trashCan"_s)->geometry(),
                  state().panelController().trashCanRect().toRect());
+        // The note stays in sight above the can: its ink (0xFFFA4D32) shows on the red box.
+        const QImage shown = m_editor->grab().toImage();
+        const QRect over =
+            child<QWidget>(u"trashCan"_s)->geometry() & QRectF(note->position(), note->size()).toRect();
+        QVERIFY(!over.isEmpty());
+        bool inkOverCan = false;
+        for (int y = over.top(); y <= over.bottom() && !inkOverCan; ++y)
+            for (int x = over.left(); x <= over.right() && !inkOverCan; ++x) {
+                const QColor pixel = shown.pixelColor(QPointF(QPointF(x, y) * ratio).toPoint());
+                // The can's own white on red blends to equal green and blue; the note's ink does not.
+                inkOverCan = pixel.red() > 220 && pixel.green() - pixel.blue() > 15;
+            }
+        QVERIFY(inkOverCan);
         QTest::mouseRelease(window(), Qt::LeftButton, {}, bin.toPoint());
         QVERIFY(state().floatTexts().isEmpty());
         QVERIFY(!state().panelController().trashCanVisible().value());

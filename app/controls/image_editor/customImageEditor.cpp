@@ -13,6 +13,7 @@
 #include "utils/taskUtils.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QTimer>
@@ -37,6 +38,40 @@ OverlayDialog *processingDialog(QWidget *context) {
 
 } // namespace
 
+// The dragged note drawn once more above the trash can, so that it stays in sight over it; the
+// canvas below draws it too, at the same place.
+class LiftedTextView : public QWidget {
+public:
+    LiftedTextView(const EditorCanvas &canvas, const EditorPanelController &panel, QWidget *parent)
+        : QWidget(parent)
+        , m_canvas(canvas)
+        , m_panel(panel) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    // The note moved: repaint where it was and where it is.
+    void follow() {
+        const QRect now = m_canvas.textViewRect(m_panel.movingText());
+        update(m_shown | now);
+        m_shown = now;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (m_panel.moveStuff() != MoveStuff::text || !m_panel.movingText())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_canvas.paintText(painter, m_panel.movingText());
+    }
+
+private:
+    const EditorCanvas &m_canvas;
+    const EditorPanelController &m_panel;
+    QRect m_shown;
+};
+
 CustomImageEditor::CustomImageEditor(QString originImage, EditedCallback onEdited, QString savePath,
                                      QWidget *parent)
     : QWidget(parent)
@@ -55,6 +90,8 @@ CustomImageEditor::CustomImageEditor(QString originImage, EditedCallback onEdite
     m_controlBar = new EditorControlBar(*m_state, this);
     m_trashCan = new TrashCanView(*m_state, this);
     m_trashCan->hide();
+    m_liftedText = new LiftedTextView(*m_canvas, m_state->panelController(), this);
+    m_liftedText->hide();
 
     EditorPanelController &panel = m_state->panelController();
     connect(m_topBar, &EditorTopBar::backRequested, this, &CustomImageEditor::closeRequested);
@@ -63,7 +100,10 @@ CustomImageEditor::CustomImageEditor(QString originImage, EditedCallback onEdite
             [this] { onFinished(finishEditing(), this, [] {}); });
     connect(&panel.appBarVisible(), &ObservableBase::changed, this, [this] { placeBars(true); });
     connect(&panel.controlBarVisible(), &ObservableBase::changed, this, [this] { placeBars(true); });
-    connect(&panel.trashCanVisible(), &ObservableBase::changed, this, [this] { placeTrashCan(true); });
+    connect(&panel.trashCanVisible(), &ObservableBase::changed, this, [this] {
+        placeTrashCan(true);
+        followDrag();
+    });
     // Undo as on every desktop; a focused note field keeps its own.
     auto *undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, m_state.get(), &CustomImageEditorState::undo);
@@ -131,6 +171,20 @@ void CustomImageEditor::placeTrashCan(bool animated) {
     }
     slide(m_trashCan, panel.trashCanVisible().value() ? shown.topLeft() : QPoint(shown.left(), height()),
           animated);
+}
+
+void CustomImageEditor::followDrag() {
+    const EditorPanelController &panel = m_state->panelController();
+    FloatTextModel *note = panel.movingText();
+    if (!panel.trashCanVisible().value() || !note) {
+        m_liftedText->hide();
+        return;
+    }
+    m_liftedText->setGeometry(m_canvas->geometry());
+    m_liftedText->show();
+    m_liftedText->raise();
+    m_liftedText->follow();
+    connect(note, &FloatTextModel::changed, m_liftedText, &LiftedTextView::follow, Qt::UniqueConnection);
 }
 
 void CustomImageEditor::slide(QWidget *widget, QPoint target, bool animated) {

@@ -15,6 +15,7 @@ class EditorCanvas;
 class EditorControlBar;
 class EditorTopBar;
 class FloatTextModel;
+class LiftedTextView;
 class TrashCanView;
 class QPropertyAnimation;
 
@@ -58,6 +59,7 @@ private:
     void openNotePage();
     void notePageClosed(FloatTextModel *note);
     void slide(QWidget *widget, QPoint target, bool animated);
+    void followDrag();
 
     std::unique_ptr<CustomImageEditorState> m_state;
     QString m_originImage;
@@ -68,6 +70,7 @@ private:
     EditorTopBar *m_topBar = nullptr;
     EditorControlBar *m_controlBar = nullptr;
     TrashCanView *m_trashCan = nullptr;
+    LiftedTextView *m_liftedText = nullptr;
     QPointer<TextNotePage> m_notePage;
     bool m_loadStarted = false;
     bool m_pictureReady = false;

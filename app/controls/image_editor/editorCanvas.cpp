@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -97,6 +98,27 @@ QImage EditorCanvas::capture(qreal ratio) {
     // The scene holds the boundary unturned; the rotation belongs to the view only.
     m_scene.render(&painter, QRectF(QPointF(), size), QRectF(QPointF(), size), Qt::IgnoreAspectRatio);
     return image;
+}
+
+QRect EditorCanvas::textViewRect(const FloatTextModel *note) const {
+    const FloatTextItem *item = m_texts.value(const_cast<FloatTextModel *>(note));
+    if (!item)
+        return {};
+    return (item->sceneTransform() * viewportTransform())
+        .mapRect(item->boundingRect())
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
+}
+
+void EditorCanvas::paintText(QPainter &painter, const FloatTextModel *note) const {
+    FloatTextItem *item = m_texts.value(const_cast<FloatTextModel *>(note));
+    if (!item)
+        return;
+    painter.save();
+    painter.setTransform(item->sceneTransform() * viewportTransform(), true);
+    const QStyleOptionGraphicsItem option;
+    item->paint(&painter, &option, nullptr);
+    painter.restore();
 }
 
 void EditorCanvas::addLayer(SignatureController *layer) {

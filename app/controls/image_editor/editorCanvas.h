@@ -40,6 +40,11 @@ public:
 
     const PanZoom &panZoom() const { return m_panZoom; }
 
+    // Where a note is drawn in view coordinates, and drawing it there once more: the editor lifts
+    // a dragged note above the trash can with these.
+    QRect textViewRect(const FloatTextModel *note) const;
+    void paintText(QPainter &painter, const FloatTextModel *note) const;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
