@@ -45,7 +45,7 @@ void open(hostapi::WindowFrame &frame, QWidget &root, const QString &file, std::
             ImgEditorService::editImageFromUrl(page, file, savePathFor(file), [](const QString &edited) {
                 QTextStream(stdout) << edited << Qt::endl;
             });
-        onFinished(std::move(editing), page, closed);
+        runFor(page, std::move(editing), closed);
     });
 }
 

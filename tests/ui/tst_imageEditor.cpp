@@ -10,6 +10,7 @@
 #include "provider/editor/customImageEditorState.h"
 #include "provider/editor/floatTextModel.h"
 #include "provider/editor/signatureController.h"
+#include "utils/clock.h"
 #include "utils/console.h"
 #include "utils/taskUtils.h"
 
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,13 +248,17 @@ private slots:
     }
 
     void notePage() {
+        ManualClock clock;
+        Clock::install(&clock);
+        const auto restore = qScopeGuard([] { Clock::install(nullptr); });
         click(u"toolText"_s);
         TextNotePage *page = m_editor->notePage();
         QVERIFY(page && page->isVisible());
         QVERIFY(!page->field()->hasFocus());
-        QTest::qWait(TextNotePage::focusDelayMs - 60);
+        clock.advance(TextNotePage::focusDelayMs - 1);
         QVERIFY(!page->field()->hasFocus());
-        QTRY_VERIFY_WITH_TIMEOUT(page->field()->hasFocus(), 1000);
+        clock.advance(1);
+        QVERIFY(page->field()->hasFocus());
         // The bars slid out of the way while the note is written.
         QTRY_COMPARE(child<QWidget>(u"editorControlBar"_s)->y(), windowSize.height());
         QTRY_COMPARE(child<QWidget>(u"editorTopBar"_s)->y(), -EditorTopBar::barHeight);

@@ -10,13 +10,13 @@
 #include "provider/editor/editorExport.h"
 #include "provider/editor/editorPicture.h"
 #include "provider/editor/floatTextModel.h"
+#include "utils/clock.h"
 #include "utils/taskUtils.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -96,8 +96,7 @@ CustomImageEditor::CustomImageEditor(QString originImage, EditedCallback onEdite
     EditorPanelController &panel = m_state->panelController();
     connect(m_topBar, &EditorTopBar::backRequested, this, &CustomImageEditor::closeRequested);
     connect(m_controlBar, &EditorControlBar::textToolOpened, this, &CustomImageEditor::openNotePage);
-    connect(m_controlBar, &EditorControlBar::doneRequested, this,
-            [this] { onFinished(finishEditing(), this, [] {}); });
+    connect(m_controlBar, &EditorControlBar::doneRequested, this, [this] { runFor(this, finishEditing()); });
     connect(&panel.appBarVisible(), &ObservableBase::changed, this, [this] { placeBars(true); });
     connect(&panel.controlBarVisible(), &ObservableBase::changed, this, [this] { placeBars(true); });
     connect(&panel.trashCanVisible(), &ObservableBase::changed, this, [this] {
@@ -120,7 +119,7 @@ void CustomImageEditor::showEvent(QShowEvent *event) {
         return;
     m_loadStarted = true;
     // Measured after the first frame, at the width the editor was shown with.
-    QTimer::singleShot(0, this, [this] { onFinished(loadPicture(), this, [] {}); });
+    Clock::instance().singleShot(0, this, [this] { runFor(this, loadPicture()); });
 }
 
 QCoro::Task<void> CustomImageEditor::loadPicture() {
@@ -233,7 +232,7 @@ QCoro::Task<void> CustomImageEditor::finishEditing() {
         co_return;
     }
     QPointer<OverlayDialog> processing = processingDialog(this);
-    onFinished(OverlayDialog::run(processing), this, [](std::optional<bool>) {});
+    runFor(this, OverlayDialog::run(processing));
     QImage capture = m_canvas->capture(devicePixelRatioF());
     auto writing = EditorExport::writeInBackground(std::move(capture), m_savePath);
     const bool written = co_await writing;

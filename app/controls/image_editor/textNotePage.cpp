@@ -3,6 +3,8 @@
 #include "controls/image_editor/editorBars.h"
 #include "controls/theme.h"
 #include "provider/editor/textNoteDraft.h"
+#include "utils/clock.h"
+#include "utils/clockTimer.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsBlurEffect>
@@ -15,7 +17,6 @@
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -60,7 +61,7 @@ QPushButton *textButton(const QString &text, const QString &name, QWidget *paren
 
 NoteField::NoteField(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_blink(new QTimer(this)) {
+    , m_blink(new ClockTimer(this)) {
     setObjectName(u"noteField"_s);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -71,7 +72,7 @@ NoteField::NoteField(QWidget *parent)
     // The field paints its own cursor in its own colour.
     setCursorWidth(0);
     m_blink->setInterval(530);
-    connect(m_blink, &QTimer::timeout, this, [this] {
+    connect(m_blink, &ClockTimer::timeout, this, [this] {
         m_cursorShown = !m_cursorShown;
         viewport()->update();
     });
@@ -191,7 +192,8 @@ TextNotePage::TextNotePage(QWidget *editor, const QPixmap &editorLook)
     followDraft();
 
     resizeEvent(nullptr);
-    QTimer::singleShot(focusDelayMs, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+    Clock::instance().singleShot(focusDelayMs, m_field,
+                                 [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
 }
 
 TextNotePage::~TextNotePage() = default;

@@ -8,7 +8,7 @@ class FloatTextModel;
 class PaletteRow;
 class QPushButton;
 class QSlider;
-class QTimer;
+class ClockTimer;
 class TextNoteDraft;
 
 // The note field: no border, the chosen colour, size and weight, a 0xFFF83112 cursor, and as
@@ -32,7 +32,7 @@ protected:
 private:
     void fitHeight();
 
-    QTimer *m_blink = nullptr;
+    ClockTimer *m_blink = nullptr;
     bool m_cursorShown = false;
 };
 
