@@ -31,6 +31,29 @@ ConfirmDialog *visibleConfirmation() {
     return nullptr;
 }
 
+// A grey picture in a folder of its own, and the host program's window and plug-ins with the
+// module's start-up given "--edit-image" and the picture.
+struct LaunchUnderTest {
+    explicit LaunchUnderTest(const QString &name) {
+        QImage picture(900, 600, QImage::Format_RGB32);
+        picture.fill(Qt::lightGray);
+        file = folder.filePath(name);
+        if (!picture.save(file))
+            qFatal("cannot write the test picture");
+        frame = host::registerPlugins(plugins, &window, QString());
+        app = std::make_unique<AppMain>(HostHandles{frame, &plugins, QString(), {u"--edit-image"_s, file}});
+    }
+    ~LaunchUnderTest() { app.reset(); }
+
+    QTemporaryDir folder;
+    QString file;
+    host::MainWindow window;
+    hostapi::PluginRegistry plugins;
+    hostapi::WindowFrame *frame = nullptr;
+    QSignalSpy closed{&window, &host::MainWindow::closed};
+    std::unique_ptr<AppMain> app;
+};
+
 } // namespace
 
 class EditImageLaunchTest : public QObject {
@@ -38,26 +61,16 @@ class EditImageLaunchTest : public QObject {
 
 private slots:
     void editsALocalPictureAndWritesTheExportBesideIt() {
-        QTemporaryDir folder;
-        QImage picture(900, 600, QImage::Format_RGB32);
-        picture.fill(Qt::lightGray);
-        const QString file = folder.filePath(u"look.jpg"_s);
-        QVERIFY(picture.save(file));
+        LaunchUnderTest launch(u"look.jpg"_s);
+        QVERIFY(QCoro::waitFor(launch.app->main()));
 
-        host::MainWindow window;
-        hostapi::PluginRegistry plugins;
-        hostapi::WindowFrame *frame = host::registerPlugins(plugins, &window, QString());
-        QSignalSpy closed(&window, &host::MainWindow::closed);
-        auto app =
-            std::make_unique<AppMain>(HostHandles{frame, &plugins, QString(), {u"--edit-image"_s, file}});
-        QVERIFY(QCoro::waitFor(app->main()));
-
-        QTRY_VERIFY(window.isVisible());
-        QCOMPARE(frame->size(), WindowShape::shapeOf(WindowShape::Kind::Main).size);
+        QTRY_VERIFY(launch.window.isVisible());
+        QCOMPARE(launch.frame->size(), WindowShape::shapeOf(WindowShape::Kind::Main).size);
         CustomImageEditor *editor = nullptr;
-        QTRY_VERIFY((editor = window.findChild<CustomImageEditor *>()) && editor->isPictureReady());
-        QCOMPARE(editor->originImage(), file);
-        QCOMPARE(editor->savePath(), folder.filePath(u"look-edited.png"_s));
+        QTRY_VERIFY((editor = launch.window.findChild<CustomImageEditor *>()) && editor->isPictureReady());
+        QCOMPARE(editor->originImage(), launch.file);
+        const QString exported = launch.folder.filePath(u"look-edited.png"_s);
+        QCOMPARE(editor->savePath(), exported);
         // Nothing of the client's own data was opened or written.
         QVERIFY(!QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                u"/preferences.sqlite"_s));
@@ -70,34 +83,21 @@ private slots:
         QTRY_VERIFY((question = visibleConfirmation()));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
 
-        QTRY_COMPARE(closed.count(), 1);
-        const QImage written(folder.filePath(u"look-edited.png"_s), "PNG");
+        QTRY_COMPARE(launch.closed.count(), 1);
+        const QImage written(exported, "PNG");
         QVERIFY(!written.isNull());
-        QCOMPARE(written.width(), frame->size().width());
+        QCOMPARE(written.width(), launch.frame->size().width());
         QCOMPARE(written.pixelColor(300, 200), QColor(Qt::red));
-        app.reset();
     }
 
     void theBackArrowEndsWithoutAFile() {
-        QTemporaryDir folder;
-        QImage picture(300, 200, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        const QString file = folder.filePath(u"keep.png"_s);
-        QVERIFY(picture.save(file));
-
-        host::MainWindow window;
-        hostapi::PluginRegistry plugins;
-        hostapi::WindowFrame *frame = host::registerPlugins(plugins, &window, QString());
-        QSignalSpy closed(&window, &host::MainWindow::closed);
-        auto app =
-            std::make_unique<AppMain>(HostHandles{frame, &plugins, QString(), {u"--edit-image"_s, file}});
-        QVERIFY(QCoro::waitFor(app->main()));
+        LaunchUnderTest launch(u"keep.png"_s);
+        QVERIFY(QCoro::waitFor(launch.app->main()));
         CustomImageEditor *editor = nullptr;
-        QTRY_VERIFY((editor = window.findChild<CustomImageEditor *>()) && editor->isVisible());
+        QTRY_VERIFY((editor = launch.window.findChild<CustomImageEditor *>()) && editor->isVisible());
         QTest::mouseClick(editor->findChild<QAbstractButton *>(u"editorBack"_s), Qt::LeftButton);
-        QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(!QFile::exists(folder.filePath(u"keep-edited.png"_s)));
-        app.reset();
+        QTRY_COMPARE(launch.closed.count(), 1);
+        QVERIFY(!QFile::exists(launch.folder.filePath(u"keep-edited.png"_s)));
     }
 };
 
