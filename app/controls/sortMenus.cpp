@@ -1,8 +1,8 @@
 #include "controls/sortMenus.h"
 
 #include "controls/cardGrid.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
-#include "pages/orderPages/orderPageIcons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -57,8 +57,8 @@ void SortMenus::attach(QToolButton *button, QMenu *menu, Placement placement) {
 void SortMenus::show(const QString &sortType, const QString &sortField, const QString &label) const {
     const QColor iconColour = QColor::fromRgba(Theme::text);
     const bool ascending = sortType == u"asc"_s;
-    m_direction->setIcon(ascending ? OrderPageIcons::sortAscending(iconColour)
-                                   : OrderPageIcons::sortDescending(iconColour));
+    m_direction->setIcon(
+        Icons::icon(ascending ? Icon::ArrowUpNarrowWide : Icon::ArrowDownWideNarrow, iconColour));
     m_direction->setToolTip(ascending ? u"升序"_s : u"降序"_s);
     CardGrid::check(m_directions, sortType);
     m_field->setText(label);

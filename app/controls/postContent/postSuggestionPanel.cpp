@@ -1,9 +1,11 @@
 #include "controls/postContent/postSuggestionPanel.h"
 
+#include "controls/icons/icons.h"
 #include "controls/postContent/postSuggestionList.h"
 #include "provider/content/richTextEditingController.h"
 
 #include "imagecache/networkImageCache.h"
+#include "utils/taskUtils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,10 +84,7 @@ PostSuggestionPanel::PostSuggestionPanel(RichTextEditingController &controller, 
     rowLayout->addWidget(m_keyword, 1);
     rowLayout->addWidget(m_addTopic);
     m_addTopicRow->setFixedHeight(PostSuggestionDelegate::rowHeight);
-    connect(m_addTopic, &QPushButton::clicked, this, [this] {
-        auto task = m_controller.addTopic();
-        Q_UNUSED(task);
-    });
+    connect(m_addTopic, &QPushButton::clicked, this, [this] { runFor(this, m_controller.addTopic()); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 8, 1, 8);
@@ -94,8 +93,9 @@ PostSuggestionPanel::PostSuggestionPanel(RichTextEditingController &controller, 
     layout->addWidget(m_addTopicRow);
     layout->addStretch();
 
-    // "×" at the top right, over the rows: it switches to the other kind of suggestion.
-    m_close->setText(u"×"_s);
+    // A cross at the top right, over the rows: it switches to the other kind of suggestion.
+    m_close->setIcon(Icons::icon(Icon::X, QColor(0x99, 0x99, 0x99)));
+    m_close->setIconSize(QSize(16, 16));
     m_close->setToolTip(u"关闭"_s);
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setCursor(Qt::PointingHandCursor);
@@ -187,10 +187,8 @@ void PostSuggestionPanel::onScrolled(int value) {
     if (maximum <= scrollTriggerPx || value < maximum - scrollTriggerPx)
         return;
     if (mode() == Mode::Users) {
-        auto task = m_controller.loadMoreUsers();
-        Q_UNUSED(task);
+        runFor(this, m_controller.loadMoreUsers());
     } else if (mode() == Mode::Topics) {
-        auto task = m_controller.loadMoreTopics();
-        Q_UNUSED(task);
+        runFor(this, m_controller.loadMoreTopics());
     }
 }

@@ -1,6 +1,7 @@
 #include "pages/contentPages/editContentPage.h"
 
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/icons/icons.h"
 #include "controls/postContent/postContentInputWidget.h"
 #include "controls/theme.h"
 #include "controls/uploadProgressOverlay.h"
@@ -53,18 +54,19 @@ QPushButton[editorAction="true"] {
     background: rgba(255, 255, 255, 0.08); border: 1px solid rgba(255, 255, 255, 0.12);
 }
 QPushButton#publishButton { background: #7E91FA; border: none; color: white; }
-QToolButton#backButton { border: none; font-size: 16pt; }
+QToolButton#backButton { border: none; }
 )"_s;
 
 } // namespace
 
-EditContentPage::EditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+EditContentPage::EditContentPage(EditContentPageState *state, AppEvents &events, NetworkImageCache &images,
                                  std::function<void()> goBack, QWidget *parent)
     : QWidget(parent)
     , m_events(events)
     , m_images(images)
     , m_goBack(std::move(goBack))
-    , m_state(new EditContentPageState(contentId, events, {}, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"editContentPage"_s);
     setStyleSheet(kStyle);
     auto *layout = new QVBoxLayout(this);
@@ -113,7 +115,8 @@ QWidget *EditContentPage::buildHeader() {
     row->setSpacing(8);
     auto *back = new QToolButton(header);
     back->setObjectName(u"backButton"_s);
-    back->setText(u"←"_s);
+    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
+    back->setIconSize(QSize(22, 22));
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] {
         if (m_goBack)
@@ -193,32 +196,29 @@ void EditContentPage::showLoaded() {
 void EditContentPage::pickPictures() {
     auto files = std::make_shared<QStringList>();
     auto picking = ImageUploader::pickImage(*files);
-    auto task = onFinished(std::move(picking), this, [this, files] {
+    runFor(this, std::move(picking), [this, files] {
         if (files->isEmpty()) {
             Console::line(u"已取消操作"_s);
             return;
         }
         m_state->addPictures(*files);
     });
-    Q_UNUSED(task);
 }
 
 void EditContentPage::save(int status) {
     auto saving = m_state->postContent(status);
-    auto task = onFinished(std::move(saving), this, [this](bool saved) {
+    runFor(this, std::move(saving), [this](bool saved) {
         if (saved && m_goBack)
             m_goBack();
     });
-    Q_UNUSED(task);
 }
 
 void EditContentPage::askToRemove(int index) {
     auto asking = customSnackbar::showConfirmDialog(this, u"确认要移除这张图片吗"_s);
-    auto task = onFinished(std::move(asking), this, [this, index](bool confirmed) {
+    runFor(this, std::move(asking), [this, index](bool confirmed) {
         if (confirmed)
             m_state->removePicture(index);
     });
-    Q_UNUSED(task);
 }
 
 void EditContentPage::openViewer(int index) {
