@@ -8,6 +8,7 @@
 #include "core/sandboxSettings.h"
 #include "demoUsers.h"
 #include "netdiskStore.h"
+#include "workspaceDemo.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -651,6 +652,7 @@ void NetdiskModule::seedDemo(SandboxContext &context) {
             }
         }
     }
+    WorkspaceDemo::seed(context);
 }
 
 QJsonObject NetdiskModule::dumpState(SandboxContext &context) const {
