@@ -4,12 +4,14 @@
 #include "provider/workspace/orderTransferRecorder.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
+#include "utils/manageImageUtils.h"
 
 #include "testEnvironment.h"
 #include "workspaceFakes.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,27 @@ private slots:
         QCOMPARE(ManageImagePageState::orderIdFromRoute(u"4x"_s), 0);
         QVERIFY(ManageImagePageState::isBuyerFromRoute(u"true"_s));
         QVERIFY(!ManageImagePageState::isBuyerFromRoute(u"1"_s));
+    }
+
+    // A path that is no folder is never handed to the file manager.
+    void openFolderRefusesWhatIsNoFolder_data() {
+        QTest::addColumn<bool>("isFile");
+        QTest::newRow("missing") << false;
+        QTest::newRow("a file") << true;
+    }
+    void openFolderRefusesWhatIsNoFolder() {
+        QFETCH(bool, isFile);
+        const QString path = m_dir.filePath(u"not-a-folder"_s);
+        QFile::remove(path);
+        if (isFile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        AppEvents events;
+        QSignalSpy errors(&events, &AppEvents::errorToastRequested);
+        QVERIFY(!ManageImageUtils::openFolder(events, path));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), u"打开文件夹时发生错误: 文件夹不存在 "_s + path);
     }
 
     // The listing sorted into stages: history folders of both trees left out, originals matched by
