@@ -505,15 +505,8 @@ void ManageImagePageState::rebuildOriginalsTab() {
 }
 
 void ManageImagePageState::releaseUnprocessedPage() {
-    const QList<BaiduImageFile> &all = images(Stage::Unprocessed);
-    QList<BaiduImageFile> &shownList = m_shown[index(Stage::Unprocessed)];
-    if (!hasMore(Stage::Unprocessed))
-        return;
-    const qsizetype end = std::min<qsizetype>(qsizetype(m_originalsPage) * pageSize, all.size());
-    for (qsizetype i = qsizetype(m_originalsPage - 1) * pageSize; i < end; ++i)
-        shownList.append(all.at(i));
-    if (shownList.size() >= all.size())
-        m_hasMore[index(Stage::Unprocessed)] = false;
+    if (hasMore(Stage::Unprocessed))
+        releasePage(Stage::Unprocessed, m_originalsPage, nullptr);
 }
 
 void ManageImagePageState::releaseRecommended() {
@@ -523,18 +516,11 @@ void ManageImagePageState::releaseRecommended() {
 }
 
 void ManageImagePageState::releasePickedPage() {
-    const QList<BaiduImageFile> &all = images(Stage::Picked);
-    QList<BaiduImageFile> &shownList = m_shown[index(Stage::Picked)];
-    if (all.isEmpty())
+    if (images(Stage::Picked).isEmpty())
         m_hasMore[index(Stage::Picked)] = false;
-    if (!hasMore(Stage::Picked))
-        return;
     // Picks are released by pages like the unprocessed pictures, so that none is out of reach.
-    const qsizetype end = std::min<qsizetype>(qsizetype(m_pickedPage) * pageSize, all.size());
-    for (qsizetype i = qsizetype(m_pickedPage - 1) * pageSize; i < end; ++i)
-        shownList.append(all.at(i));
-    if (shownList.size() >= all.size())
-        m_hasMore[index(Stage::Picked)] = false;
+    if (hasMore(Stage::Picked))
+        releasePage(Stage::Picked, m_pickedPage, nullptr);
 }
 
 void ManageImagePageState::releaseToRefine() {
@@ -547,19 +533,23 @@ void ManageImagePageState::releaseToRefine() {
 }
 
 void ManageImagePageState::releaseRefinedPage() {
-    const QList<BaiduImageFile> &all = images(Stage::Refined);
-    QList<BaiduImageFile> &shownList = m_shown[index(Stage::Refined)];
-    if (all.isEmpty())
+    if (images(Stage::Refined).isEmpty())
         m_hasMore[index(Stage::Refined)] = false;
-    if (!hasMore(Stage::Refined))
-        return;
-    const qsizetype end = std::min<qsizetype>(qsizetype(m_refinedPage) * pageSize, all.size());
-    for (qsizetype i = qsizetype(m_refinedPage - 1) * pageSize; i < end; ++i) {
+    if (hasMore(Stage::Refined))
+        releasePage(Stage::Refined, m_refinedPage, &m_refinedTab);
+}
+
+void ManageImagePageState::releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto) {
+    const QList<BaiduImageFile> &all = images(stage);
+    QList<BaiduImageFile> &shownList = m_shown[index(stage)];
+    const qsizetype end = std::min<qsizetype>(qsizetype(page) * pageSize, all.size());
+    for (qsizetype i = qsizetype(page - 1) * pageSize; i < end; ++i) {
         shownList.append(all.at(i));
-        m_refinedTab.append(all.at(i));
+        if (alsoInto)
+            alsoInto->append(all.at(i));
     }
     if (shownList.size() >= all.size())
-        m_hasMore[index(Stage::Refined)] = false;
+        m_hasMore[index(stage)] = false;
 }
 
 void ManageImagePageState::releaseNextOriginals() {

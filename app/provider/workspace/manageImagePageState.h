@@ -218,6 +218,9 @@ private:
     void releasePickedPage();
     void releaseToRefine();
     void releaseRefinedPage();
+    // Page `page` (from 1) of `stage` into its shown list (and into `alsoInto`); the stage has no
+    // more once all are shown.
+    void releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto);
     QCoro::Task<void> readPublicRefinedPics();
     QCoro::Task<void> readLifePhoto();
     QCoro::Task<void> readReworkLimit();
