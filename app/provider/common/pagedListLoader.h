@@ -42,6 +42,8 @@ signals:
     // The rows were emptied and paging starts again from page 1.
     void rowsReset();
     void rowsAppended(int first, int count);
+    // The row at `row` was taken out (a deletion the page made).
+    void rowRemoved(int row);
     // A load started or ended.
     void idleChanged(bool idle);
 
@@ -97,6 +99,14 @@ public:
         if (rows)
             m_rows.append(*rows);
         finishLoad(first, rows ? std::optional(int(rows->size())) : std::nullopt);
+    }
+
+    // Takes the row at `row` out, as after a deletion; paging goes on from the same page number.
+    void removeRow(int row) {
+        if (row < 0 || row >= m_rows.size())
+            return;
+        m_rows.removeAt(row);
+        emit rowRemoved(row);
     }
 
     // Empties the rows and starts again from page 1; loads in flight become stale.

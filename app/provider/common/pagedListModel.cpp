@@ -18,6 +18,11 @@ PagedListModel::PagedListModel(const PagedList &list, QObject *parent)
         m_rows = int(m_list.size());
         endInsertRows();
     });
+    connect(&list, &PagedList::rowRemoved, this, [this](int row) {
+        beginRemoveRows({}, row, row);
+        m_rows = int(m_list.size());
+        endRemoveRows();
+    });
 }
 
 int PagedListModel::rowCount(const QModelIndex &parent) const {
