@@ -3,6 +3,7 @@
 #include "pages/calendar/calendarPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
+#include "pages/editScriptPage/editScriptPage.h"
 #include "pages/file/filePage.h"
 #include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
@@ -15,6 +16,8 @@
 #include "provider/common/appEvents.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
+#include "provider/script/appScriptBackend.h"
+#include "provider/script/editScriptPageState.h"
 #include "provider/transfer/transfersProvider.h"
 #include "router/routeParams.h"
 #include "router/router.h"
@@ -67,6 +70,16 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
                                    [&router] { router.back(); });
     });
+    table.setBuilder(
+        u"/editScript"_s, [&events, &router, &transfers](const RouteLocation &location) -> QWidget * {
+            auto backend = std::make_shared<AppScriptBackend>(BackendClient::shared(), events);
+            auto *state = new EditScriptPageState(RouteParams::orderId(location), *backend, events);
+            auto *page = new EditScriptPage(state, backend, events, NetworkImages::shared(),
+                                            [&router] { router.back(); });
+            // The page redraws whenever the transfer queue changes.
+            QObject::connect(&transfers, &TransfersProvider::changed, page, [page] { page->update(); });
+            return page;
+        });
     table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
         return new TransferListPage(RouteParams::status(location), transfers, events);
     });

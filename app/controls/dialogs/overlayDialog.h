@@ -28,6 +28,9 @@ public:
     QWidget *card() const { return m_card; }
     QVBoxLayout *cardLayout() const { return m_cardLayout; }
     void setCardColor(const QColor &color);
+    // Where the card sits in the window: the middle unless told otherwise (the bottom sheets of
+    // the script editor sit at the bottom edge, as wide as the window).
+    void setCardAlignment(Qt::Alignment alignment);
     void setCardRadius(int radius);
 
     std::optional<bool> answer() const { return m_answer; }

@@ -81,6 +81,9 @@ ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<
     buildBody();
     layout->addWidget(m_body, 1);
     m_details = new OrderDetailsPanel(this);
+    connect(m_details, &OrderDetailsPanel::scriptRequested, this, [this](qint64 orderId) {
+        m_events.pushRoute(u"editScript"_s, {{u"order_id"_s, QString::number(orderId)}});
+    });
 
     connect(m_state, &ManageOrderPageState::queryChanged, this, &ManageOrderPage::updateHeader);
     updateHeader();
@@ -252,5 +255,5 @@ void ManageOrderPage::openOrder(int row) {
 
 void ManageOrderPage::showDetails(int row, const QPoint &globalPos) {
     if (const ManageOrderData *order = m_model->order(row))
-        m_details->showDetails(OrderCardTexts::details(*order), globalPos);
+        m_details->showDetails(OrderCardTexts::details(*order), globalPos, order->id);
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+// The small drawn icons of the script screens, in the colour given, fitted into `box`.
+namespace ScriptIcons {
+
+// A light bulb: the lighting references.
+void light(QPainter &painter, const QRectF &box, const QColor &colour);
+// Mountains under a sun: the scene references.
+void scene(QPainter &painter, const QRectF &box, const QColor &colour);
+// A framed landscape: a shot without a reference picture.
+void picture(QPainter &painter, const QRectF &box, const QColor &colour);
+// A pencil: opens the edit sheet.
+void edit(QPainter &painter, const QRectF &box, const QColor &colour);
+// A tick in a translucent disc: a chosen history shot.
+void selectedMark(QPainter &painter, const QRectF &box);
+// A plus: the add tile of a picture strip.
+void plus(QPainter &painter, const QRectF &box, const QColor &colour);
+// A cross in a dark disc: removes a picture.
+void remove(QPainter &painter, const QRectF &box);
+
+} // namespace ScriptIcons
