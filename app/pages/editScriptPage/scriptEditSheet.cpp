@@ -149,8 +149,11 @@ QWidget *ScriptEditSheet::buildTexts(QWidget *parent) {
     m_notes = new QPlainTextEdit(texts.notesText, form);
     m_link->setObjectName(u"linkField"_s);
     m_dialog->setObjectName(u"dialogField"_s);
-    for (QPlainTextEdit *edit : {m_dialog, m_notes})
+    for (QPlainTextEdit *edit : {m_dialog, m_notes}) {
         edit->setFixedHeight(56);
+        // Two lines show; longer texts scroll with the cursor or the wheel.
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     const auto label = [form](const char16_t *name) {
         auto *text = new QLabel(QString::fromUtf16(name), form);
         text->setProperty("fieldName", true);
