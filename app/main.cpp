@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "controls/assets.h"
 #include "controls/dialogs/dialogManager.h"
 #include "hostapi/awaitReply.h"
 #include "hostapi/pluginNames.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -57,6 +59,10 @@ AppMain::AppMain(HostHandles host, QObject *parent)
     , m_host(std::move(host))
     , m_shared(std::make_unique<TypeRegistry>()) {
     HostHandles::setCurrent(m_host);
+    // The host names the data folder the module was loaded from; its assets sit there, whichever
+    // program loaded it.
+    if (!m_host.dataDirectory.isEmpty())
+        Assets::setDirectory(QDir(m_host.dataDirectory).filePath(u"assets"_s));
 }
 
 AppMain::~AppMain() {

@@ -6,6 +6,7 @@
 // cache's memory. Run from the build folder:  bench/bench_orders [--orders 3000]
 //                                              bench/bench_orders --screenshot page.png
 #include "benchSupport.h"
+#include "controls/assets.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageOrderPage.h"
 #include "provider/common/appEvents.h"
@@ -155,6 +156,7 @@ int main(int argc, char **argv) {
     parser.addHelpOption();
     parser.process(app);
     Theme::apply(app);
+    Assets::setDirectory(QStringLiteral(TW_SOURCE_ASSETS));
 
     Sandbox sandbox;
     if (!sandbox.start(home.path() + u"/sandbox"_s)) {

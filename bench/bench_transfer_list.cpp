@@ -7,6 +7,7 @@
 // page's row update) and how often the page had to rebuild. Run from the build folder:
 //   bench/bench_transfer_list [--records 5000] [--reports 10000]
 //   bench/bench_transfer_list --screenshot page.png [--status 1]
+#include "controls/assets.h"
 #include "controls/theme.h"
 #include "pages/transferList/transferListPage.h"
 #include "pages/transferList/transferRowDelegate.h"
@@ -163,6 +164,7 @@ int main(int argc, char **argv) {
     parser.addHelpOption();
     parser.process(app);
     Theme::apply(app);
+    Assets::setDirectory(QStringLiteral(TW_SOURCE_ASSETS));
 
     if (!QCoro::waitFor(Storage::instance().init(home.path() + u"/prefs.sqlite"_s))) {
         out << "cannot open the preferences store" << Qt::endl;

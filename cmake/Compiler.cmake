@@ -6,6 +6,11 @@ if(TARNWICK_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Every test and benchmark links the whole client statically with its debug information;
+# compressed at link time, a build folder takes less than half the disk (objects and the compile
+# cache are untouched).
+add_link_options(-Wl,--compress-debug-sections=zlib)
+
 if(TARNWICK_SANITIZE)
   # Undefined behaviour aborts the test instead of printing a line that nobody reads; frame
   # pointers give the reports usable stacks at -O1.

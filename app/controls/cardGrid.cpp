@@ -2,7 +2,6 @@
 
 #include "controls/theme.h"
 #include "pages/orderPages/orderCardDelegate.h"
-#include "pages/orderPages/orderPageIcons.h"
 
 #include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"
@@ -14,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -64,17 +62,6 @@ QAction *addChoice(QMenu *menu, QActionGroup *group, const QString &text, const 
 void check(QActionGroup *group, const QVariant &value) {
     for (QAction *action : group->actions())
         action->setChecked(action->data() == value);
-}
-
-void SortButtons::show(const QString &sortType, const QString &sortField, const QString &label) const {
-    const QColor iconColour = QColor::fromRgba(Theme::text);
-    const bool ascending = sortType == u"asc"_s;
-    direction->setIcon(ascending ? OrderPageIcons::sortAscending(iconColour)
-                                 : OrderPageIcons::sortDescending(iconColour));
-    direction->setToolTip(ascending ? u"升序"_s : u"降序"_s);
-    check(directions, sortType);
-    field->setText(label);
-    check(fields, sortField);
 }
 
 void paintCardAndCover(QPainter &painter, NetworkImageCache &images, const QRect &card, const QRect &cover,

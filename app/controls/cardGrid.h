@@ -13,12 +13,11 @@ class QListView;
 class QMenu;
 class QPainter;
 class QRect;
-class QToolButton;
 class QUrl;
 
 // What the list pages' card grids share: how the view is set up, the card layout for its width
 // (cards at most 200 wide, 16 apart, rows 24 apart, 3:4), the card's background, cover and hover
-// outline, their sort buttons and the checkable choices of their sort menus.
+// outline, and the checkable choices of their menus (the sort buttons are SortMenus).
 namespace CardGrid {
 
 // Wrapping rows of equal cells, no selection or editing, pixel scrolling, hover, context-menu
@@ -31,18 +30,6 @@ std::optional<QSize> relayout(QListView *grid);
 QAction *addChoice(QMenu *menu, QActionGroup *group, const QString &text, const QVariant &value);
 // Checks the entry of `group` that carries `value`.
 void check(QActionGroup *group, const QVariant &value);
-
-// The header's sort buttons and the choices of their menus.
-struct SortButtons {
-    QToolButton *direction = nullptr;
-    QActionGroup *directions = nullptr;
-    QToolButton *field = nullptr;
-    QActionGroup *fields = nullptr;
-
-    // Shows the chosen sort: the direction's icon and tip, the field's `label`, the checked
-    // entries.
-    void show(const QString &sortType, const QString &sortField, const QString &label) const;
-};
 
 // A card's rounded background (lighter under the pointer) with the picture at `coverUrl`
 // cropped into `cover`, or its placeholder while it loads and when it failed.

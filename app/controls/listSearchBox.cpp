@@ -1,7 +1,7 @@
 #include "controls/listSearchBox.h"
 
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
-#include "pages/orderPages/orderPageIcons.h"
 
 #include <QAction>
 #include <QSignalBlocker>
@@ -25,7 +25,7 @@ QLineEdit#searchBox:focus { border-color: #7E91FA; }
     setPlaceholderText(placeholder);
     // The page opens on its list, not on a blinking cursor.
     setFocusPolicy(Qt::ClickFocus);
-    QAction *searchAction = addAction(OrderPageIcons::search(QColor::fromRgba(Theme::secondaryText)),
+    QAction *searchAction = addAction(Icons::icon(Icon::Search, QColor::fromRgba(Theme::secondaryText)),
                                       QLineEdit::TrailingPosition);
     searchAction->setObjectName(u"searchAction"_s);
     searchAction->setToolTip(u"搜索"_s);

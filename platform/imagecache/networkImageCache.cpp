@@ -1,22 +1,24 @@
 #include "imagecache/networkImageCache.h"
 
+#include "imagecache/imageCacheLog.h"
+#include "imagecache/networkImageSource.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QImageReader>
-#include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcImageCache, "tarnwick.imagecache", QtInfoMsg)
 
-// One download in flight; everybody who wants the URL waits for its finished().
+// One fetch in flight; everybody who wants the URL waits for its finished().
 class PendingFetch : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ QString defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/images"_s;
 }
 
-// URLs of cloud-disk pictures may carry access tokens: never log the query.
+// URLs of pictures may carry access tokens: never log the query.
 QString loggable(const QUrl &url) {
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
@@ -83,8 +85,15 @@ QImage decodeBytes(const QByteArray &bytes, const ImageRequest &request) {
 
 NetworkImageCache::NetworkImageCache(QNetworkAccessManager *transport, QString diskFolder, Limits limits,
                                      QObject *parent)
+    : NetworkImageCache(
+          std::make_unique<NetworkImageSource>(transport, limits.maxDownloadBytes, limits.transferTimeoutMs),
+          std::move(diskFolder), limits, parent) {}
+
+NetworkImageCache::NetworkImageCache(std::unique_ptr<ImageByteSource> source, QString diskFolder,
+                                     Limits limits, QObject *parent)
     : QObject(parent)
-    , m_transport(transport)
+    , m_source(std::move(source))
+    , m_useDisk(!m_source->keepsLocalCopies())
     , m_disk(diskFolder.isEmpty() ? defaultFolder() : std::move(diskFolder))
     , m_limits(limits)
     , m_memory(limits.memoryBytes) {}
@@ -102,12 +111,47 @@ QImage NetworkImageCache::cached(const ImageRequest &request) const {
 QImage NetworkImageCache::imageOrRequest(const ImageRequest &request) {
     if (const QImage *image = m_memory.object(request.cacheKey()))
         return *image;
-    if (request.url.isEmpty() || hasFailed(request.url) || m_decodes.contains(request.cacheKey()))
+    const QString key = request.cacheKey();
+    if (request.url.isEmpty() || hasFailed(request.url) || m_decodes.contains(key))
         return {};
+    if (m_limits.concurrentLoads > 0 && m_viewLoads >= m_limits.concurrentLoads) {
+        // Asked again: it is on screen now, so it moves to the front.
+        m_waiting.insert(key, Waiting{request, ++m_asks});
+        if (m_waiting.size() > qMax(1, m_limits.maxWaiting)) {
+            const auto oldest = std::min_element(m_waiting.cbegin(), m_waiting.cend(), &Waiting::askedBefore);
+            m_waiting.erase(oldest);
+        }
+        return {};
+    }
     // Fire and forget: the task frees itself when it ends; imageReady tells the view.
-    auto task = load(request);
+    auto task = loadForView(request);
     Q_UNUSED(task);
     return {};
+}
+
+QCoro::Task<> NetworkImageCache::loadForView(ImageRequest request) {
+    QPointer<NetworkImageCache> self(this);
+    ++m_viewLoads;
+    auto task = load(request);
+    co_await task;
+    if (!self)
+        co_return;
+    --m_viewLoads;
+    startWaiting();
+}
+
+void NetworkImageCache::startWaiting() {
+    while (!m_waiting.isEmpty() &&
+           (m_limits.concurrentLoads <= 0 || m_viewLoads < m_limits.concurrentLoads)) {
+        const auto newest = std::max_element(m_waiting.cbegin(), m_waiting.cend(), &Waiting::askedBefore);
+        const ImageRequest request = newest->request;
+        m_waiting.erase(newest);
+        if (m_memory.contains(request.cacheKey()) || m_decodes.contains(request.cacheKey()) ||
+            hasFailed(request.url))
+            continue;
+        auto task = loadForView(request); // fire and forget, as in imageOrRequest()
+        Q_UNUSED(task);
+    }
 }
 
 bool NetworkImageCache::hasFailed(const QUrl &url) const {
@@ -168,19 +212,21 @@ QCoro::Task<QImage> NetworkImageCache::load(ImageRequest request) {
 
 QCoro::Task<QImage> NetworkImageCache::produce(ImageRequest request) {
     QPointer<NetworkImageCache> self(this);
-    const QString path = m_disk.pathFor(request.url);
 
     std::optional<QByteArray> bytes;
     if (auto it = m_writing.constFind(request.url); it != m_writing.constEnd())
         bytes = *it;
     if (!bytes) {
-        QFuture<std::optional<QImage>> diskJob = QtConcurrent::run(&decodeStored, path, request);
-        const std::optional<QImage> fromDisk = co_await diskJob;
-        if (!self)
-            co_return QImage();
-        if (fromDisk)
-            co_return *fromDisk;
-        bytes = co_await download(request.url);
+        if (m_useDisk) {
+            const QString path = m_disk.pathFor(request.url);
+            QFuture<std::optional<QImage>> diskJob = QtConcurrent::run(&decodeStored, path, request);
+            const std::optional<QImage> fromDisk = co_await diskJob;
+            if (!self)
+                co_return QImage();
+            if (fromDisk)
+                co_return *fromDisk;
+        }
+        bytes = co_await fetchBytes(request.url);
         if (!self || !bytes)
             co_return QImage();
     }
@@ -190,59 +236,37 @@ QCoro::Task<QImage> NetworkImageCache::produce(ImageRequest request) {
     co_return image;
 }
 
-QCoro::Task<std::optional<QByteArray>> NetworkImageCache::download(QUrl url) {
-    PendingFetch *pending = m_fetches.value(url);
-    if (!pending)
-        pending = startDownload(url);
-    if (!pending)
-        co_return std::nullopt;
-    auto finished = qCoro(pending, &PendingFetch::finished);
-    co_await finished;
-    if (!pending->ok)
-        co_return std::nullopt;
-    co_return std::optional<QByteArray>(pending->bytes); // a copy, see load()
-}
+QCoro::Task<std::optional<QByteArray>> NetworkImageCache::fetchBytes(QUrl url) {
+    if (PendingFetch *running = m_fetches.value(url)) {
+        auto finished = qCoro(running, &PendingFetch::finished);
+        co_await finished;
+        if (!running->ok)
+            co_return std::nullopt;
+        co_return std::optional<QByteArray>(running->bytes); // a copy, see load()
+    }
 
-PendingFetch *NetworkImageCache::startDownload(const QUrl &url) {
-    if (!m_transport)
-        return nullptr;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(m_limits.transferTimeoutMs);
-    if (m_tls)
-        request.setSslConfiguration(m_tls(url));
-    QNetworkReply *reply = m_transport->get(request);
-    ++m_downloadsStarted;
-
+    QPointer<NetworkImageCache> self(this);
     auto *pending = new PendingFetch(this);
     m_fetches.insert(url, pending);
-    const qint64 limit = m_limits.maxDownloadBytes;
-    connect(reply, &QNetworkReply::downloadProgress, pending, [reply, limit](qint64 received, qint64 total) {
-        if (received > limit || total > limit)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, pending, url, limit] {
-        reply->deleteLater();
-        m_fetches.remove(url);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->bytesAvailable() > limit) {
-            qCWarning(lcImageCache) << "图片过大，已放弃:" << loggable(url) << reply->bytesAvailable();
-        } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-            pending->bytes = reply->readAll();
-            pending->ok = looksLikePicture(pending->bytes);
-            if (pending->ok)
-                store(url, pending->bytes);
-            else
-                qCWarning(lcImageCache) << "图片内容无法识别:" << loggable(url);
-        } else {
-            qCWarning(lcImageCache) << "图片下载失败:" << loggable(url) << status
-                                    << reply->error(); // errorString() repeats the query
-        }
-        emit pending->finished();
-        pending->deleteLater();
-    });
-    return pending;
+    ++m_downloadsStarted;
+    auto fetchTask = m_source->fetch(url);
+    std::optional<QByteArray> bytes = co_await fetchTask;
+    if (!self)
+        co_return std::nullopt;
+    m_fetches.remove(url);
+    if (bytes && !looksLikePicture(*bytes)) {
+        qCWarning(lcImageCache) << "图片内容无法识别:" << loggable(url);
+        bytes.reset();
+    }
+    if (bytes) {
+        pending->ok = true;
+        pending->bytes = *bytes;
+        if (m_useDisk)
+            store(url, *bytes);
+    }
+    emit pending->finished();
+    pending->deleteLater();
+    co_return bytes;
 }
 
 void NetworkImageCache::store(const QUrl &url, const QByteArray &bytes) {

@@ -2,9 +2,11 @@
 
 #include "globalData.h"
 #include "models/hiveAdapter/cachedImage.h"
+#include "provider/common/cloudDiskPictures.h"
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/baiduDisk/baiduImageCache.h"
+#include "services/baiduDisk/cloudDiskImageSource.h"
 #include "services/baiduDisk/initBaiduDisk.h"
 #include "services/constantData/constantBaiduDiskAuth.h"
 #include "services/download/downloadFiles.h"
@@ -21,6 +23,8 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QSignalSpy>
+#include <QStringListModel>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -97,6 +101,9 @@ private slots:
     void cacheServesWithoutNetwork();
     void cacheKeepsEquallyNamedPicturesApart();
     void cachedPictureIsSavedWithoutNetwork();
+    void delegatePicturesDownloadOncePerPicture();
+    void delegatePicturesComeFromEitherBox();
+    void delegatePictureFailureIsToldToItsRow();
 
     void plainDownloadWithoutLength();
     void plainDownloadShortBodyFails();
@@ -352,7 +359,6 @@ void TestBaiduDisk::uploadOrderImageUsesGivenName() {
     const QString stage = u"/apps/Tarnwick/"_s + testOrder + u"/%1/已精修/IMG_9.jpg"_s;
     QCOMPARE(uploaded->oriFile->path, stage.arg(u"原图"_s));
     QCOMPARE(uploaded->file.path, stage.arg(u"压缩"_s));
-    QCOMPARE(uploaded->selectState->value(), 0);
     QVERIFY(existsRemote(stage.arg(u"原图"_s)));
     QVERIFY(existsRemote(stage.arg(u"压缩"_s)));
     QVERIFY(!existsRemote(u"/apps/Tarnwick/"_s + testOrder + u"/原图/已精修/DSC_local.jpg"_s));
@@ -578,6 +584,98 @@ void TestBaiduDisk::cachedPictureIsSavedWithoutNetwork() {
     QCOMPARE(readAll(savePath), bytes);
     QVERIFY(QFile::exists(local)); // the cache keeps its file
     QCOMPARE(*wait(stranger.getBaiduDiskFile(entry)), local);
+}
+
+// ---- pictures for painting delegates ---------------------------------------------------------
+
+void TestBaiduDisk::delegatePicturesDownloadOncePerPicture() {
+    const CloudDiskFile entry =
+        put(u"/apps/Tarnwick/9001_丙/压缩/未处理原图/IMG_5000.jpg"_s, jpeg(400, 300, Qt::red));
+    const QString key = BaiduImageCache::cacheKey(entry.path);
+    QStringListModel rows({u"a"_s, u"b"_s, u"c"_s});
+    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(m_token));
+    QSignalSpy changed(&pictures, &CloudDiskPictures::rowChanged);
+    const int before = metadataRequests();
+
+    // Two cells of the same picture and a preview of it, before anything is there.
+    const QSize cell(100, 75);
+    QVERIFY(pictures.picture(rows.index(0), entry, cell, 2.0).image.isNull());
+    QVERIFY(pictures.picture(rows.index(2), entry, cell, 2.0).image.isNull());
+    QVERIFY(pictures.picture(rows.index(2), entry, cell, 2.0).image.isNull()); // painted again
+    auto preview =
+        pictures.cache().load({CloudDiskImageSource::urlFor(entry), QSize(40, 40), ImageFit::Contain});
+    QCOMPARE(QCoro::waitFor(preview).size(), QSize(40, 30));
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(1).at(0).value<QModelIndex>().row(), 2);
+    QCOMPARE(metadataRequests(), before + 1);
+    QCOMPARE(pictures.cache().downloadsStarted(), 1);
+
+    // Decoded at the cell's pixel size; the download is recorded for every later use.
+    const CloudDiskPictures::Picture shown = pictures.picture(rows.index(0), entry, cell, 2.0);
+    QVERIFY(!shown.failed);
+    QCOMPARE(shown.image.size(), QSize(200, 150));
+    QCOMPARE(shown.image.devicePixelRatio(), 2.0);
+    const QColor middle = shown.image.pixelColor(100, 75);
+    QVERIFY2(middle.red() > 200 && middle.green() < 60, qPrintable(middle.name()));
+    const std::optional<CachedImage> record =
+        GlobalData::instance().everlastingimageBox->get<CachedImage>(key);
+    QVERIFY(record);
+    QCOMPARE(record->localPath, BaiduImageCache::localFileFor(entry.path));
+    QTest::qWait(50);
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestBaiduDisk::delegatePicturesComeFromEitherBox() {
+    // Pictures the boxes hold show with a token that could not download anything.
+    QStringListModel rows({u"a"_s, u"b"_s});
+    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(u"not-a-token"_s));
+    QSignalSpy changed(&pictures, &CloudDiskPictures::rowChanged);
+    QList<CloudDiskFile> entries;
+    for (const auto &[name, box] :
+         {std::pair{u"ordinary"_s, GlobalData::instance().ordinaryimageBox},
+          std::pair{u"everlasting"_s, GlobalData::instance().everlastingimageBox}}) {
+        const QString local = writeFile(name + u"-box.jpg"_s, jpeg(64, 64, Qt::blue));
+        CloudDiskFile entry;
+        entry.fsId = 4242;
+        entry.path = u"/apps/Tarnwick/cache/only-"_s + name + u".jpg"_s;
+        const QString key = BaiduImageCache::cacheKey(entry.path);
+        QVERIFY(box->put(key, CachedImage{key, local}));
+        entries << entry;
+    }
+    m_sandbox->clearRequests();
+    for (int row = 0; row < entries.size(); ++row)
+        QVERIFY(pictures.picture(rows.index(row), entries.at(row), QSize(32, 32), 1.0).image.isNull());
+    QTRY_COMPARE(changed.count(), 2);
+    for (int row = 0; row < entries.size(); ++row) {
+        const QImage image = pictures.picture(rows.index(row), entries.at(row), QSize(32, 32), 1.0).image;
+        QCOMPARE(image.size(), QSize(32, 32));
+        QVERIFY(image.pixelColor(16, 16).blue() > 200);
+    }
+    QCOMPARE(metadataRequests(), 0);
+}
+
+void TestBaiduDisk::delegatePictureFailureIsToldToItsRow() {
+    CloudDiskFile missing;
+    missing.fsId = 987654321;
+    missing.path = u"/apps/Tarnwick/cache/never-uploaded.jpg"_s;
+    QStringListModel rows({u"a"_s, u"b"_s});
+    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(m_token));
+    QSignalSpy changed(&pictures, &CloudDiskPictures::rowChanged);
+    const CloudDiskPictures::Picture loading = pictures.picture(rows.index(1), missing, QSize(50, 50), 1.0);
+    QVERIFY(loading.image.isNull());
+    QVERIFY(!loading.failed);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 20000);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    const CloudDiskPictures::Picture failed = pictures.picture(rows.index(1), missing, QSize(50, 50), 1.0);
+    QVERIFY(failed.failed);
+    QVERIFY(failed.image.isNull());
+    QVERIFY(!GlobalData::instance().everlastingimageBox->contains(BaiduImageCache::cacheKey(missing.path)));
+    // Not asked again while the failure is fresh.
+    const int requests = metadataRequests();
+    QVERIFY(pictures.picture(rows.index(1), missing, QSize(50, 50), 1.0).failed);
+    QTest::qWait(50);
+    QCOMPARE(metadataRequests(), requests);
 }
 
 // ---- plain downloads ------------------------------------------------------------------------

@@ -179,8 +179,8 @@ private slots:
             QVERIFY(picture.url.startsWith(m_sandbox->baseUrl()));
         }
         // One of them was never chosen in a multiple choice: null arrives as 0.
-        QCOMPARE(shown->at(0).isMultiChosen->value(), 0);
-        QCOMPARE(shown->at(1).isMultiChosen->value(), 1);
+        QCOMPARE(shown->at(0).isMultiChosen, 0);
+        QCOMPARE(shown->at(1).isMultiChosen, 1);
 
         const auto life = QCoro::waitFor(GetOrderInfoServe::getLifePhoto(deliveredOrder));
         QVERIFY(life);

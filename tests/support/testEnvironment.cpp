@@ -15,3 +15,7 @@ TestEnvironment::TestEnvironment() {
 QString TestEnvironment::documentsPath() const {
     return m_home.path() + u"/Documents";
 }
+
+QString TestEnvironment::sourceAssetsDirectory() {
+    return qEnvironmentVariable("TW_SOURCE_DIR") + u"/app/assets/files";
+}

@@ -3,11 +3,13 @@
 #include "controls/customHorizontalRadio.h"
 #include "controls/customTabView.h"
 #include "controls/dashBorder.h"
+#include "controls/sortMenus.h"
 #include "controls/theme.h"
 
 #include "testEnvironment.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,6 +297,60 @@ private slots:
         QVERIFY(!field->lineEdit()->hasFocus());
         QCOMPARE(submitted.count(), 1);
         QCOMPARE(submitted.first().first().toString(), u"拍摄a"_s);
+    }
+
+    void sortMenusReportChoicesAndShowTheSort_data() {
+        QTest::addColumn<bool>("atPointer");
+        QTest::newRow("menus below their buttons") << false;
+        QTest::newRow("menus at the pointer") << true;
+    }
+    void sortMenusReportChoicesAndShowTheSort() {
+        QFETCH(bool, atPointer);
+        auto *row = new QHBoxLayout(m_window.get());
+        QStringList added;
+        const auto addButton = [&](const QString &name) {
+            added << name;
+            auto *button = new QToolButton(m_window.get());
+            button->setObjectName(name);
+            row->addWidget(button);
+            return button;
+        };
+        const SortMenus::Placement placement =
+            atPointer ? SortMenus::Placement::AtPointer : SortMenus::Placement::BelowButton;
+        SortMenus sort(addButton, {{u"updatetime"_s, u"修改时间"_s}, {u"price"_s, u"价格"_s}},
+                       {placement, false}, m_window.get());
+        QCOMPARE(added, (QStringList{u"sortDirectionButton"_s, u"sortFieldButton"_s}));
+        auto *fieldMenu = m_window->findChild<QMenu *>(u"sortFieldMenu"_s);
+        auto *directionMenu = m_window->findChild<QMenu *>(u"sortDirectionMenu"_s);
+        QVERIFY(fieldMenu && directionMenu);
+        QCOMPARE(sort.fieldButton()->menu(), atPointer ? nullptr : fieldMenu);
+        QCOMPARE(sort.directionButton()->menu(), atPointer ? nullptr : directionMenu);
+        if (atPointer) {
+            sort.fieldButton()->click();
+            QTRY_VERIFY(fieldMenu->isVisible());
+            fieldMenu->hide();
+        }
+
+        sort.show(u"asc"_s, u"price"_s, u"按照价格升序"_s);
+        QCOMPARE(sort.fieldButton()->text(), u"按照价格升序"_s);
+        QCOMPARE(sort.directionButton()->toolTip(), u"升序"_s);
+        QVERIFY(!sort.directionButton()->icon().isNull());
+        const QList<QAction *> fields = fieldMenu->actions();
+        QCOMPARE(fields.size(), 3); // the two fields and a closing separator
+        QVERIFY(!fields[0]->isChecked());
+        QVERIFY(fields[1]->isChecked());
+        QVERIFY(directionMenu->actions()[0]->isChecked());
+
+        // A choice is only reported: the owner's state decides what show() puts up next.
+        QSignalSpy types(&sort, &SortMenus::sortTypeChosen);
+        QSignalSpy chosenFields(&sort, &SortMenus::sortFieldChosen);
+        directionMenu->actions()[1]->trigger();
+        fields[0]->trigger();
+        QCOMPARE(types.count(), 1);
+        QCOMPARE(types.first().first().toString(), u"desc"_s);
+        QCOMPARE(chosenFields.count(), 1);
+        QCOMPARE(chosenFields.first().first().toString(), u"updatetime"_s);
+        QCOMPARE(sort.fieldButton()->text(), u"按照价格升序"_s);
     }
 
     void dashBorderDrawsDashesAroundItsChild() {

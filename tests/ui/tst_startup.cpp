@@ -1,5 +1,6 @@
 // Start-up against the real host window and plug-ins: session decides the window shape and the
 // first page; failures to open storage stop start-up with a message.
+#include "controls/assets.h"
 #include "controls/dialogs/confirmDialog.h"
 #include "hostapi/pluginRegistry.h"
 #include "hostapi/windowFrame.h"
@@ -483,6 +484,18 @@ private slots:
             QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 64);
             QVERIFY(QApplication::palette().color(QPalette::WindowText).lightness() > 192);
         }
+    }
+
+    // The module draws with the assets of the data folder the host loaded it from, whichever
+    // program that is (the screen tour lives elsewhere than quorvane).
+    void theModuleTakesItsAssetsFromItsDataFolder() {
+        const QString sources = Assets::directory();
+        hostapi::PluginRegistry plugins;
+        {
+            const AppMain app(HostHandles{nullptr, &plugins, u"/opt/quorvane/data"_s, {}});
+            QCOMPARE(Assets::path(u"icons/x.svg"_s), u"/opt/quorvane/data/assets/icons/x.svg"_s);
+        }
+        Assets::setDirectory(sources);
     }
 
     void endingTheRunTakesTheUiOutOfTheWindow() {

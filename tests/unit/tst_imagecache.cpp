@@ -1,3 +1,4 @@
+#include "imagecache/imageByteSource.h"
 #include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"
 
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +101,36 @@ private:
     QHash<QString, Answer> m_answers;
     QHash<QString, int> m_hits;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// A byte source that holds every fetch until the test releases it, answering the bytes set for
+// its URL (nothing when none are set). It records the order of the fetches it was asked for.
+class HeldByteSource : public QObject, public ImageByteSource {
+    Q_OBJECT
+public:
+    explicit HeldByteSource(bool keepsCopies)
+        : m_keepsCopies(keepsCopies) {}
+
+    void answer(const QUrl &url, const QByteArray &bytes) { m_bytes.insert(url, bytes); }
+    QList<QUrl> asked;
+    void releaseAll() { emit released(); }
+
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override {
+        asked.append(url);
+        const std::optional<QByteArray> bytes =
+            m_bytes.contains(url) ? std::optional<QByteArray>(m_bytes.value(url)) : std::nullopt;
+        auto release = qCoro(this, &HeldByteSource::released);
+        co_await release;
+        co_return bytes;
+    }
+    bool keepsLocalCopies() const override { return m_keepsCopies; }
+
+signals:
+    void released();
+
+private:
+    bool m_keepsCopies;
+    QHash<QUrl, QByteArray> m_bytes;
 };
 
 QStringList filesIn(const QString &folder) {
@@ -366,6 +398,130 @@ private slots:
         QCOMPARE(ready.constFirst().constFirst().toUrl(), request.url);
         QCOMPARE(cache.imageOrRequest(request).size(), QSize(30, 30));
         QCOMPARE(server.hits(u"/v.png"_s), 1);
+    }
+
+    void ownSourceIsAskedOnceForConcurrentAsks() {
+        auto owned = std::make_unique<HeldByteSource>(true);
+        HeldByteSource &source = *owned;
+        const QUrl url(u"clouddisk:/apps/Tarnwick/1_A/压缩/未处理原图/IMG_1.jpg?fs_id=7"_s);
+        source.answer(url, encoded(quarters(QSize(400, 300)), "JPG"));
+        QTemporaryDir disk;
+        NetworkImageCache cache(std::move(owned), disk.path());
+        QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
+
+        // Two cells of one size and a bigger preview, all before the bytes are there.
+        QVERIFY(cache.imageOrRequest({url, QSize(100, 75)}).isNull());
+        QVERIFY(cache.imageOrRequest({url, QSize(100, 75)}).isNull());
+        auto preview = cache.load({url, QSize(200, 200), ImageFit::Contain});
+        QCOMPARE(source.asked.size(), 1);
+        source.releaseAll();
+        QCOMPARE(QCoro::waitFor(preview).size(), QSize(200, 150));
+        QTRY_COMPARE(ready.count(), 2);
+        QCOMPARE(cache.cached({url, QSize(100, 75)}).size(), QSize(100, 75));
+        QCOMPARE(source.asked.size(), 1);
+        QCOMPARE(cache.downloadsStarted(), 1);
+    }
+
+    void ownSourceBytesGoToDiskUnlessItKeepsCopies_data() {
+        QTest::addColumn<bool>("keepsCopies");
+        QTest::newRow("source keeps the copies") << true;
+        QTest::newRow("cache keeps a copy") << false;
+    }
+    void ownSourceBytesGoToDiskUnlessItKeepsCopies() {
+        QFETCH(bool, keepsCopies);
+        const QUrl url(u"clouddisk:/apps/Tarnwick/2_B/a.png?fs_id=8"_s);
+        const QByteArray png = encoded(quarters(QSize(60, 60)));
+        QTemporaryDir disk;
+        {
+            auto owned = std::make_unique<HeldByteSource>(keepsCopies);
+            owned->answer(url, png);
+            HeldByteSource &source = *owned;
+            NetworkImageCache cache(std::move(owned), disk.path());
+            auto task = cache.load({url, QSize(30, 30)});
+            QTRY_COMPARE(source.asked.size(), 1);
+            source.releaseAll();
+            QCOMPARE(QCoro::waitFor(task).size(), QSize(30, 30));
+            if (!keepsCopies)
+                QTRY_COMPARE(filesIn(disk.path()).size(), 1);
+        }
+        QTest::qWait(20);
+        QCOMPARE(filesIn(disk.path()).size(), keepsCopies ? 0 : 1);
+
+        // The next run: from the cache's folder, or from the source again.
+        auto owned = std::make_unique<HeldByteSource>(keepsCopies);
+        owned->answer(url, png);
+        HeldByteSource &source = *owned;
+        NetworkImageCache again(std::move(owned), disk.path());
+        auto task = again.load({url, QSize(20, 20)});
+        if (keepsCopies) {
+            QTRY_COMPARE(source.asked.size(), 1);
+            source.releaseAll();
+        }
+        QCOMPARE(QCoro::waitFor(task).size(), QSize(20, 20));
+        QCOMPARE(source.asked.size(), keepsCopies ? 1 : 0);
+    }
+
+    void ownSourceFailureIsRememberedAndTold_data() {
+        QTest::addColumn<bool>("hasBytes");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("nothing") << false << QByteArray();
+        QTest::newRow("no picture") << true << QByteArray("<html>gone</html>");
+    }
+    void ownSourceFailureIsRememberedAndTold() {
+        QFETCH(bool, hasBytes);
+        QFETCH(QByteArray, bytes);
+        auto owned = std::make_unique<HeldByteSource>(true);
+        HeldByteSource &source = *owned;
+        const QUrl url(u"clouddisk:/apps/Tarnwick/gone.jpg?fs_id=9"_s);
+        if (hasBytes)
+            source.answer(url, bytes);
+        QTemporaryDir disk;
+        NetworkImageCache cache(std::move(owned), disk.path());
+        QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+        QVERIFY(cache.imageOrRequest({url, QSize(50, 50)}).isNull());
+        source.releaseAll();
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(cache.hasFailed(url));
+        QVERIFY(cache.imageOrRequest({url, QSize(50, 50)}).isNull());
+        QCOMPARE(source.asked.size(), 1);
+    }
+
+    // Fast scrolling over many cells: with one load at a time, the cells asked last (on screen)
+    // load first, and of more than the waiting bound the longest unasked are dropped.
+    void viewRequestsBeyondTheLimitWaitNewestFirst() {
+        auto owned = std::make_unique<HeldByteSource>(true);
+        HeldByteSource &source = *owned;
+        const QByteArray png = encoded(quarters(QSize(40, 40)));
+        QList<QUrl> urls;
+        for (const QString &name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}) {
+            urls << QUrl(u"clouddisk:/apps/Tarnwick/"_s + name + u".png?fs_id=1"_s);
+            source.answer(urls.last(), png);
+        }
+        ImageCacheLimits limits;
+        limits.concurrentLoads = 1;
+        limits.maxWaiting = 3;
+        QTemporaryDir disk;
+        NetworkImageCache cache(std::move(owned), disk.path(), limits);
+        const auto ask = [&](int i) { return cache.imageOrRequest({urls.at(i), QSize(20, 20)}); };
+
+        for (int i = 0; i < 6; ++i) // a starts; of b…f the three asked last wait
+            QVERIFY(ask(i).isNull());
+        QVERIFY(ask(2).isNull()); // c is painted again: on screen
+        QCOMPARE(cache.requestsWaiting(), 3);
+        for (int round = 0; round < 4; ++round) {
+            const qsizetype before = source.asked.size();
+            source.releaseAll();
+            if (round < 3)
+                QTRY_COMPARE(source.asked.size(), before + 1);
+        }
+        QTRY_COMPARE(cache.memoryCount(), 4);
+        QCOMPARE(source.asked, (QList<QUrl>{urls[0], urls[2], urls[5], urls[4]}));
+        QCOMPARE(cache.requestsWaiting(), 0);
+        // The dropped cell asks again when it is painted again.
+        QVERIFY(ask(1).isNull());
+        QTRY_COMPARE(source.asked.size(), 5);
+        source.releaseAll();
+        QTRY_VERIFY(!ask(1).isNull());
     }
 
     void placeholdersHaveTheAskedSize() {

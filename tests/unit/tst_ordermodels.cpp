@@ -355,12 +355,14 @@ private slots:
         QCOMPARE(pic.has_value(), decodes);
         if (!pic)
             return;
-        QCOMPARE(pic->isMultiChosen->value(), expected);
-        // Copies stand for the same picture: a change shows in all of them.
-        const RefinedPicListData copy = *pic;
-        pic->isMultiChosen->set(5);
-        QCOMPARE(copy.isMultiChosen->value(), 5);
-        QCOMPARE(copy.toJson().value(u"is_multi_chosen"_s).toInt(), 5);
+        QCOMPARE(pic->isMultiChosen, expected);
+        // The listed value goes out as it came (0 where it was null or absent), and back in.
+        const QJsonObject again = pic->toJson();
+        QCOMPARE(again.value(u"is_multi_chosen"_s), QJsonValue(expected));
+        QCOMPARE(again.size(), json.size() + (isMultiChosen.isUndefined() ? 1 : 0));
+        const auto reread = RefinedPicListData::fromJson(again);
+        QVERIFY(reread);
+        QCOMPARE(reread->toJson(), again);
     }
 
     void statusParsing_data() {

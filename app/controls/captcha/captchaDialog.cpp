@@ -2,6 +2,7 @@
 
 #include "controls/assets.h"
 #include "controls/captcha/captchaWidget.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "utils/logCategories.h"
 
@@ -48,7 +49,8 @@ void CaptchaDialog::build() {
     title->setStyleSheet(u"color: #333333;"_s);
     auto *close = new QToolButton(card());
     close->setObjectName(u"closeButton"_s);
-    close->setText(u"✕"_s);
+    close->setIcon(Icons::icon(Icon::X, QColor(0x8A, 0x8A, 0x90)));
+    close->setIconSize(QSize(16, 16));
     close->setCursor(Qt::PointingHandCursor);
     close->setAutoRaise(true);
     close->setStyleSheet(

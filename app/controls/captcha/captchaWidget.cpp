@@ -1,6 +1,7 @@
 #include "controls/captcha/captchaWidget.h"
 
 #include "controls/captcha/captchaShapes.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 
 #include <QMouseEvent>
@@ -199,15 +200,7 @@ void CaptchaWidget::paintSlider(QPainter &painter) const {
     painter.setBrush(Qt::white);
     painter.drawEllipse(thumb, thumbRadius, thumbRadius);
     // Two chevrons say "drag to the right".
-    painter.setPen(QPen(QColor::fromRgba(m_done ? 0xFFB0B0B8 : Theme::accent), 1.8, Qt::SolidLine,
-                        Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    for (qreal dx : {-3.0, 2.5}) {
-        QPainterPath chevron;
-        chevron.moveTo(thumb.x() + dx - 2.5, thumb.y() - 4.5);
-        chevron.lineTo(thumb.x() + dx + 2, thumb.y());
-        chevron.lineTo(thumb.x() + dx - 2.5, thumb.y() + 4.5);
-        painter.drawPath(chevron);
-    }
+    Icons::paint(painter, QRectF(thumb - QPointF(10, 10), QSizeF(20, 20)), Icon::ChevronsRight,
+                 QColor::fromRgba(m_done ? 0xFFB0B0B8 : Theme::accent));
     painter.restore();
 }

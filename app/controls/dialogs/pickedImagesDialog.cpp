@@ -1,6 +1,7 @@
 #include "controls/dialogs/pickedImagesDialog.h"
 
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "services/upload/pickedImagesProcessing.h"
 
@@ -161,16 +162,13 @@ void ProcessingMark::paintEvent(QPaintEvent *) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(Theme::success));
         painter.drawEllipse(circle);
-        painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF{QPointF(11, 20.5), QPointF(17.5, 27), QPointF(29, 14)});
+        Icons::paint(painter, circle.adjusted(4, 4, -4, -4), Icon::Check, Qt::white, Icons::boldStroke);
         break;
     case Kind::Failed:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(Theme::error));
         painter.drawEllipse(circle);
-        painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(14, 14), QPointF(26, 26));
-        painter.drawLine(QPointF(26, 14), QPointF(14, 26));
+        Icons::paint(painter, circle.adjusted(4, 4, -4, -4), Icon::X, Qt::white, Icons::boldStroke);
         break;
     case Kind::None:
         break;

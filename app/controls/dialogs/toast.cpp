@@ -1,6 +1,7 @@
 #include "controls/dialogs/toast.h"
 
 #include "controls/cardPainter.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
@@ -197,18 +197,6 @@ void NoticeIcon::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(m_kind == Toast::Kind::Error ? Theme::error : Theme::success));
     painter.drawEllipse(circle);
-    QPen mark(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(mark);
-    painter.setBrush(Qt::NoBrush);
-    const QPointF c = circle.center();
-    if (m_kind == Toast::Kind::Error) {
-        painter.drawLine(QPointF(c.x() - 3.6, c.y() - 3.6), QPointF(c.x() + 3.6, c.y() + 3.6));
-        painter.drawLine(QPointF(c.x() + 3.6, c.y() - 3.6), QPointF(c.x() - 3.6, c.y() + 3.6));
-    } else {
-        QPainterPath check;
-        check.moveTo(c.x() - 4.2, c.y() + 0.2);
-        check.lineTo(c.x() - 1.2, c.y() + 3.2);
-        check.lineTo(c.x() + 4.4, c.y() - 3.0);
-        painter.drawPath(check);
-    }
+    Icons::paint(painter, circle.adjusted(2, 2, -2, -2), m_kind == Toast::Kind::Error ? Icon::X : Icon::Check,
+                 Qt::white, Icons::boldStroke);
 }

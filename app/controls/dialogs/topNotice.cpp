@@ -1,6 +1,7 @@
 #include "controls/dialogs/topNotice.h"
 
 #include "controls/cardPainter.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 
 #include <QApplication>
@@ -89,17 +90,13 @@ void TopNotice::paintEvent(QPaintEvent *) {
     const QRectF card = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
     CardPainter::paintCard(painter, card, 12, QColor::fromRgba(Theme::lightGrey), shadowMargin, 80);
 
-    // A bell-like accent dot marks the card as a notification.
+    // An accent dot with a person glyph marks the card as a notification.
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF dot(card.left() + 18, card.center().y() - 17, 34, 34);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(Theme::accent));
     painter.drawEllipse(dot);
-    painter.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    const QPointF c = dot.center();
-    painter.drawEllipse(QPointF(c.x(), c.y() - 3.5), 4.0, 4.0);         // head
-    painter.drawArc(QRectF(c.x() - 8, c.y() + 2, 16, 12), 0, 180 * 16); // shoulders
+    Icons::paint(painter, dot.adjusted(8, 8, -8, -8), Icon::User, Qt::white, Icons::boldStroke);
 
     const qreal textLeft = dot.right() + 14;
     const QRectF textArea(textLeft, card.top() + 11, card.right() - 16 - textLeft, card.height() - 22);

@@ -1,5 +1,6 @@
 #include "controls/postContent/postSuggestionPanel.h"
 
+#include "controls/icons/icons.h"
 #include "controls/postContent/postSuggestionList.h"
 #include "provider/content/richTextEditingController.h"
 
@@ -94,8 +95,9 @@ PostSuggestionPanel::PostSuggestionPanel(RichTextEditingController &controller, 
     layout->addWidget(m_addTopicRow);
     layout->addStretch();
 
-    // "×" at the top right, over the rows: it switches to the other kind of suggestion.
-    m_close->setText(u"×"_s);
+    // A cross at the top right, over the rows: it switches to the other kind of suggestion.
+    m_close->setIcon(Icons::icon(Icon::X, QColor(0x99, 0x99, 0x99)));
+    m_close->setIconSize(QSize(16, 16));
     m_close->setToolTip(u"关闭"_s);
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setCursor(Qt::PointingHandCursor);

@@ -18,7 +18,7 @@ RefinedPicListData RefinedPicListData::read(JsonReader &reader) {
     pic.url = reader.required<QString>(u"url"_s);
     pic.compressedImgUrl = reader.required<QString>(u"compressed_img_url"_s);
     pic.contrastImgUrl = reader.required<QString>(u"contrast_img_url"_s);
-    pic.isMultiChosen->set(reader.optional<int>(u"is_multi_chosen"_s).value_or(0));
+    pic.isMultiChosen = reader.optional<int>(u"is_multi_chosen"_s).value_or(0);
     pic.enableDisplay = reader.required<bool>(u"enable_display"_s);
     pic.isLifePhoto = reader.required<bool>(u"is_life_photo"_s);
     return pic;
@@ -33,7 +33,7 @@ QJsonObject RefinedPicListData::toJson() const {
             {u"url"_s, url},
             {u"compressed_img_url"_s, compressedImgUrl},
             {u"contrast_img_url"_s, contrastImgUrl},
-            {u"is_multi_chosen"_s, isMultiChosen->value()},
+            {u"is_multi_chosen"_s, isMultiChosen},
             {u"enable_display"_s, enableDisplay},
             {u"is_life_photo"_s, isLifePhoto}};
 }

@@ -1,18 +1,14 @@
 #pragma once
 
-#include "utils/observable.h"
-
 #include <QJsonObject>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class JsonReader;
 
-// A retouched picture of an order as the backend lists it. `isMultiChosen` is observable: the
-// workspace flips it and the views showing the picture follow. Copies of a record share it, as
-// they stand for the same picture.
+// A retouched picture of an order as the backend lists it. `isMultiChosen` is the listed value as
+// it came and goes; the workspace's selection marks live in its state (SelectionSet by `id`).
 struct RefinedPicListData {
     qint64 id = 0;
     QString name; // the picture's file name or cloud-disk path
@@ -22,7 +18,7 @@ struct RefinedPicListData {
     QString url;
     QString compressedImgUrl;
     QString contrastImgUrl;
-    std::shared_ptr<Observable<int>> isMultiChosen = std::make_shared<Observable<int>>(0);
+    int isMultiChosen = 0;
     bool enableDisplay = false;
     bool isLifePhoto = false;
 

@@ -1,6 +1,7 @@
 #include "pages/contentPages/contentCardDelegate.h"
 
 #include "controls/cardGrid.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "pages/orderPages/orderCardDelegate.h"
 #include "provider/content/manageContentGridModel.h"
@@ -8,7 +9,6 @@
 #include "imagecache/networkImageCache.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 
 namespace {
@@ -36,18 +36,6 @@ void drawTitle(QPainter *painter, const QRect &area, const QString &title) {
             Qt::AlignLeft | Qt::AlignVCenter, lines.at(index));
 }
 
-// An eye: an almond outline with a round pupil.
-void drawEye(QPainter *painter, const QRectF &box) {
-    QPainterPath almond;
-    almond.moveTo(box.left(), box.center().y());
-    almond.quadTo(box.center().x(), box.top() - box.height() * 0.35, box.right(), box.center().y());
-    almond.quadTo(box.center().x(), box.bottom() + box.height() * 0.35, box.left(), box.center().y());
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(almond);
-    const qreal pupil = box.height() * 0.32;
-    painter->setBrush(painter->pen().color());
-    painter->drawEllipse(box.center(), pupil, pupil);
-}
 } // namespace
 
 ContentCardDelegate::ContentCardDelegate(NetworkImageCache &images, QObject *parent)
@@ -86,17 +74,18 @@ void ContentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QFont countFont = Theme::font(8.5);
     const QFontMetrics countMetrics(countFont);
     const QString views = index.data(ManageContentGridModel::ViewsRole).toString();
-    const int eyeWidth = 14;
+    const int eyeWidth = 16;
     const int pillWidth = eyeWidth + 4 + countMetrics.horizontalAdvance(views) + 12;
     const int pillHeight = countMetrics.height() + 4;
     const QRect pill(cover.right() - pillWidth - 6, cover.bottom() - pillHeight - 6, pillWidth, pillHeight);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(0, 0, 0, 140));
     painter->drawRoundedRect(pill, pillHeight / 2.0, pillHeight / 2.0);
-    painter->setPen(QPen(QColor(Qt::white), 1.2));
-    drawEye(painter, QRectF(pill.left() + 6, pill.center().y() - 4, eyeWidth, 8));
+    Icons::paint(*painter, QRectF(pill.left() + 5, pill.center().y() - eyeWidth / 2.0, eyeWidth, eyeWidth),
+                 Icon::Eye, Qt::white);
+    painter->setPen(Qt::white);
     painter->setFont(countFont);
-    painter->drawText(pill.adjusted(6 + eyeWidth + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, views);
+    painter->drawText(pill.adjusted(5 + eyeWidth + 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, views);
 
     painter->setFont(Theme::font(10));
     painter->setPen(QColor::fromRgba(Theme::text));

@@ -1,5 +1,7 @@
 #include "pages/contentPages/contentPictureGrid.h"
 
+#include "controls/icons/icons.h"
+
 #include "models/content/contentImageData.h"
 
 #include "imagecache/imagePlaceholders.h"
@@ -9,7 +11,6 @@
 #include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -47,10 +48,7 @@ public:
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0, 0, 0, 160));
         painter->drawEllipse(mark);
-        painter->setPen(QPen(Qt::white, 1.6));
-        const QRect cross = mark.adjusted(6, 6, -6, -6);
-        painter->drawLine(cross.topLeft(), cross.bottomRight());
-        painter->drawLine(cross.topRight(), cross.bottomLeft());
+        Icons::paint(*painter, QRectF(mark).adjusted(2, 2, -2, -2), Icon::X, Qt::white, Icons::boldStroke);
         painter->restore();
     }
 

@@ -1,6 +1,7 @@
 #include "pages/contentPages/editContentPage.h"
 
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/icons/icons.h"
 #include "controls/postContent/postContentInputWidget.h"
 #include "controls/theme.h"
 #include "controls/uploadProgressOverlay.h"
@@ -53,7 +54,7 @@ QPushButton[editorAction="true"] {
     background: rgba(255, 255, 255, 0.08); border: 1px solid rgba(255, 255, 255, 0.12);
 }
 QPushButton#publishButton { background: #7E91FA; border: none; color: white; }
-QToolButton#backButton { border: none; font-size: 16pt; }
+QToolButton#backButton { border: none; }
 )"_s;
 
 } // namespace
@@ -113,7 +114,8 @@ QWidget *EditContentPage::buildHeader() {
     row->setSpacing(8);
     auto *back = new QToolButton(header);
     back->setObjectName(u"backButton"_s);
-    back->setText(u"←"_s);
+    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
+    back->setIconSize(QSize(22, 22));
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] {
         if (m_goBack)

@@ -4,18 +4,14 @@
 #include "controls/cardListBody.h"
 #include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
+#include "controls/sortMenus.h"
 #include "pages/contentPages/contentCardDelegate.h"
 #include "pages/orderPages/orderDetailsPanel.h"
 #include "provider/common/appEvents.h"
 #include "provider/content/manageContentGridModel.h"
 #include "provider/content/manageContentPageState.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QCursor>
 #include <QListView>
-#include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -70,34 +66,17 @@ QWidget *ManageContentPage::buildHeader() {
             [this](const QString &text) { m_state->setSearchText(text); });
 
     // Both menus open at the pointer.
-    auto *directionMenu = new QMenu(this);
-    directionMenu->setObjectName(u"sortDirectionMenu"_s);
-    m_sort.directions = new QActionGroup(directionMenu);
-    CardGrid::addChoice(directionMenu, m_sort.directions, u"升序"_s, u"asc"_s);
-    CardGrid::addChoice(directionMenu, m_sort.directions, u"降序"_s, u"desc"_s);
-    connect(m_sort.directions, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortType(action->data().toString());
+    m_sort =
+        new SortMenus([header](const QString &name) { return header->addButton(name); },
+                      ManageContentPageState::sortFields(), {SortMenus::Placement::AtPointer, false}, this);
+    connect(m_sort, &SortMenus::sortTypeChosen, this, [this](const QString &sortType) {
+        auto task = m_state->chooseSortType(sortType);
         Q_UNUSED(task);
     });
-    m_sort.direction = header->addButton(u"sortDirectionButton"_s);
-    m_sort.direction->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(m_sort.direction, &QToolButton::clicked, directionMenu,
-            [directionMenu] { directionMenu->popup(QCursor::pos()); });
-
-    auto *fieldMenu = new QMenu(this);
-    fieldMenu->setObjectName(u"sortFieldMenu"_s);
-    m_sort.fields = new QActionGroup(fieldMenu);
-    for (const auto &[value, text] : ManageContentPageState::sortFields())
-        CardGrid::addChoice(fieldMenu, m_sort.fields, text, value);
-    fieldMenu->addSeparator();
-    connect(m_sort.fields, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortField(action->data().toString());
+    connect(m_sort, &SortMenus::sortFieldChosen, this, [this](const QString &sortField) {
+        auto task = m_state->chooseSortField(sortField);
         Q_UNUSED(task);
     });
-    m_sort.field = header->addButton(u"sortFieldButton"_s);
-    m_sort.field->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(m_sort.field, &QToolButton::clicked, fieldMenu,
-            [fieldMenu] { fieldMenu->popup(QCursor::pos()); });
     return header;
 }
 
@@ -120,7 +99,7 @@ QListView *ManageContentPage::grid() const {
 }
 
 void ManageContentPage::updateHeader() {
-    m_sort.show(m_state->sortType(), m_state->sortField(), m_state->sortLabel());
+    m_sort->show(m_state->sortType(), m_state->sortField(), m_state->sortLabel());
     m_search->showText(m_state->searchText());
 }
 

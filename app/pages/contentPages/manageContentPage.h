@@ -1,7 +1,5 @@
 #pragma once
 
-#include "controls/cardGrid.h"
-
 #include <QList>
 #include <QWidget>
 
@@ -14,6 +12,7 @@ class ManageContentGridModel;
 class ManageContentPageState;
 class NetworkImageCache;
 class OrderDetailsPanel;
+class SortMenus;
 class QListView;
 
 // The seller's posts of one status group as a grid of cards, with search and sorting. A click
@@ -50,7 +49,7 @@ private:
     ManageContentGridModel *m_model = nullptr;
     ContentCardDelegate *m_delegate = nullptr;
     ListSearchBox *m_search = nullptr;
-    CardGrid::SortButtons m_sort;
+    SortMenus *m_sort = nullptr;
     CardListBody *m_body = nullptr;
     OrderDetailsPanel *m_contextCard = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "pages/contentPages/pictureViewerDialog.h"
 
+#include "controls/icons/icons.h"
 #include "imagecache/networkImageCache.h"
 
 #include <QKeyEvent>
@@ -11,14 +12,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QToolButton *overlayButton(const QString &text, const QString &name, QWidget *parent) {
+QToolButton *overlayButton(Icon icon, const QString &name, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(text);
+    button->setIcon(Icons::icon(icon, Qt::white));
+    button->setIconSize(QSize(24, 24));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(44, 44);
-    button->setStyleSheet(u"QToolButton { color: white; background: rgba(255,255,255,0.15); border: none;"
-                          " border-radius: 22px; font-size: 18pt; }"
+    button->setStyleSheet(u"QToolButton { background: rgba(255,255,255,0.15); border: none;"
+                          " border-radius: 22px; }"
                           " QToolButton:hover { background: rgba(255,255,255,0.3); }"_s);
     return button;
 }
@@ -31,9 +33,9 @@ PictureViewerDialog::PictureViewerDialog(NetworkImageCache &images, QStringList 
     , m_urls(std::move(urls))
     , m_current(qBound(0, start, int(qMax<qsizetype>(0, m_urls.size() - 1))))
     , m_slide(new QVariantAnimation(this))
-    , m_previous(overlayButton(u"‹"_s, u"previousPicture"_s, this))
-    , m_next(overlayButton(u"›"_s, u"nextPicture"_s, this))
-    , m_close(overlayButton(u"×"_s, u"closeViewer"_s, this)) {
+    , m_previous(overlayButton(Icon::ChevronLeft, u"previousPicture"_s, this))
+    , m_next(overlayButton(Icon::ChevronRight, u"nextPicture"_s, this))
+    , m_close(overlayButton(Icon::X, u"closeViewer"_s, this)) {
     setObjectName(u"pictureViewer"_s);
     setModal(true);
     if (QWidget *window = parent ? parent->window() : nullptr)

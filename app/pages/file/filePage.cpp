@@ -1,6 +1,8 @@
 #include "pages/file/filePage.h"
 
 #include "controls/dialogs/toast.h"
+#include "controls/icons/icons.h"
+#include "controls/theme.h"
 #include "provider/common/appEvents.h"
 #include "provider/file/filePageState.h"
 #include "services/upload/localFilePicker.h"
@@ -65,12 +67,12 @@ FilePage::FilePage(AppEvents &events, QWidget *parent)
     header->addStretch();
     auto *search = new QToolButton(this);
     search->setObjectName(u"fileSearch"_s);
-    search->setIcon(QIcon::fromTheme(u"edit-find"_s));
+    search->setIcon(Icons::icon(Icon::Search, QColor::fromRgba(Theme::text)));
     search->setToolTip(u"搜索"_s);
     header->addWidget(search);
     auto *add = new LeftClickButton(this);
     add->setObjectName(u"fileAdd"_s);
-    add->setText(u"+"_s);
+    add->setIcon(Icons::icon(Icon::Plus, QColor::fromRgba(Theme::text)));
     connect(add, &QToolButton::clicked, this, &FilePage::showAddMenu);
     header->addWidget(add);
     layout->addLayout(header);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/icons/icon.h"
 #include "router/routeLocation.h"
 
 #include <QList>
@@ -8,27 +9,6 @@
 #include <QString>
 
 #include <optional>
-
-// The pictures of the pane's entries (drawn by NavigationIcons).
-enum class NavigationIcon {
-    Chat,
-    ChatList,
-    Contacts,
-    Orders,
-    InProgress,
-    Completed,
-    Ended,
-    Works,
-    Published,
-    Create,
-    Drafts,
-    Calendar,
-    Transfers,
-    Transferring,
-    TransferDone,
-    TransferFailed,
-    Person,
-};
 
 struct NavigationEntry {
     enum class Kind { Group, Item };
@@ -46,7 +26,7 @@ struct NavigationEntry {
     int highlight = 0;
     // A line above the entry divides the pane.
     bool separatorBefore = false;
-    NavigationIcon icon = NavigationIcon::Person;
+    Icon icon = Icon::User;
 
     bool isGroup() const { return kind == Kind::Group; }
 };

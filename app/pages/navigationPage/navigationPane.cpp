@@ -1,7 +1,7 @@
 #include "pages/navigationPage/navigationPane.h"
 
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
-#include "pages/navigationPage/navigationIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +32,27 @@ void paintRowState(QPainter &p, const QRectF &row, bool selected, bool hovered, 
         p.drawRoundedRect(QRectF(row.left(), row.center().y() - 8, 3, 16), 1.5, 1.5);
     }
 }
+
+// `picture` scaled to fill a circle of `size` logical pixels (cropped, centred), transparent
+// outside the circle.
+QPixmap roundAvatar(const QImage &picture, int size, qreal devicePixelRatio) {
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap result(pixels, pixels);
+    result.fill(Qt::transparent);
+    // Cover the square: scale the shorter side to fit, crop the middle of the longer one.
+    const QImage scaled =
+        picture.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRect middle((scaled.width() - pixels) / 2, (scaled.height() - pixels) / 2, pixels, pixels);
+    QPainter p(&result);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, pixels, pixels));
+    p.setClipPath(circle);
+    p.drawImage(QPoint(0, 0), scaled, middle);
+    p.end();
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
 } // namespace
 
 PaneIconButton::PaneIconButton(Look look, QWidget *parent)
@@ -59,11 +80,10 @@ void PaneIconButton::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 5, 5);
     }
     const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
-    const QColor colour = QColor::fromRgba(Theme::secondaryText);
-    if (m_look == Look::Chevron)
-        NavigationIcons::paintChevron(p, box, m_expanded, colour);
-    else
-        NavigationIcons::paintMore(p, box, colour);
+    const Icon icon = m_look == Look::More ? Icon::Ellipsis
+                      : m_expanded         ? Icon::ChevronUp
+                                           : Icon::ChevronDown;
+    Icons::paint(p, box, icon, QColor::fromRgba(Theme::secondaryText));
 }
 
 NavigationEntryButton::NavigationEntryButton(const NavigationEntry &entry, QWidget *parent)
@@ -124,7 +144,7 @@ void NavigationEntryButton::paintEvent(QPaintEvent *) {
     const QRectF icon(row.left() + 12 + indent, row.center().y() - entryIconSize / 2.0, entryIconSize,
                       entryIconSize);
     const QColor iconColour = highlighted ? QColor::fromRgba(Theme::accent) : white(200);
-    NavigationIcons::paint(p, icon, m_entry.icon, iconColour);
+    Icons::paint(p, icon, m_entry.icon, iconColour);
 
     QFont labelFont = font();
     if (highlighted)
@@ -167,8 +187,7 @@ void ProfileFooter::setProfile(const std::optional<ProfileSummary> &profile) {
 }
 
 void ProfileFooter::setAvatar(const QImage &picture) {
-    m_avatar =
-        picture.isNull() ? QPixmap() : NavigationIcons::roundAvatar(picture, avatarSize, devicePixelRatioF());
+    m_avatar = picture.isNull() ? QPixmap() : roundAvatar(picture, avatarSize, devicePixelRatioF());
     update();
 }
 
@@ -200,7 +219,7 @@ void ProfileFooter::paintEvent(QPaintEvent *) {
         p.setPen(Qt::NoPen);
         p.setBrush(white(30));
         p.drawEllipse(avatar);
-        NavigationIcons::paint(p, avatar.adjusted(3, 3, -3, -3), NavigationIcon::Person, white(220));
+        Icons::paint(p, avatar.adjusted(3, 3, -3, -3), Icon::User, white(220));
     }
 
     p.setFont(font());

@@ -3,13 +3,14 @@
 #include "controls/cardGrid.h"
 #include "controls/cardListBody.h"
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/icons/icons.h"
 #include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
+#include "controls/sortMenus.h"
 #include "controls/theme.h"
 #include "pages/orderPages/orderCardDelegate.h"
 #include "pages/orderPages/orderCardTexts.h"
 #include "pages/orderPages/orderDetailsPanel.h"
-#include "pages/orderPages/orderPageIcons.h"
 #include "provider/common/networkImages.h"
 #include "provider/order/manageOrderGridModel.h"
 #include "provider/order/manageOrderPageState.h"
@@ -48,9 +49,6 @@ QToolButton[listHeader="true"]:hover { background: rgba(255, 255, 255, 0.08); }
 QToolButton[listHeader="true"]:pressed { background: rgba(255, 255, 255, 0.04); }
 QToolButton[listHeader="true"]::menu-indicator { image: none; width: 0; }
 )"_s;
-
-// The sort-direction menu's items are 44 pixels high.
-const QString kTallMenuStyle = u"QMenu::item { min-height: 32px; padding: 6px 28px 6px 20px; }"_s;
 
 } // namespace
 
@@ -112,44 +110,24 @@ QWidget *ManageOrderPage::buildHeader() {
         button->setMenu(menu);
         return button;
     };
-    m_sort.direction = addButton(u"sortDirectionButton"_s, buildSortDirectionMenu());
-    m_sort.direction->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_sort.field = addButton(u"sortFieldButton"_s, buildSortFieldMenu());
-    m_sort.field->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_sort = new SortMenus([header](const QString &name) { return header->addButton(name); },
+                           {{u"updatetime"_s, u"修改时间"_s},
+                            {u"begin_time"_s, u"拍摄时间"_s},
+                            {u"total_price"_s, u"订单总价"_s}},
+                           {SortMenus::Placement::BelowButton, true}, this);
+    connect(m_sort, &SortMenus::sortTypeChosen, this, [this](const QString &sortType) {
+        auto task = m_state->chooseSortType(sortType);
+        Q_UNUSED(task);
+    });
+    connect(m_sort, &SortMenus::sortFieldChosen, this, [this](const QString &sortField) {
+        auto task = m_state->chooseSortField(sortField);
+        Q_UNUSED(task);
+    });
     m_cleanup = addButton(u"cleanupButton"_s, buildCleanupMenu());
     m_cleanup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_cleanup->setIcon(OrderPageIcons::cleanupFilter(QColor::fromRgba(Theme::text)));
+    m_cleanup->setIcon(Icons::icon(Icon::Funnel, QColor::fromRgba(Theme::text)));
     m_cleanup->setIconSize(QSize(16, 16));
     return header;
-}
-
-QMenu *ManageOrderPage::buildSortDirectionMenu() {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(u"sortDirectionMenu"_s);
-    menu->setStyleSheet(kTallMenuStyle);
-    m_sort.directions = new QActionGroup(menu);
-    CardGrid::addChoice(menu, m_sort.directions, u"升序"_s, u"asc"_s);
-    CardGrid::addChoice(menu, m_sort.directions, u"降序"_s, u"desc"_s);
-    connect(m_sort.directions, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortType(action->data().toString());
-        Q_UNUSED(task);
-    });
-    return menu;
-}
-
-QMenu *ManageOrderPage::buildSortFieldMenu() {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(u"sortFieldMenu"_s);
-    m_sort.fields = new QActionGroup(menu);
-    CardGrid::addChoice(menu, m_sort.fields, u"修改时间"_s, u"updatetime"_s);
-    CardGrid::addChoice(menu, m_sort.fields, u"拍摄时间"_s, u"begin_time"_s);
-    CardGrid::addChoice(menu, m_sort.fields, u"订单总价"_s, u"total_price"_s);
-    menu->addSeparator();
-    connect(m_sort.fields, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseSortField(action->data().toString());
-        Q_UNUSED(task);
-    });
-    return menu;
 }
 
 QMenu *ManageOrderPage::buildCleanupMenu() {
@@ -230,7 +208,7 @@ QListView *ManageOrderPage::grid() const {
 }
 
 void ManageOrderPage::updateHeader() {
-    m_sort.show(m_state->sortType(), m_state->sortField(), m_state->sortLabel());
+    m_sort->show(m_state->sortType(), m_state->sortField(), m_state->sortLabel());
     const Filter filter = m_state->cleanupFilter();
     m_cleanup->setText(ManageOrderPageState::cleanupLabel(filter));
     CardGrid::check(m_cleanupActions, int(filter));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "controls/cardGrid.h"
-
 #include <QList>
 #include <QWidget>
 
@@ -15,6 +13,7 @@ class ManageOrderPageState;
 class NetworkImageCache;
 class OrderCardDelegate;
 class OrderDetailsPanel;
+class SortMenus;
 class OrderListSource;
 class QActionGroup;
 class QListView;
@@ -59,8 +58,6 @@ private:
     ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
                     OrderListSource *source, NetworkImageCache &images, AppEvents &events, QWidget *parent);
     QWidget *buildHeader();
-    QMenu *buildSortDirectionMenu();
-    QMenu *buildSortFieldMenu();
     QMenu *buildCleanupMenu();
     void buildBody();
     void updateHeader();
@@ -73,7 +70,7 @@ private:
     OrderCardDelegate *m_delegate = nullptr;
 
     ListSearchBox *m_search = nullptr;
-    CardGrid::SortButtons m_sort;
+    SortMenus *m_sort = nullptr;
     QToolButton *m_cleanup = nullptr;
     QActionGroup *m_cleanupActions = nullptr;
     CardListBody *m_body = nullptr;

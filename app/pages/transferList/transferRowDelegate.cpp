@@ -1,7 +1,7 @@
 #include "pages/transferList/transferRowDelegate.h"
 
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
-#include "pages/transferList/transferFileIcon.h"
 #include "provider/transfer/transferListModel.h"
 
 #include <QAbstractItemView>
@@ -14,6 +14,35 @@ namespace {
 constexpr int iconTextGap = 10;
 constexpr int textBarGap = 6;
 constexpr QRgb barTrack = 0x33FFFFFF;
+
+// The sheet's mark says the kind, its colour says it again at a glance.
+Icon fileIcon(TransferRows::FileKind kind) {
+    switch (kind) {
+    case TransferRows::FileKind::Archive:
+        return Icon::FileArchive;
+    case TransferRows::FileKind::Text:
+        return Icon::FileText;
+    case TransferRows::FileKind::Picture:
+        return Icon::FileImage;
+    case TransferRows::FileKind::Document:
+        break;
+    }
+    return Icon::File;
+}
+
+QColor fileColour(TransferRows::FileKind kind) {
+    switch (kind) {
+    case TransferRows::FileKind::Archive:
+        return QColor(0xF5, 0xA6, 0x23);
+    case TransferRows::FileKind::Text:
+        return QColor(0x4A, 0x90, 0xE2);
+    case TransferRows::FileKind::Picture:
+        return QColor::fromRgba(Theme::accent);
+    case TransferRows::FileKind::Document:
+        break;
+    }
+    return QColor(0x9B, 0x9B, 0xA5);
+}
 
 } // namespace
 
@@ -89,8 +118,8 @@ void TransferRowDelegate::paintFile(QPainter &painter, const QStyleOptionViewIte
                                     const QModelIndex &index) const {
     const QRect cell = option.rect;
     const QRect icon(cell.left() + cellPadding, cell.center().y() - iconSize / 2, iconSize, iconSize);
-    TransferFileIcon::paint(painter, icon,
-                            index.data(TransferListModel::FileKindRole).value<TransferRows::FileKind>());
+    const auto kind = index.data(TransferListModel::FileKindRole).value<TransferRows::FileKind>();
+    Icons::paint(painter, icon, fileIcon(kind), fileColour(kind));
     const QRect text(icon.right() + iconTextGap, cell.top(),
                      cell.right() - icon.right() - iconTextGap - cellPadding, cell.height());
     painter.setPen(QColor::fromRgba(Theme::text));

@@ -4,6 +4,7 @@
 #include "services/backend/serviceTrust.h"
 
 #include "imagecache/networkImageCache.h"
+#include "imagecache/networkImageSource.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -11,9 +12,11 @@
 NetworkImageCache &NetworkImages::shared() {
     static QPointer<NetworkImageCache> cache;
     if (!cache) {
-        cache = new NetworkImageCache(BackendClient::shared().networkManager(), {}, {},
-                                      QCoreApplication::instance());
-        cache->setSslConfigurationFor(&ServiceTrust::configurationFor);
+        const ImageCacheLimits limits;
+        auto source = std::make_unique<NetworkImageSource>(BackendClient::shared().networkManager(),
+                                                           limits.maxDownloadBytes, limits.transferTimeoutMs);
+        source->setSslConfigurationFor(&ServiceTrust::configurationFor);
+        cache = new NetworkImageCache(std::move(source), {}, limits, QCoreApplication::instance());
     }
     return *cache;
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "netdisk/netdiskTypes.h"
-#include "utils/observable.h"
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 using CloudDiskFile = netdisk::CloudDiskFile;
@@ -16,10 +14,10 @@ enum class BaiduImageDirType { original, recommended, customerSelected, toBeRefi
 // "未处理原图", "已推荐原图", "顾客初选", "待精修", "已精修".
 QString stageFolderName(BaiduImageDirType type);
 
-// One order picture: the compressed copy the workspace shows and, when known, the original.
+// One order picture: the compressed copy the workspace shows and, when known, the original. The
+// workspace's selection marks are no part of it: its state keeps them in a SelectionSet by the
+// compressed copy's fs_id.
 struct BaiduImageFile {
     CloudDiskFile file;
     std::optional<CloudDiskFile> oriFile;
-    // The workspace's selection mark; shared by copies of the record so every view sees it.
-    std::shared_ptr<Observable<int>> selectState = std::make_shared<Observable<int>>(0);
 };

@@ -4,6 +4,7 @@
 #include "chatStore.h"
 #include "chatUserSig.h"
 #include "core/jsonReader.h"
+#include "core/jsonResponse.h"
 #include "core/sandboxContext.h"
 #include "core/sandboxSettings.h"
 #include "core/tlsMaterial.h"
@@ -11,19 +12,11 @@
 #include "modules/demoUsers.h"
 
 #include <QDir>
-#include <QJsonDocument>
 #include <QSqlError>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-HttpResponse jsonResponse(const QJsonObject &body, int status = 200) {
-    HttpResponse response;
-    response.status = status;
-    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return response;
-}
 
 QString chatUserId(qint64 backendUserId) {
     return u"txim"_s + QString::number(backendUserId);
@@ -119,7 +112,7 @@ void ChatModule::registerHelperRoutes(Router &router) {
                                {u"data"_s, body.string(u"customData"_s)},
                                {u"desc"_s, body.optionalString(u"customDesc"_s).value_or(QString())},
                                {u"extension"_s, body.optionalString(u"customExt"_s).value_or(QString())}}}};
-            return store().send(from, target, elem, {}, {});
+            return store().messages().send(from, target, elem, {}, {});
         });
     });
     // {"from" (a user or a list of users), "to", "wording"}: friend requests as other users.
@@ -135,30 +128,30 @@ void ChatModule::registerHelperRoutes(Router &router) {
                        for (const QString &sender : from)
                            store().ensureProfile(sender);
                        if (batch)
-                           store().addFriendRequests(from, body.string(u"to"_s), wording);
+                           store().friends().addFriendRequests(from, body.string(u"to"_s), wording);
                        else
-                           store().addFriend(from.first(), body.string(u"to"_s), wording);
+                           store().friends().addFriend(from.first(), body.string(u"to"_s), wording);
                        return QJsonObject{};
                    });
                });
     // {"from", "groupID", "wording"}: a request to join a group.
-    router.raw("POST", u"/sandbox/chat/group_request"_s,
-               [this](const HttpRequest &request, SandboxContext &) {
-                   return helper([&] {
-                       const JsonReader body = JsonReader::parse(request.body);
-                       store().addGroupApplication(body.string(u"from"_s), body.string(u"groupID"_s),
-                                                   body.optionalString(u"wording"_s).value_or(QString()));
-                       return QJsonObject{};
-                   });
-               });
+    router.raw(
+        "POST", u"/sandbox/chat/group_request"_s, [this](const HttpRequest &request, SandboxContext &) {
+            return helper([&] {
+                const JsonReader body = JsonReader::parse(request.body);
+                store().groups().addGroupApplication(body.string(u"from"_s), body.string(u"groupID"_s),
+                                                     body.optionalString(u"wording"_s).value_or(QString()));
+                return QJsonObject{};
+            });
+        });
     // {"groupID", "name", "owner", "members": [...]}: a group outside the orders (tests, benchmarks).
     router.raw("POST", u"/sandbox/chat/group"_s, [this](const HttpRequest &request, SandboxContext &) {
         return helper([&] {
             const JsonReader body = JsonReader::parse(request.body);
             const QString owner = body.string(u"owner"_s);
             store().ensureProfile(owner);
-            store().createGroup(body.string(u"groupID"_s), body.string(u"name"_s), owner,
-                                body.stringList(u"members"_s));
+            store().groups().createGroup(body.string(u"groupID"_s), body.string(u"name"_s), owner,
+                                         body.stringList(u"members"_s));
             return QJsonObject{};
         });
     });
@@ -169,7 +162,7 @@ void ChatModule::registerHelperRoutes(Router &router) {
             const qint64 count = body.integer(u"count"_s);
             if (count < 1 || count > 1'000'000)
                 throw ChatError{ChatCode::invalidParameters, u"count must be 1 to 1000000"_s};
-            store().fill(body.string(u"groupID"_s), body.string(u"from"_s), int(count));
+            store().messages().fill(body.string(u"groupID"_s), body.string(u"from"_s), int(count));
             return QJsonObject{};
         });
     });

@@ -55,10 +55,6 @@ QStringList texts(const QJsonObject &request, const QString &key) {
     return list;
 }
 
-QByteArray frame(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
 ChatServer::ChatServer(ChatStore &store, const ChatUserSig &userSig, const SandboxClock &clock, qint64 appId,
@@ -218,7 +214,7 @@ void ChatServer::expireIfDue(Session &session) {
     if (session.userId.isEmpty() || session.sigExpirySeconds > m_clock.nowSeconds())
         return;
     QWebSocket *socket = session.socket;
-    send(socket, frame({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}}));
+    send(socket, chat::compact({{u"event"_s, u"userSigExpired"_s}, {u"data"_s, QJsonObject{}}}));
     m_online.remove(session.userId);
     session.userId.clear();
     close(socket, sigExpiredCloseCode, u"user signature expired"_s);
@@ -272,7 +268,7 @@ void ChatServer::handleFrame(QWebSocket *socket, const QString &text) {
         reply[u"desc"_s] = error.message;
     }
     if (m_sessions.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
-        send(socket, frame(reply));
+        send(socket, chat::compact(reply));
 }
 
 QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
@@ -292,20 +288,20 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     if (!session.userId.isEmpty() && session.userId != userId)
         throw ChatError{ChatCode::invalidParameters, u"already logged in as another user"_s};
     if (QWebSocket *previous = m_online.value(userId); previous && previous != session.socket) {
-        send(previous, frame({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}}));
+        send(previous, chat::compact({{u"event"_s, u"kickedOffline"_s}, {u"data"_s, QJsonObject{}}}));
         m_sessions[previous].userId.clear();
         close(previous, kickedCloseCode, u"logged in elsewhere"_s);
     }
     m_store.ensureProfile(userId);
     if (userId.startsWith(u"txim"_s))
-        m_store.syncOrderGroups();
+        m_store.groups().syncOrderGroups();
     session.userId = userId;
     session.sigExpirySeconds = expiry;
     m_online.insert(userId, session.socket);
     armExpiry(session.socket, expiry);
     QJsonObject data{{u"userID"_s, userId},
                      {u"serverTimeMs"_s, m_clock.nowMs()},
-                     {u"totalUnreadCount"_s, m_store.totalUnread(userId)}};
+                     {u"totalUnreadCount"_s, m_store.conversations().totalUnread(userId)}};
     // A client coming back after a dropped connection names the last sequence it holds per
     // conversation; what it missed goes back in this reply, before any later event.
     if (request.value(u"resume"_s).toBool()) {
@@ -313,18 +309,22 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
         const QJsonObject seqs = request.value(u"known"_s).toObject();
         for (auto it = seqs.begin(); it != seqs.end(); ++it)
             known.insert(it.key(), it.value().toInteger());
-        data[u"missed"_s] = m_store.missed(userId, known);
+        data[u"missed"_s] = m_store.messages().missed(userId, known);
     }
     return data;
 }
 
 void ChatServer::registerOperations() {
     ChatStore &store = m_store;
-    // An operation on one thing named by `key` (a conversation, a user, a message) with no data back.
-    const auto onOne = [&store](void (ChatStore::*action)(const QString &, const QString &),
-                                const QString &key) {
-        return [&store, action, key](Session &session, const QJsonObject &request) {
-            (store.*action)(session.userId, text(request, key));
+    ChatMessages &messages = m_store.messages();
+    ChatConversations &conversations = m_store.conversations();
+    ChatFriends &friends = m_store.friends();
+    ChatGroups &groups = m_store.groups();
+    // An operation of one part of the store on one thing named by `key` (a conversation, a user, a
+    // message) with no data back.
+    const auto onOne = [](auto &part, auto action, const QString &key) {
+        return [&part, action, key](Session &session, const QJsonObject &request) {
+            (part.*action)(session.userId, text(request, key));
             return QJsonValue();
         };
     };
@@ -352,7 +352,7 @@ void ChatServer::registerOperations() {
                                                  optionalText(request, u"faceUrl"_s)));
          }},
         {u"sendMessage"_s,
-         [this, &store](Session &session, const QJsonObject &request) {
+         [this, &messages](Session &session, const QJsonObject &request) {
              const int priority = integer(request, u"priority"_s, 2);
              if (priority < 1 || priority > 3)
                  throw ChatError{ChatCode::invalidParameters, u"priority must be 1, 2 or 3"_s};
@@ -362,103 +362,106 @@ void ChatServer::registerOperations() {
              else
                  target[u"receiver"_s] = text(request, u"receiver"_s);
              const QJsonObject message =
-                 store.send(session.userId, target, request.value(u"message"_s).toObject(),
-                            text(request, u"clientMsgID"_s, false),
-                            optionalText(request, u"cloudCustomData"_s).value_or(QString()));
+                 messages.send(session.userId, target, request.value(u"message"_s).toObject(),
+                               text(request, u"clientMsgID"_s, false),
+                               optionalText(request, u"cloudCustomData"_s).value_or(QString()));
              ++m_sentByPriority[priority];
              return QJsonValue(message);
          }},
         {u"getHistoryMessageList"_s,
-         [&store](Session &session, const QJsonObject &request) {
+         [&messages](Session &session, const QJsonObject &request) {
              const QJsonValue from = request.value(u"lastMsgSeq"_s);
-             return QJsonValue(store.history(
+             return QJsonValue(messages.history(
                  session.userId, text(request, u"conversationID"_s),
                  from.isDouble() ? std::optional<qint64>(from.toInteger()) : std::nullopt,
                  integer(request, u"count"_s, 20), request.value(u"direction"_s).toString() != u"newer"_s));
          }},
-        {u"revokeMessage"_s, onOne(&ChatStore::revoke, u"msgID"_s)},
+        {u"revokeMessage"_s, onOne(messages, &ChatMessages::revoke, u"msgID"_s)},
         {u"addMessageReaction"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.react(session.userId, text(request, u"msgID"_s), text(request, u"reactionID"_s), true);
+         [&messages](Session &session, const QJsonObject &request) {
+             messages.react(session.userId, text(request, u"msgID"_s), text(request, u"reactionID"_s), true);
              return QJsonValue();
          }},
         {u"removeMessageReaction"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.react(session.userId, text(request, u"msgID"_s), text(request, u"reactionID"_s), false);
+         [&messages](Session &session, const QJsonObject &request) {
+             messages.react(session.userId, text(request, u"msgID"_s), text(request, u"reactionID"_s), false);
              return QJsonValue();
          }},
         {u"getMessageReadReceipts"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             return QJsonValue(store.receipts(session.userId, texts(request, u"msgIDList"_s)));
+         [&messages](Session &session, const QJsonObject &request) {
+             return QJsonValue(messages.receipts(session.userId, texts(request, u"msgIDList"_s)));
          }},
         {u"getConversationList"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             return QJsonValue(store.conversationList(session.userId,
-                                                      text(request, u"nextSeq"_s, false).toInt(),
-                                                      integer(request, u"count"_s, 20)));
+         [&conversations](Session &session, const QJsonObject &request) {
+             return QJsonValue(conversations.conversationList(session.userId,
+                                                              text(request, u"nextSeq"_s, false).toInt(),
+                                                              integer(request, u"count"_s, 20)));
          }},
         {u"getConversation"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             return QJsonValue(store.conversation(session.userId, text(request, u"conversationID"_s)));
+         [&conversations](Session &session, const QJsonObject &request) {
+             return QJsonValue(
+                 conversations.conversation(session.userId, text(request, u"conversationID"_s)));
          }},
         {u"getTotalUnreadMessageCount"_s,
-         [&store](Session &session, const QJsonObject &) {
-             return QJsonValue(store.totalUnread(session.userId));
+         [&conversations](Session &session, const QJsonObject &) {
+             return QJsonValue(conversations.totalUnread(session.userId));
          }},
-        {u"markConversationRead"_s, onOne(&ChatStore::markRead, u"conversationID"_s)},
+        {u"markConversationRead"_s, onOne(conversations, &ChatConversations::markRead, u"conversationID"_s)},
         {u"setConversationDraft"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.setDraft(session.userId, text(request, u"conversationID"_s),
-                            text(request, u"draftText"_s, false));
+         [&conversations](Session &session, const QJsonObject &request) {
+             conversations.setDraft(session.userId, text(request, u"conversationID"_s),
+                                    text(request, u"draftText"_s, false));
              return QJsonValue();
          }},
         {u"pinConversation"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.pin(session.userId, text(request, u"conversationID"_s),
-                       request.value(u"isPinned"_s).toBool());
+         [&conversations](Session &session, const QJsonObject &request) {
+             conversations.pin(session.userId, text(request, u"conversationID"_s),
+                               request.value(u"isPinned"_s).toBool());
              return QJsonValue();
          }},
-        {u"clearHistoryMessage"_s, onOne(&ChatStore::clearHistory, u"conversationID"_s)},
-        {u"deleteConversation"_s, onOne(&ChatStore::deleteConversation, u"conversationID"_s)},
+        {u"clearHistoryMessage"_s,
+         onOne(conversations, &ChatConversations::clearHistory, u"conversationID"_s)},
+        {u"deleteConversation"_s,
+         onOne(conversations, &ChatConversations::deleteConversation, u"conversationID"_s)},
         {u"getFriendList"_s,
-         [&store](Session &session, const QJsonObject &) {
-             return QJsonValue(store.friends(session.userId));
+         [&friends](Session &session, const QJsonObject &) {
+             return QJsonValue(friends.friends(session.userId));
          }},
         {u"getFriendApplicationList"_s,
-         [&store](Session &session, const QJsonObject &) {
-             return QJsonValue(store.friendApplications(session.userId));
+         [&friends](Session &session, const QJsonObject &) {
+             return QJsonValue(friends.friendApplications(session.userId));
          }},
         {u"addFriend"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.addFriend(session.userId, text(request, u"userID"_s),
-                             text(request, u"addWording"_s, false));
+         [&friends](Session &session, const QJsonObject &request) {
+             friends.addFriend(session.userId, text(request, u"userID"_s),
+                               text(request, u"addWording"_s, false));
              return QJsonValue();
          }},
-        {u"acceptFriendApplication"_s, onOne(&ChatStore::acceptFriend, u"userID"_s)},
-        {u"refuseFriendApplication"_s, onOne(&ChatStore::refuseFriend, u"userID"_s)},
+        {u"acceptFriendApplication"_s, onOne(friends, &ChatFriends::acceptFriend, u"userID"_s)},
+        {u"refuseFriendApplication"_s, onOne(friends, &ChatFriends::refuseFriend, u"userID"_s)},
         {u"setFriendApplicationRead"_s,
-         [&store](Session &session, const QJsonObject &) {
-             store.setFriendApplicationsRead(session.userId);
+         [&friends](Session &session, const QJsonObject &) {
+             friends.setFriendApplicationsRead(session.userId);
              return QJsonValue();
          }},
         {u"deleteFromFriendList"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             store.deleteFriends(session.userId, texts(request, u"userIDList"_s));
+         [&friends](Session &session, const QJsonObject &request) {
+             friends.deleteFriends(session.userId, texts(request, u"userIDList"_s));
              return QJsonValue();
          }},
         {u"getJoinedGroupList"_s,
-         [&store](Session &session, const QJsonObject &) {
-             return QJsonValue(store.joinedGroups(session.userId));
+         [&groups](Session &session, const QJsonObject &) {
+             return QJsonValue(groups.joinedGroups(session.userId));
          }},
         {u"getGroupMemberList"_s,
-         [&store](Session &session, const QJsonObject &request) {
-             return QJsonValue(store.groupMembers(session.userId, text(request, u"groupID"_s),
-                                                  text(request, u"nextSeq"_s, false).toInt(),
-                                                  integer(request, u"count"_s, 50)));
+         [&groups](Session &session, const QJsonObject &request) {
+             return QJsonValue(groups.groupMembers(session.userId, text(request, u"groupID"_s),
+                                                   text(request, u"nextSeq"_s, false).toInt(),
+                                                   integer(request, u"count"_s, 50)));
          }},
         {u"getGroupApplicationList"_s,
-         [&store](Session &session, const QJsonObject &) {
-             return QJsonValue(store.groupApplications(session.userId));
+         [&groups](Session &session, const QJsonObject &) {
+             return QJsonValue(groups.groupApplications(session.userId));
          }},
     };
 }

@@ -1,27 +1,19 @@
 #include "sandboxApp.h"
 
 #include "jsonReader.h"
+#include "jsonResponse.h"
 #include "tlsMaterial.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QImage>
-#include <QJsonDocument>
 #include <QPainter>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-HttpResponse jsonResponse(const QJsonValue &value, int status = 200) {
-    HttpResponse response;
-    response.status = status;
-    response.body = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
-                                     : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    return response;
-}
 
 // A plain round avatar in one of six colours; enough for lists to show something real.
 QByteArray avatarPng(int index) {

@@ -2,12 +2,12 @@
 
 #include "accountDemo.h"
 #include "accountStore.h"
+#include "core/jsonResponse.h"
 #include "core/sandboxContext.h"
 #include "passwordThrottle.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -43,13 +43,6 @@ QString maskedPhone(const QString &phone) {
 QString maskedEmail(const QString &email) {
     const qsizetype at = email.indexOf(u'@');
     return at > 0 ? email.left(1) + u"***"_s + email.mid(at) : QString();
-}
-
-HttpResponse jsonResponse(int status, const QJsonObject &body) {
-    HttpResponse response;
-    response.status = status;
-    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return response;
 }
 
 void printLine(const QString &text) {
@@ -217,7 +210,7 @@ void AccountModule::registerProfile(Router &router) {
             const QString name = request.path.mid(mediaPrefix.size());
             QFile file(mediaDir(context) + u'/' + name);
             if (!safeName.match(name).hasMatch() || !file.open(QIODevice::ReadOnly))
-                return jsonResponse(404, {{u"message"_s, u"文件不存在"_s}});
+                return jsonResponse({{u"message"_s, u"文件不存在"_s}}, 404);
             HttpResponse response;
             response.contentType = name.endsWith(u".png"_s) ? "image/png" : "application/octet-stream";
             response.body = file.readAll();
@@ -262,7 +255,7 @@ HttpResponse AccountModule::serveDownload(const HttpRequest &request, SandboxCon
     const std::optional<AccountStore::Release> release =
         parts.size() == 2 ? storeOf(context).release(parts[0]) : std::nullopt;
     if (!release || !m_publisher)
-        return jsonResponse(404, {{u"message"_s, u"文件不存在"_s}});
+        return jsonResponse({{u"message"_s, u"文件不存在"_s}}, 404);
     const QString fileName = AccountPublisher::installerFileName(release->platform, release->version);
     const QByteArray installer = AccountPublisher::installer(release->platform, release->version);
 
@@ -273,7 +266,7 @@ HttpResponse AccountModule::serveDownload(const HttpRequest &request, SandboxCon
     } else if (parts[1] == fileName && release->variant != u"missing") {
         response.body = release->variant == u"tampered" ? AccountPublisher::tampered(installer) : installer;
     } else {
-        return jsonResponse(404, {{u"message"_s, u"文件不存在"_s}});
+        return jsonResponse({{u"message"_s, u"文件不存在"_s}}, 404);
     }
     response.headers.append({"Content-Disposition", "attachment; filename=\"" + fileName.toUtf8() + '"'});
     return response;
@@ -284,14 +277,14 @@ void AccountModule::registerHelpers(Router &router) {
         const QString phone = request.query().queryItemValue(u"phone"_s, QUrl::FullyDecoded);
         const std::optional<QString> code = storeOf(context).lastCode(phone);
         if (!code)
-            return jsonResponse(404, {{u"message"_s, u"没有发给该号码的验证码"_s}});
-        return jsonResponse(200, {{u"phone"_s, phone}, {u"code"_s, *code}});
+            return jsonResponse({{u"message"_s, u"没有发给该号码的验证码"_s}}, 404);
+        return jsonResponse({{u"phone"_s, phone}, {u"code"_s, *code}});
     });
 
     router.raw("POST", u"/sandbox/sms/expire"_s, [](const HttpRequest &request, SandboxContext &context) {
         const QString phone = JsonReader::parse(request.body).string(u"phone"_s);
         storeOf(context).expireCodes(phone);
-        return jsonResponse(200, {{u"phone"_s, phone}, {u"expired"_s, true}});
+        return jsonResponse({{u"phone"_s, phone}, {u"expired"_s, true}});
     });
 
     router.raw("GET", u"/sandbox/account/devices"_s, [](const HttpRequest &request, SandboxContext &context) {
@@ -302,31 +295,31 @@ void AccountModule::registerHelpers(Router &router) {
         QJsonArray devices;
         for (const QByteArray &body : storeOf(context).devices(userId))
             devices.append(QString::fromUtf8(body));
-        return jsonResponse(200, {{u"devices"_s, devices}});
+        return jsonResponse({{u"devices"_s, devices}});
     });
 
     // {"platform", "version", "is_forced", "update_content", "variant": "valid"|"tampered"|"missing"}
     // or {"platform", "remove": true}.
-    router.raw(
-        "POST", u"/sandbox/account/release"_s, [](const HttpRequest &request, SandboxContext &context) {
-            const JsonReader body = JsonReader::parse(request.body);
-            AccountStore store = storeOf(context);
-            AccountStore::Release release;
-            release.platform = body.string(u"platform"_s);
-            if (body.optionalBoolean(u"remove"_s).value_or(false)) {
-                store.removeRelease(release.platform);
-                return jsonResponse(200, {{u"platform"_s, release.platform}, {u"removed"_s, true}});
-            }
-            release.version = body.string(u"version"_s);
-            release.isForced = body.optionalBoolean(u"is_forced"_s).value_or(false);
-            release.updateContent = body.optionalString(u"update_content"_s).value_or(u""_s);
-            release.variant = body.optionalString(u"variant"_s).value_or(u"valid"_s);
-            if (release.variant != u"valid" && release.variant != u"tampered" &&
-                release.variant != u"missing")
-                throw ApiError::badRequest(u"variant"_s);
-            store.setRelease(release);
-            return jsonResponse(200, {{u"platform"_s, release.platform}, {u"version"_s, release.version}});
-        });
+    router.raw("POST", u"/sandbox/account/release"_s,
+               [](const HttpRequest &request, SandboxContext &context) {
+                   const JsonReader body = JsonReader::parse(request.body);
+                   AccountStore store = storeOf(context);
+                   AccountStore::Release release;
+                   release.platform = body.string(u"platform"_s);
+                   if (body.optionalBoolean(u"remove"_s).value_or(false)) {
+                       store.removeRelease(release.platform);
+                       return jsonResponse({{u"platform"_s, release.platform}, {u"removed"_s, true}});
+                   }
+                   release.version = body.string(u"version"_s);
+                   release.isForced = body.optionalBoolean(u"is_forced"_s).value_or(false);
+                   release.updateContent = body.optionalString(u"update_content"_s).value_or(u""_s);
+                   release.variant = body.optionalString(u"variant"_s).value_or(u"valid"_s);
+                   if (release.variant != u"valid" && release.variant != u"tampered" &&
+                       release.variant != u"missing")
+                       throw ApiError::badRequest(u"variant"_s);
+                   store.setRelease(release);
+                   return jsonResponse({{u"platform"_s, release.platform}, {u"version"_s, release.version}});
+               });
 }
 
 void AccountModule::seedDemo(SandboxContext &context) {

@@ -2,6 +2,7 @@
 
 #include "core/configCipher.h"
 #include "core/jsonReader.h"
+#include "core/jsonResponse.h"
 #include "core/sandboxContext.h"
 
 #include <QJsonDocument>
@@ -60,9 +61,7 @@ void AppConfigModule::registerRoutes(Router &router) {
             m_plaintext = plaintext->toUtf8();
         if (const auto payload = body.optionalString(u"payload"_s))
             m_payload = *payload;
-        HttpResponse response;
-        response.body = QJsonDocument(dumpState(context)).toJson(QJsonDocument::Compact);
-        return response;
+        return jsonResponse(dumpState(context));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/apiError.h"
 #include "core/database.h"
 #include "core/jsonReader.h"
+#include "core/jsonResponse.h"
 #include "core/sandboxSettings.h"
 #include "demoUsers.h"
 #include "netdiskStore.h"
@@ -33,13 +34,6 @@ const QString downloadPrefix = u"/file/"_s;
 constexpr qint64 uploadBodyLimit = NetdiskStore::maxPartBytes + 256 * 1024;
 constexpr qint64 dlinkLifetimeSeconds = 8 * 3600;
 
-HttpResponse json(int status, const QJsonObject &object) {
-    HttpResponse response;
-    response.status = status;
-    response.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    return response;
-}
-
 qint64 requestId(const SandboxContext &context) {
     return context.clock().nowMs() * 1000 + (QRandomGenerator::global()->bounded(1000));
 }
@@ -47,21 +41,22 @@ qint64 requestId(const SandboxContext &context) {
 HttpResponse fileOk(SandboxContext &context, QJsonObject object) {
     object.insert(u"errno"_s, 0);
     object.insert(u"request_id"_s, requestId(context));
-    return json(200, object);
+    return jsonResponse(object);
 }
 
 // The file API answers refusals with HTTP 200 and an "errno"; the upload host with an HTTP error
 // and an "error_code".
 HttpResponse fileError(SandboxContext &context, const NetdiskError &error) {
-    return json(
-        error.httpStatus,
-        {{u"errno"_s, error.number}, {u"errmsg"_s, error.message}, {u"request_id"_s, requestId(context)}});
+    return jsonResponse(
+        {{u"errno"_s, error.number}, {u"errmsg"_s, error.message}, {u"request_id"_s, requestId(context)}},
+        error.httpStatus);
 }
 
 HttpResponse uploadError(SandboxContext &context, const NetdiskError &error) {
-    return json(error.httpStatus == 200 ? 400 : error.httpStatus, {{u"error_code"_s, error.number},
-                                                                   {u"error_msg"_s, error.message},
-                                                                   {u"request_id"_s, requestId(context)}});
+    return jsonResponse({{u"error_code"_s, error.number},
+                         {u"error_msg"_s, error.message},
+                         {u"request_id"_s, requestId(context)}},
+                        error.httpStatus == 200 ? 400 : error.httpStatus);
 }
 
 // application/x-www-form-urlencoded, "+" meaning a blank as browsers and servers read it.
@@ -466,9 +461,9 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
             info.append(QJsonObject{{u"errno"_s, number}, {u"path"_s, from}});
         }
         if (failed)
-            return json(200, {{u"errno"_s, NetdiskErrno::batchPartial},
-                              {u"info"_s, info},
-                              {u"request_id"_s, requestId(context)}});
+            return jsonResponse({{u"errno"_s, NetdiskErrno::batchPartial},
+                                 {u"info"_s, info},
+                                 {u"request_id"_s, requestId(context)}});
         return fileOk(context, {{u"info"_s, info}, {u"taskid"_s, 0}});
     }
     throw NetdiskError{NetdiskErrno::badParameter, u"param error: method"_s};
@@ -550,7 +545,7 @@ HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext
            " ON CONFLICT (upload_id, partseq) DO UPDATE SET md5 = excluded.md5, size = excluded.size"_s,
            {uploadId, partseq, md5, bytes->size()});
     transaction.commit();
-    return json(200, {{u"md5"_s, md5}, {u"request_id"_s, requestId(context)}});
+    return jsonResponse({{u"md5"_s, md5}, {u"request_id"_s, requestId(context)}});
 }
 
 HttpResponse NetdiskModule::download(const HttpRequest &request, SandboxContext &context) {
@@ -586,11 +581,11 @@ void NetdiskModule::registerHelpers(Router &router) {
         fault.remaining = int(body.optionalInteger(u"times"_s).value_or(1));
         const QString method = body.string(u"method"_s);
         m_faults.insert(fault.corrupt ? u"upload-corrupt"_s : method, fault);
-        return json(200, {{u"method"_s, method}, {u"set"_s, true}});
+        return jsonResponse({{u"method"_s, method}, {u"set"_s, true}});
     });
     router.raw("DELETE", u"/sandbox/netdisk/faults"_s, [this](const HttpRequest &, SandboxContext &) {
         m_faults.clear();
-        return json(200, {{u"cleared"_s, true}});
+        return jsonResponse({{u"cleared"_s, true}});
     });
     // {"userId","vipType"?,"quotaBytes"?} → {"accessToken"}: an account ready for tests.
     router.raw(
@@ -604,8 +599,8 @@ void NetdiskModule::registerHelpers(Router &router) {
             if (const std::optional<qint64> quota = body.optionalInteger(u"quotaBytes"_s))
                 runSql(context.db(), u"UPDATE netdisk_accounts SET quota_bytes = ? WHERE user_id = ?"_s,
                        {*quota, userId});
-            return json(200, {{u"accessToken"_s, token},
-                              {u"usedBytes"_s, NetdiskStore(context, userId).usedBytes()}});
+            return jsonResponse(
+                {{u"accessToken"_s, token}, {u"usedBytes"_s, NetdiskStore(context, userId).usedBytes()}});
         });
     // The open upload sessions (they expire on the sandbox clock; /sandbox/clock ages them).
     router.raw("GET", u"/sandbox/netdisk/uploads"_s, [](const HttpRequest &, SandboxContext &context) {
@@ -615,7 +610,7 @@ void NetdiskModule::registerHelpers(Router &router) {
             uploads.append(QJsonObject{{u"uploadId"_s, rows.value(0).toString()},
                                        {u"path"_s, rows.value(1).toString()},
                                        {u"createdMs"_s, rows.value(2).toLongLong()}});
-        return json(200, {{u"uploads"_s, uploads}});
+        return jsonResponse({{u"uploads"_s, uploads}});
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/apiError.h"
 #include "core/database.h"
 #include "core/sandboxSettings.h"
+#include "ordersStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -289,16 +290,10 @@ std::optional<qint64> netdiskAccountFor(SandboxContext &context, const QString &
 }
 
 QString netdiskTokenFor(SandboxContext &context, qint64 userId) {
-    runSql(context.db(),
-           u"INSERT INTO seller_disk_access (seller_id, access_token, created_ms) VALUES (?, ?, ?)"
-           " ON CONFLICT DO NOTHING"_s,
-           {userId, randomHex(32), context.clock().nowMs()});
+    const QString token = OrdersStore(context).sellerDiskToken(userId);
     runSql(context.db(),
            u"INSERT INTO netdisk_accounts (user_id, refresh_token, quota_bytes, vip_type) VALUES (?, ?, ?, 0)"
            " ON CONFLICT DO NOTHING"_s,
            {userId, randomHex(32), NetdiskStore::defaultQuotaBytes});
-    QSqlQuery query =
-        runSql(context.db(), u"SELECT access_token FROM seller_disk_access WHERE seller_id = ?"_s, {userId});
-    query.next();
-    return query.value(0).toString();
+    return token;
 }

@@ -9,10 +9,9 @@
 // clean-up filters; an order's information, phases, service limit, attributes and retouched
 // pictures; the phase update; the seller's cloud-disk access for an order (sealed like the
 // configuration payload); the records of uploaded originals. Only an order's buyer or seller may
-// read or change it.
+// read or change it. The module checks the call and who makes it; OrdersStore holds the tables
+// and their queries.
 //
-// Tables: orders, order_votes, order_attrs, order_refined_pics, seller_disk_access,
-// original_pic_logs.
 // Pictures: GET /static/orders/covers/<id>.jpg and /static/orders/pictures/<id>.jpg are generated.
 // Helpers: POST /sandbox/orders/generate, /sandbox/orders/attr, /sandbox/orders/service_limit.
 class OrdersModule : public SandboxModule {

@@ -1,5 +1,6 @@
 #include "ossModule.h"
 
+#include "core/jsonResponse.h"
 #include "ossWatermark.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -26,13 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 objectBodyLimit = 64LL * 1024 * 1024;
-
-HttpResponse jsonReply(int status, const QJsonObject &object) {
-    HttpResponse response;
-    response.status = status;
-    response.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    return response;
-}
 
 // The service's error body: <Error><Code/><Message/><RequestId/><HostId/></Error>.
 HttpResponse xmlError(int status, const QString &code, const QString &message) {
@@ -279,7 +272,7 @@ void OssModule::registerHelpers(Router &router) {
         const JsonReader body = JsonReader::parse(request.body);
         if (const std::optional<qint64> lifetime = body.optionalInteger(u"credentialLifetimeSeconds"_s))
             m_credentialLifetimeSeconds = std::max<qint64>(0, *lifetime);
-        return jsonReply(200, {{u"credentialLifetimeSeconds"_s, m_credentialLifetimeSeconds}});
+        return jsonResponse({{u"credentialLifetimeSeconds"_s, m_credentialLifetimeSeconds}});
     });
 }
 

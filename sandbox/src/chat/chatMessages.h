@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+class ChatConversations;
+class ChatGroups;
+class ChatState;
+struct ChatConversation;
+
+// Messages: sending (with the per-recipient frames), history, what a returning client missed,
+// revokes, reactions and read receipts.
+class ChatMessages {
+public:
+    ChatMessages(ChatState &state, const ChatConversations &conversations, ChatGroups &groups)
+        : m_state(state)
+        , m_conversations(conversations)
+        , m_groups(groups) {}
+
+    // `target` is {"receiver": id} or {"groupID": id}; `elem` holds elemType and textElem or
+    // customElem. A repeated clientMsgID of the same sender returns the stored message.
+    QJsonObject send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
+                     const QString &clientMsgId, const QString &cloudCustomData);
+    QJsonArray history(const QString &userId, const QString &conversationId, std::optional<qint64> fromSeq,
+                       int count, bool older) const;
+    // Messages the user has not seen: after `known` (conversation id → last seq) or, for
+    // conversations the client does not know, after the user's read position. Oldest first.
+    QJsonArray missed(const QString &userId, const QHash<QString, qint64> &known) const;
+    void revoke(const QString &userId, const QString &msgId);
+    void react(const QString &userId, const QString &msgId, const QString &reactionId, bool add);
+    QJsonArray receipts(const QString &userId, const QStringList &msgIds) const;
+
+    // Fills a group with `count` text messages from `sender` in one transaction (history benchmarks).
+    void fill(const QString &groupId, const QString &sender, int count);
+
+private:
+    std::pair<ChatConversation *, qint64> locate(const QString &userId, const QString &msgId);
+
+    ChatState &m_state;
+    const ChatConversations &m_conversations;
+    ChatGroups &m_groups;
+};
