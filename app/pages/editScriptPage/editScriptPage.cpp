@@ -2,6 +2,7 @@
 
 #include "controls/cardGrid.h"
 #include "controls/dialogs/dialogManager.h"
+#include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "globalData.h"
 #include "pages/editScriptPage/histroyScriptWaterfall.h"
@@ -146,7 +147,8 @@ QWidget *EditScriptPage::buildHeader() {
     row->setSpacing(8);
     auto *back = new QToolButton(header);
     back->setObjectName(u"backButton"_s);
-    back->setText(u"←"_s);
+    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
+    back->setIconSize(QSize(22, 22));
     back->setCursor(Qt::PointingHandCursor);
     auto *title = new QPushButton(u"编辑脚本"_s, header);
     title->setObjectName(u"titleButton"_s);

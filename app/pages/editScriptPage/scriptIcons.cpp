@@ -1,5 +1,7 @@
 #include "pages/editScriptPage/scriptIcons.h"
 
+#include "controls/icons/icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -48,31 +50,11 @@ void scene(QPainter &painter, const QRectF &box, const QColor &colour) {
 }
 
 void picture(QPainter &painter, const QRectF &box, const QColor &colour) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(line(colour, box, 0.05));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF frame =
-        box.adjusted(box.width() * 0.1, box.height() * 0.18, -box.width() * 0.1, -box.height() * 0.18);
-    painter.drawRoundedRect(frame, 4, 4);
-    scene(painter, frame.adjusted(frame.width() * 0.1, frame.height() * 0.1, -frame.width() * 0.1, 0),
-          colour);
-    painter.restore();
+    Icons::paint(painter, box, Icon::Image, colour);
 }
 
 void edit(QPainter &painter, const QRectF &box, const QColor &colour) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(line(colour, box));
-    const qreal w = box.width();
-    const QPointF tip(box.left() + w * 0.15, box.bottom() - w * 0.15);
-    const QPointF end(box.right() - w * 0.2, box.top() + w * 0.2);
-    painter.drawLine(tip, end);
-    painter.drawLine(QPointF(end.x() - w * 0.12, end.y() - w * 0.12),
-                     QPointF(end.x() + w * 0.12, end.y() + w * 0.12));
-    painter.drawLine(QPointF(box.left() + w * 0.5, box.bottom() - w * 0.1),
-                     QPointF(box.right() - w * 0.1, box.bottom() - w * 0.1));
-    painter.restore();
+    Icons::paint(painter, box, Icon::Pencil, colour);
 }
 
 void selectedMark(QPainter &painter, const QRectF &box) {
@@ -81,29 +63,15 @@ void selectedMark(QPainter &painter, const QRectF &box) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x7E, 0x91, 0xFA, 190));
     painter.drawEllipse(box);
-    QPen pen(Qt::white, qMax<qreal>(2, box.width() * 0.1));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    const qreal w = box.width();
-    QPainterPath tick;
-    tick.moveTo(box.left() + w * 0.28, box.top() + w * 0.52);
-    tick.lineTo(box.left() + w * 0.44, box.top() + w * 0.68);
-    tick.lineTo(box.left() + w * 0.74, box.top() + w * 0.36);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(tick);
     painter.restore();
+    Icons::paint(
+        painter,
+        box.adjusted(box.width() * 0.22, box.height() * 0.22, -box.width() * 0.22, -box.height() * 0.22),
+        Icon::Check, Qt::white, Icons::boldStroke);
 }
 
 void plus(QPainter &painter, const QRectF &box, const QColor &colour) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(line(colour, box, 0.08));
-    const QPointF c = box.center();
-    const qreal r = box.width() * 0.3;
-    painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
-    painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
-    painter.restore();
+    Icons::paint(painter, box, Icon::Plus, colour);
 }
 
 void remove(QPainter &painter, const QRectF &box) {
@@ -112,12 +80,11 @@ void remove(QPainter &painter, const QRectF &box) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 170));
     painter.drawEllipse(box);
-    painter.setPen(line(Qt::white, box, 0.1));
-    const QPointF c = box.center();
-    const qreal r = box.width() * 0.22;
-    painter.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
-    painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
     painter.restore();
+    Icons::paint(
+        painter,
+        box.adjusted(box.width() * 0.25, box.height() * 0.25, -box.width() * 0.25, -box.height() * 0.25),
+        Icon::X, Qt::white, Icons::boldStroke);
 }
 
 } // namespace ScriptIcons

@@ -5,7 +5,8 @@
 
 class QPainter;
 
-// The small drawn icons of the script screens, in the colour given, fitted into `box`.
+// The small icons of the script screens, in the colour given, fitted into `box`: the bulb and
+// the mountains drawn here (the icon set has neither), the rest from the icon set.
 namespace ScriptIcons {
 
 // A light bulb: the lighting references.
