@@ -1,6 +1,7 @@
 #include "scriptsModule.h"
 
 #include "core/sandboxContext.h"
+#include "ordersStore.h"
 #include "ossModule.h"
 #include "scriptsStore.h"
 
@@ -20,6 +21,15 @@ constexpr qsizetype maxShotsPerList = 200;
 constexpr int demoPictureCount = 10;
 // The demo pictures belong to no user, so they count against nobody's cloud space.
 constexpr qint64 sandboxOwner = 0;
+
+// An order's script is its buyer's and its seller's.
+void requireParty(const ApiCall &call, qint64 orderId) {
+    const std::optional<OrdersStore::Parties> parties = OrdersStore(call.context()).parties(orderId);
+    if (!parties)
+        throw ApiError::notFound(u"订单不存在"_s);
+    if (call.userId() != parties->buyerId && call.userId() != parties->sellerId)
+        throw ApiError::forbidden(u"无权访问该订单"_s);
+}
 
 ScriptsStore storeFor(const ApiCall &call) {
     return ScriptsStore(call.db(), call.context().baseUrl());
@@ -90,16 +100,15 @@ void ScriptsModule::registerRoutes(Router &router) {
     router.get(u"mobileapp/order/movie_script/get_order_script"_s, Access::Session,
                [](ApiCall &call) -> ApiReply {
                    const qint64 orderId = call.queryInteger(u"order_id"_s);
-                   const ScriptsStore store = storeFor(call);
-                   store.requireOrderParty(orderId, call.userId());
-                   return store.orderShots(orderId);
+                   requireParty(call, orderId);
+                   return storeFor(call).orderShots(orderId);
                });
 
     router.post(u"mobileapp/order/movie_script/save_order_script"_s, Access::Session,
                 [](ApiCall &call) -> ApiReply {
                     const qint64 orderId = call.body().integer(u"order_id"_s);
+                    requireParty(call, orderId);
                     ScriptsStore store = storeFor(call);
-                    store.requireOrderParty(orderId, call.userId());
                     Transaction transaction(call.db());
                     const ScriptsStore::Ids ids = store.saveShot(
                         orderId, call.userId(), call.body().object(u"order_script_data"_s), call.nowMs());
@@ -112,8 +121,8 @@ void ScriptsModule::registerRoutes(Router &router) {
         u"mobileapp/order/movie_script/save_order_script_list"_s, Access::Session,
         [](ApiCall &call) -> ApiReply {
             const qint64 orderId = call.body().integer(u"order_id"_s);
+            requireParty(call, orderId);
             ScriptsStore store = storeFor(call);
-            store.requireOrderParty(orderId, call.userId());
             const QJsonArray list = call.body().array(u"order_script_list"_s);
             if (list.size() > maxShotsPerList)
                 throw ApiError::badRequest(u"order_script_list"_s);
@@ -133,10 +142,15 @@ void ScriptsModule::registerRoutes(Router &router) {
 
     router.get(u"mobileapp/order/movie_script/get_delete_order_script"_s, Access::Session,
                [](ApiCall &call) -> ApiReply {
+                   const qint64 relationId = call.queryInteger(u"relation_id"_s);
+                   const qint64 scriptId = call.queryInteger(u"script_id"_s);
                    ScriptsStore store = storeFor(call);
+                   const std::optional<qint64> orderId = store.linkOrder(relationId, scriptId);
+                   if (!orderId)
+                       throw ApiError::notFound(u"镜头不存在"_s);
+                   requireParty(call, *orderId);
                    Transaction transaction(call.db());
-                   store.deleteShot(call.queryInteger(u"relation_id"_s), call.queryInteger(u"script_id"_s),
-                                    call.userId());
+                   store.deleteShot(relationId, scriptId);
                    transaction.commit();
                    return QJsonValue(true);
                });

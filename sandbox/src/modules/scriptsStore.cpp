@@ -100,14 +100,6 @@ QList<QStringList> ScriptsStore::migrations() {
     }};
 }
 
-void ScriptsStore::requireOrderParty(qint64 orderId, qint64 userId) const {
-    QSqlQuery row = runSql(m_db, u"SELECT buyer_id, seller_id FROM orders WHERE id = ?"_s, {orderId});
-    if (!row.next())
-        throw ApiError::notFound(u"订单不存在"_s);
-    if (row.value(0).toLongLong() != userId && row.value(1).toLongLong() != userId)
-        throw ApiError::forbidden(u"无权访问该订单"_s);
-}
-
 QString ScriptsStore::stored(const QString &url) const {
     // The sandbox's own pictures are kept relative, so they survive a change of port.
     return !m_baseUrl.isEmpty() && url.startsWith(m_baseUrl) ? url.mid(m_baseUrl.size()) : url;
@@ -211,13 +203,16 @@ ScriptsStore::Ids ScriptsStore::saveShot(qint64 orderId, qint64 userId, const Js
     return ids;
 }
 
-void ScriptsStore::deleteShot(qint64 relationId, qint64 scriptId, qint64 userId) {
+std::optional<qint64> ScriptsStore::linkOrder(qint64 relationId, qint64 scriptId) const {
     QSqlQuery link =
         runSql(m_db, u"SELECT order_id FROM movie_script_relations WHERE id = ? AND script_id = ?"_s,
                {relationId, scriptId});
     if (!link.next())
-        throw ApiError::notFound(u"镜头不存在"_s);
-    requireOrderParty(link.value(0).toLongLong(), userId);
+        return std::nullopt;
+    return link.value(0).toLongLong();
+}
+
+void ScriptsStore::deleteShot(qint64 relationId, qint64 scriptId) {
     runSql(m_db, u"DELETE FROM movie_script_relations WHERE id = ?"_s, {relationId});
     QSqlQuery others =
         runSql(m_db, u"SELECT 1 FROM movie_script_relations WHERE script_id = ?"_s, {scriptId});

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 class JsonReader;
 
 // The shooting scripts: shots (texts and four groups of pictures) owned by the user who wrote
@@ -12,7 +14,8 @@ class JsonReader;
 // client sends becomes part of SQL text.
 //
 // Tables: movie_scripts (the shot, its author, texts), movie_script_relations (order, shot,
-// sort), movie_script_images (shot, group, position, sort, address).
+// sort), movie_script_images (shot, group, position, sort, address). Who may read or change an
+// order's script is the module's rule.
 class ScriptsStore {
 public:
     struct Ids {
@@ -25,19 +28,16 @@ public:
 
     static QList<QStringList> migrations();
 
-    // Throws 40400 "订单不存在" for an unknown order, 40300 "无权访问该订单" unless `userId` is
-    // its buyer or seller.
-    void requireOrderParty(qint64 orderId, qint64 userId) const;
-
     // The order's shots in the order they were linked (the client sorts by "sort").
     QJsonArray orderShots(qint64 orderId) const;
     // Creates a shot sent with both ids 0 (written by `userId`), otherwise updates the shot of
     // that link in place; the link must belong to `orderId` (else 40400 "镜头不存在"). The shot's
     // members are checked first (40000 naming the member).
     Ids saveShot(qint64 orderId, qint64 userId, const JsonReader &shot, qint64 nowMs);
-    // Removes the link; the shot goes with its last link. The link's order must be one of
-    // `userId`'s (40300), and the link must join that shot (40400).
-    void deleteShot(qint64 relationId, qint64 scriptId, qint64 userId);
+    // The order of the link `relationId` when it joins the shot `scriptId`.
+    std::optional<qint64> linkOrder(qint64 relationId, qint64 scriptId) const;
+    // Removes the link; the shot goes with its last link.
+    void deleteShot(qint64 relationId, qint64 scriptId);
     // The shots `userId` wrote, on every order, newest first.
     QJsonArray history(qint64 userId, qint64 limit, qint64 offset) const;
 
