@@ -284,6 +284,28 @@ private slots:
         QTRY_COMPARE(page->state().scripts().size(), 6);
     }
 
+    // A long press asks, then removes the shot from the history; the click ending it ticks nothing.
+    void aLongPressRemovesAHistoryShot() {
+        for (int id = 1; id <= 3; ++id)
+            m_backend->history.append(FakeScriptBackend::shot(700 + id, 1));
+        HistroyScriptWaterfall history(*m_backend, m_events, *m_images,
+                                       [this](QWidget *, QString text) -> QCoro::Task<bool> {
+                                           m_confirmations << text;
+                                           co_return true;
+                                       });
+        history.resize(900, 500);
+        history.show();
+        QTRY_COMPARE(history.grid()->model()->rowCount(), 3);
+        const QPoint centre = history.grid()->visualRect(history.grid()->model()->index(1, 0)).center();
+        QTest::mousePress(history.grid()->viewport(), Qt::LeftButton, {}, centre);
+        QTest::qWait(HistroyScriptWaterfall::longPressMs + 100);
+        QTest::mouseRelease(history.grid()->viewport(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(history.grid()->model()->rowCount(), 2);
+        QCOMPARE(m_confirmations, QStringList{u"是否移除当前历史镜头"_s});
+        QCOMPARE(m_backend->deletions, (QList<std::pair<qint64, qint64>>{{1702, 702}}));
+        QVERIFY(history.state().selectedShots().isEmpty());
+    }
+
     void anEmptyHistorySaysSo() {
         HistroyScriptWaterfall history(*m_backend, m_events, *m_images, {});
         history.resize(800, 500);

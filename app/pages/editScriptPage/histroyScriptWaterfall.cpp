@@ -1,6 +1,7 @@
 #include "pages/editScriptPage/histroyScriptWaterfall.h"
 
 #include "controls/cardGrid.h"
+#include "controls/itemLongPress.h"
 #include "controls/myProgressIndicator.h"
 #include "controls/theme.h"
 #include "pages/editScriptPage/scriptCardDelegate.h"
@@ -10,15 +11,12 @@
 
 #include "imagecache/networkImageCache.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -80,7 +78,7 @@ HistroyScriptWaterfall::HistroyScriptWaterfall(ScriptBackend &backend, AppEvents
     connect(m_import, &QPushButton::clicked, this,
             [this] { emit importRequested(m_state->selectedShots()); });
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (!m_longPressFired)
+        if (!m_longPress->fired())
             m_state->toggle(index.row());
     });
     connect(m_grid, &QListView::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -99,16 +97,9 @@ HistroyScriptWaterfall::HistroyScriptWaterfall(ScriptBackend &backend, AppEvents
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistroyScriptWaterfall::followRows);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &HistroyScriptWaterfall::followRows);
 
-    m_longPress = new QTimer(this);
-    m_longPress->setSingleShot(true);
-    m_longPress->setInterval(longPressMs);
-    connect(m_longPress, &QTimer::timeout, this, [this] {
-        const QModelIndex index = m_grid->indexAt(m_pressPos);
-        if (!index.isValid())
-            return;
-        m_longPressFired = true;
-        askToDelete(index.row());
-    });
+    m_longPress = new ItemLongPress(m_grid, longPressMs);
+    connect(m_longPress, &ItemLongPress::longPressed, this,
+            [this](const QModelIndex &index) { askToDelete(index.row()); });
     m_grid->viewport()->installEventFilter(this);
 
     followRows();
@@ -178,25 +169,6 @@ bool HistroyScriptWaterfall::eventFilter(QObject *watched, QEvent *event) {
             }
             break;
         }
-        case QEvent::MouseButtonPress: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                m_longPressFired = false;
-                m_pressPos = mouse->position().toPoint();
-                m_longPress->start();
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (m_longPress->isActive() && (mouse->position().toPoint() - m_pressPos).manhattanLength() >
-                                               QApplication::startDragDistance())
-                m_longPress->stop();
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            m_longPress->stop();
-            break;
         case QEvent::Resize:
             relayout();
             break;

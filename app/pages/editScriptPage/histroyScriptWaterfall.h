@@ -11,12 +11,12 @@
 class AppEvents;
 class HistoryScriptGridModel;
 class HistroyScriptWaterfallState;
+class ItemLongPress;
 class MyProgressIndicator;
 class NetworkImageCache;
 class QListView;
 class QPushButton;
 class QStackedLayout;
-class QTimer;
 class ScriptBackend;
 class ScriptCardDelegate;
 
@@ -71,7 +71,5 @@ private:
     MyProgressIndicator *m_indicator = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_import = nullptr;
-    QTimer *m_longPress = nullptr;
-    QPoint m_pressPos;
-    bool m_longPressFired = false;
+    ItemLongPress *m_longPress = nullptr;
 };

@@ -14,6 +14,18 @@ QPen line(const QColor &colour, const QRectF &box, qreal share = 0.09) {
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
 }
+// `icon` in white on a disc of `disc`, inset by `inset` of the disc's size on every side.
+void iconOnDisc(QPainter &painter, const QRectF &box, const QColor &disc, Icon icon, qreal inset) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(disc);
+    painter.drawEllipse(box);
+    painter.restore();
+    const QMarginsF margins(box.width() * inset, box.height() * inset, box.width() * inset,
+                            box.height() * inset);
+    Icons::paint(painter, box.marginsRemoved(margins), icon, Qt::white, Icons::boldStroke);
+}
 } // namespace
 
 void light(QPainter &painter, const QRectF &box, const QColor &colour) {
@@ -58,16 +70,7 @@ void edit(QPainter &painter, const QRectF &box, const QColor &colour) {
 }
 
 void selectedMark(QPainter &painter, const QRectF &box) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x7E, 0x91, 0xFA, 190));
-    painter.drawEllipse(box);
-    painter.restore();
-    Icons::paint(
-        painter,
-        box.adjusted(box.width() * 0.22, box.height() * 0.22, -box.width() * 0.22, -box.height() * 0.22),
-        Icon::Check, Qt::white, Icons::boldStroke);
+    iconOnDisc(painter, box, QColor(0x7E, 0x91, 0xFA, 190), Icon::Check, 0.22);
 }
 
 void plus(QPainter &painter, const QRectF &box, const QColor &colour) {
@@ -75,16 +78,7 @@ void plus(QPainter &painter, const QRectF &box, const QColor &colour) {
 }
 
 void remove(QPainter &painter, const QRectF &box) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 170));
-    painter.drawEllipse(box);
-    painter.restore();
-    Icons::paint(
-        painter,
-        box.adjusted(box.width() * 0.25, box.height() * 0.25, -box.width() * 0.25, -box.height() * 0.25),
-        Icon::X, Qt::white, Icons::boldStroke);
+    iconOnDisc(painter, box, QColor(0, 0, 0, 170), Icon::X, 0.25);
 }
 
 } // namespace ScriptIcons

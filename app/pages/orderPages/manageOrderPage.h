@@ -7,6 +7,7 @@
 
 class AppEvents;
 class CardListBody;
+class ItemLongPress;
 class ListSearchBox;
 class ManageOrderGridModel;
 class ManageOrderPageState;
@@ -18,7 +19,6 @@ class OrderListSource;
 class QActionGroup;
 class QListView;
 class QMenu;
-class QTimer;
 class QToolButton;
 
 // The signed-in user's orders of one status group as a grid of cards, with search, sort and the
@@ -51,9 +51,6 @@ public:
     // What a right click or long press on the card of `row` does.
     void showDetails(int row, const QPoint &globalPos);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
                     OrderListSource *source, NetworkImageCache &images, AppEvents &events, QWidget *parent);
@@ -76,7 +73,5 @@ private:
     CardListBody *m_body = nullptr;
     OrderDetailsPanel *m_details = nullptr;
 
-    QTimer *m_longPress = nullptr;
-    QPoint m_pressPos;
-    bool m_longPressFired = false;
+    ItemLongPress *m_longPress = nullptr;
 };
