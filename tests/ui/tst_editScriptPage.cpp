@@ -1,3 +1,5 @@
+#include "composition/appEventsConnection.h"
+#include "controls/dialogs/confirmDialog.h"
 #include "controls/myProgressIndicator.h"
 #include "pages/editScriptPage/editScriptPage.h"
 #include "pages/editScriptPage/histroyScriptWaterfall.h"
@@ -10,6 +12,8 @@
 #include "provider/script/editScriptPageState.h"
 #include "provider/script/histroyScriptWaterfallState.h"
 #include "provider/script/scriptCards.h"
+#include "router/appRoutes.h"
+#include "router/router.h"
 
 #include "fakeScriptBackend.h"
 #include "testEnvironment.h"
@@ -320,6 +324,21 @@ private slots:
         history.backButton()->click();
         QCOMPARE(back.size(), 1);
         QCOMPARE(history.importButton()->width(), HistroyScriptWaterfall::buttonWidth);
+    }
+
+    // A refused write reaches the user as a simple alert over the window.
+    void aRefusedWriteIsShownInAnAlert() {
+        AppEvents events;
+        Router router(createAppRoutes([]() -> QCoro::Task<bool> { co_return false; }));
+        connectAppEvents(events, router);
+        router.resize(800, 600);
+        router.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&router));
+        events.showSimpleAlert(u"无权访问该订单"_s);
+        SimpleAlertDialog *alert = nullptr;
+        QTRY_VERIFY((alert = router.window()->findChild<SimpleAlertDialog *>()) != nullptr);
+        QCOMPARE(alert->textLabel()->text(), u"无权访问该订单"_s);
+        alert->finishWith(std::nullopt);
     }
 
     void theOrderPanelLeadsToTheScript() {
