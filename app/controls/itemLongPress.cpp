@@ -8,6 +8,7 @@
 ItemLongPress::ItemLongPress(QAbstractItemView *view, int ms)
     : QObject(view)
     , m_view(view)
+    , m_viewport(view->viewport())
     , m_timer(new QTimer(this)) {
     m_timer->setSingleShot(true);
     m_timer->setInterval(ms);
@@ -18,11 +19,12 @@ ItemLongPress::ItemLongPress(QAbstractItemView *view, int ms)
         m_fired = true;
         emit longPressed(index, m_pressPos);
     });
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool ItemLongPress::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_view->viewport())
+    // Compared with the viewport kept at the start: the view may be half destroyed by now.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -27,6 +27,7 @@ protected:
 
 private:
     QAbstractItemView *m_view;
+    QObject *m_viewport;
     QTimer *m_timer;
     QPoint m_pressPos;
     bool m_fired = false;
