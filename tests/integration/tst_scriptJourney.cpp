@@ -4,6 +4,7 @@
 // was saved. Another studio's order is refused and the page says so.
 #include "tst_orders_client.h"
 
+#include "composition/appComposition.h"
 #include "pages/editScriptPage/editScriptPage.h"
 #include "pages/editScriptPage/histroyScriptWaterfall.h"
 #include "pages/editScriptPage/scriptEditSheet.h"
@@ -13,12 +14,12 @@
 #include "provider/common/networkImages.h"
 #include "provider/order/manageOrderGridModel.h"
 #include "provider/order/manageOrderPageState.h"
-#include "provider/script/appScriptBackend.h"
 #include "provider/script/editScriptPageState.h"
 #include "provider/script/histroyScriptWaterfallState.h"
 #include "router/routeLocation.h"
 #include "router/routeParams.h"
 #include "services/backend/backendClient.h"
+#include "services/getInfo/getOrderListServe.h"
 #include "services/oss/ossUploadService.h"
 
 #include "testEnvironment.h"
@@ -56,10 +57,8 @@ class ScriptJourneyTest : public QObject {
 
     // The editor as the route builds it, on the real services.
     std::unique_ptr<EditScriptPage> openEditor(qint64 orderId) {
-        auto backend = std::make_shared<AppScriptBackend>(BackendClient::shared(), m_events);
-        auto *state = new EditScriptPageState(orderId, *backend, m_events);
-        auto page =
-            std::make_unique<EditScriptPage>(state, backend, m_events, NetworkImages::shared(), [] {});
+        std::unique_ptr<EditScriptPage> page(
+            createEditScriptPage(orderId, m_events, NetworkImages::shared(), [] {}));
         page->setPicturePicker([this]() -> QCoro::Task<QStringList> {
             QStringList picks = m_picks;
             co_return picks;
@@ -106,7 +105,10 @@ private slots:
                             routed = query;
                     });
         {
-            ManageOrderPage orders({0}, m_events);
+            GetOrderListServe source;
+            std::unique_ptr<ManageOrderPage> page(
+                createManageOrderPage({0}, source, NetworkImages::shared(), m_events));
+            ManageOrderPage &orders = *page;
             orders.resize(1000, 700);
             orders.show();
             QTRY_VERIFY_WITH_TIMEOUT(orders.grid()->model()->rowCount() > 0, 10000);

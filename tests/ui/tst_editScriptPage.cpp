@@ -63,8 +63,8 @@ class EditScriptPageTest : public QObject {
         m_backend->stored.clear();
         for (int id = 1; id <= shots; ++id)
             m_backend->stored.append(FakeScriptBackend::shot(id, id));
-        auto *state = new EditScriptPageState(1001, *m_backend, m_events);
-        auto page = std::make_unique<EditScriptPage>(state, m_backend, m_events, *m_images, [] {});
+        auto *state = new EditScriptPageState(1001, m_backend, m_events);
+        auto page = std::make_unique<EditScriptPage>(state, m_events, *m_images, [] {});
         page->setPicturePicker([this]() -> QCoro::Task<QStringList> {
             QStringList picks = m_picks; // a member given to co_return would be moved from
             co_return picks;
@@ -192,8 +192,8 @@ private slots:
 
     void aSixthPictureIsRefused() {
         m_backend->stored = {FakeScriptBackend::shot(1, 1, 5)};
-        auto *state = new EditScriptPageState(1001, *m_backend, m_events);
-        EditScriptPage page(state, m_backend, m_events, *m_images, [] {});
+        auto *state = new EditScriptPageState(1001, m_backend, m_events);
+        EditScriptPage page(state, m_events, *m_images, [] {});
         page.setPicturePicker([this]() -> QCoro::Task<QStringList> {
             QStringList picks = m_picks; // a member given to co_return would be moved from
             co_return picks;
@@ -292,7 +292,7 @@ private slots:
     void aLongPressRemovesAHistoryShot() {
         for (int id = 1; id <= 3; ++id)
             m_backend->history.append(FakeScriptBackend::shot(700 + id, 1));
-        HistroyScriptWaterfall history(*m_backend, m_events, *m_images,
+        HistroyScriptWaterfall history(m_backend, m_events, *m_images,
                                        [this](QWidget *, QString text) -> QCoro::Task<bool> {
                                            m_confirmations << text;
                                            co_return true;
@@ -311,7 +311,7 @@ private slots:
     }
 
     void anEmptyHistorySaysSo() {
-        HistroyScriptWaterfall history(*m_backend, m_events, *m_images, {});
+        HistroyScriptWaterfall history(m_backend, m_events, *m_images, {});
         history.resize(800, 500);
         history.show();
         QTRY_VERIFY(history.indicator()->isVisible());

@@ -2,6 +2,7 @@
 #include "services/getInfo/orderListSource.h"
 #include "utils/clock.h"
 
+#include "fakeOrderListSource.h"
 #include "testEnvironment.h"
 
 #include <QSignalSpy>
@@ -24,31 +25,6 @@ QList<ManageOrderData> rows(int count, qint64 firstId = 1) {
     }
     return list;
 }
-
-// Answers with the planned replies in order (an empty page once they run out); can hold every
-// reply back until release() so a test can act while a request is in flight.
-class FakeOrderListSource : public QObject, public OrderListSource {
-    Q_OBJECT
-public:
-    QList<ManageOrderListQuery> queries;
-    QList<std::optional<QList<ManageOrderData>>> planned;
-    bool hold = false;
-
-    QCoro::Task<std::optional<QList<ManageOrderData>>> fetchOrderPage(ManageOrderListQuery query) override {
-        queries.append(query);
-        std::optional<QList<ManageOrderData>> reply =
-            planned.isEmpty() ? std::optional(QList<ManageOrderData>{}) : planned.takeFirst();
-        if (hold) {
-            auto released = qCoro(this, &FakeOrderListSource::released);
-            co_await released;
-        }
-        co_return reply;
-    }
-    void release() { emit released(); }
-
-signals:
-    void released();
-};
 
 } // namespace
 
@@ -330,6 +306,12 @@ private slots:
         QCOMPARE(source.queries.size(), sent);
         QCOMPARE(state.sortField(), u"begin_time"_s);
 
+        // The refresh the changes owe goes out as soon as the guard allows it.
+        m_clock.advance(1100);
+        QCOMPARE(source.queries.size(), sent + 1);
+        QCOMPARE(source.queries.last().sortField, u"begin_time"_s);
+        QCOMPARE(source.queries.last().keywords, u"毕业"_s);
+
         m_clock.advance(1100);
         QCoro::waitFor(state.showStatusGroup({2, 10, 11, 12, 110, 111, 112}));
         QCOMPARE(state.sortField(), u"updatetime"_s);
@@ -357,10 +339,12 @@ private slots:
         QVERIFY(state.orders().isEmpty());
         QCOMPARE(source.queries.size(), 1);
         // Once the guard allows it the owed load goes out with the new group.
-        m_clock.advance(800);
-        QTRY_COMPARE_WITH_TIMEOUT(source.queries.size(), 2, 3000);
+        m_clock.advance(700); // exactly at the end of the guard: still held back
+        QCOMPARE(source.queries.size(), 1);
+        m_clock.advance(1);
+        QCOMPARE(source.queries.size(), 2);
         QCOMPARE(source.queries.last().statusCodes, QList<int>{1});
-        QTRY_COMPARE(state.orders().size(), 2);
+        QCOMPARE(state.orders().size(), 2);
         QCOMPARE(state.orders().first().id, 700);
     }
 
@@ -372,7 +356,6 @@ private slots:
         m_clock.advance(300);
         QCoro::waitFor(state.submitSearch()); // nothing changed: an ordinary refresh, dropped
         m_clock.advance(2000);
-        QTest::qWait(1200);
         QCOMPARE(source.queries.size(), 1);
         QCOMPARE(state.orders().size(), 30);
     }

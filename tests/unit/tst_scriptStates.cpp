@@ -45,7 +45,7 @@ QStringList urlsOf(const QList<ScriptImageData> &pictures) {
 class ScriptStatesTest : public QObject {
     Q_OBJECT
 
-    FakeScriptBackend m_backend;
+    std::shared_ptr<FakeScriptBackend> m_backend = std::make_shared<FakeScriptBackend>();
     AppEvents m_events;
     QStringList m_errors;
     QStringList m_successes;
@@ -53,18 +53,18 @@ class ScriptStatesTest : public QObject {
 
     // A state whose script holds shots 1…count.
     std::unique_ptr<EditScriptPageState> editorWith(int count) {
-        m_backend.stored.clear();
+        m_backend->stored.clear();
         for (int id = 1; id <= count; ++id)
-            m_backend.stored.append(FakeScriptBackend::shot(id, id));
+            m_backend->stored.append(FakeScriptBackend::shot(id, id));
         auto state = std::make_unique<EditScriptPageState>(1001, m_backend, m_events);
         QCoro::waitFor(state->getMovieScript());
         return state;
     }
 
     std::unique_ptr<HistroyScriptWaterfallState> historyOf(int count) {
-        m_backend.history.clear();
+        m_backend->history.clear();
         for (int id = 1; id <= count; ++id)
-            m_backend.history.append(FakeScriptBackend::shot(500 + id, 1));
+            m_backend->history.append(FakeScriptBackend::shot(500 + id, 1));
         m_clock.advance(60'000);
         return std::make_unique<HistroyScriptWaterfallState>(m_backend, m_events);
     }
@@ -80,17 +80,17 @@ private slots:
     void cleanupTestCase() { Clock::install(nullptr); }
 
     void init() {
-        m_backend.stored.clear();
-        m_backend.readFailure.reset();
-        m_backend.refuseWrites = false;
-        m_backend.unreachableUrls.clear();
-        m_backend.failingUploads.clear();
-        m_backend.holdUploads = false;
-        m_backend.savedLists.clear();
-        m_backend.savedShots.clear();
-        m_backend.deletions.clear();
-        m_backend.historyPagesAsked.clear();
-        m_backend.uploadedFiles.clear();
+        m_backend->stored.clear();
+        m_backend->readFailure.reset();
+        m_backend->refuseWrites = false;
+        m_backend->unreachableUrls.clear();
+        m_backend->failingUploads.clear();
+        m_backend->holdUploads = false;
+        m_backend->savedLists.clear();
+        m_backend->savedShots.clear();
+        m_backend->deletions.clear();
+        m_backend->historyPagesAsked.clear();
+        m_backend->uploadedFiles.clear();
         m_errors.clear();
         m_successes.clear();
     }
@@ -99,13 +99,13 @@ private slots:
     void aFailedReadKeepsTheShotsAndSaysWhy() {
         auto state = editorWith(3);
         QCOMPARE(idsOf(state->scripts()), (QList<qint64>{1, 2, 3}));
-        m_backend.readFailure = u"无权访问该订单"_s;
+        m_backend->readFailure = u"无权访问该订单"_s;
         QCoro::waitFor(state->getMovieScript());
         QCOMPARE(state->scripts().size(), 3);
         QCOMPARE(state->loadFailure(), u"无权访问该订单"_s);
         QCOMPARE(m_errors, QStringList{u"无权访问该订单"_s});
-        m_backend.readFailure.reset();
-        m_backend.stored.clear();
+        m_backend->readFailure.reset();
+        m_backend->stored.clear();
         QCoro::waitFor(state->getMovieScript());
         QCOMPARE(state->scripts().size(), 3);
         QVERIFY(state->loadFailure().isEmpty());
@@ -116,9 +116,9 @@ private slots:
         QVERIFY(QCoro::waitFor(state->scriptReorder(2, 0)));
         QCOMPARE(idsOf(state->scripts()), (QList<qint64>{3, 1, 2, 4, 5}));
         QCOMPARE(sortsOf(state->scripts()), (QList<int>{1, 2, 3, 4, 5}));
-        QCOMPARE(m_backend.savedLists.size(), 1);
-        QCOMPARE(idsOf(m_backend.savedLists.first()), (QList<qint64>{3, 1, 2, 4, 5}));
-        QCOMPARE(sortsOf(m_backend.savedLists.first()), (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(m_backend->savedLists.size(), 1);
+        QCOMPARE(idsOf(m_backend->savedLists.first()), (QList<qint64>{3, 1, 2, 4, 5}));
+        QCOMPARE(sortsOf(m_backend->savedLists.first()), (QList<int>{1, 2, 3, 4, 5}));
     }
 
     // The grid's drop is the same reorder, whether it lands on a card or is a model move.
@@ -143,14 +143,14 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QCOMPARE(model.index(0).data().toString(), u"镜头1"_s);
         QCOMPARE(model.index(to).data(ScriptCards::KeyRole).toLongLong(), order.at(to) + 1000);
-        QCOMPARE(m_backend.savedLists.size(), 1);
+        QCOMPARE(m_backend->savedLists.size(), 1);
         QVERIFY(!model.dropMimeData(dragged.get(), Qt::CopyAction, -1, -1, model.index(0)));
     }
 
     // A refused reorder reads the stored order back instead of showing one nobody stored.
     void aRefusedReorderShowsTheStoredOrder() {
         auto state = editorWith(3);
-        m_backend.refuseWrites = true;
+        m_backend->refuseWrites = true;
         QVERIFY(!QCoro::waitFor(state->scriptReorder(0, 2)));
         QCOMPARE(idsOf(state->scripts()), (QList<qint64>{1, 2, 3}));
     }
@@ -159,16 +159,16 @@ private slots:
         auto state = editorWith(4);
         QList<MovieScriptData> picked{FakeScriptBackend::shot(501, 9), FakeScriptBackend::shot(502, 1)};
         picked.first().isSelected = true;
-        const int readsBefore = m_backend.reads;
+        const int readsBefore = m_backend->reads;
         QVERIFY(QCoro::waitFor(state->addNewScript(picked)));
-        QCOMPARE(m_backend.savedLists.size(), 1);
-        const QList<MovieScriptData> sent = m_backend.savedLists.first();
+        QCOMPARE(m_backend->savedLists.size(), 1);
+        const QList<MovieScriptData> sent = m_backend->savedLists.first();
         QCOMPARE(sortsOf(sent), (QList<int>{5, 6}));
         QCOMPARE(idsOf(sent), (QList<qint64>{0, 0}));
         QCOMPARE(sent.first().relationId, 0);
         QCOMPARE(sent.first().duration, picked.first().duration);
         QCOMPARE(m_successes, QStringList{u"添加成功"_s});
-        QCOMPARE(m_backend.reads, readsBefore + 1);
+        QCOMPARE(m_backend->reads, readsBefore + 1);
         QCOMPARE(state->scripts().size(), 6);
         QVERIFY(state->scripts().last().scriptId != 0);
     }
@@ -176,14 +176,14 @@ private slots:
     void anEmptyImportPassesAnEmptyList() {
         auto state = editorWith(2);
         QVERIFY(QCoro::waitFor(state->addNewScript({})));
-        QCOMPARE(m_backend.savedLists, (QList<QList<MovieScriptData>>{{}}));
+        QCOMPARE(m_backend->savedLists, (QList<QList<MovieScriptData>>{{}}));
         QCOMPARE(state->scripts().size(), 2);
     }
 
     void aBlankShotIsAddedAsNew() {
         auto state = editorWith(0);
         QVERIFY(QCoro::waitFor(state->addNewScript({MovieScriptData::blank()})));
-        QCOMPARE(m_backend.savedLists.first().first().toJson(), [] {
+        QCOMPARE(m_backend->savedLists.first().first().toJson(), [] {
             MovieScriptData expected = MovieScriptData::blank();
             expected.sort = 1;
             return expected.toJson();
@@ -204,7 +204,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, picked);
         QFETCH(int, taken);
-        m_backend.stored = {FakeScriptBackend::shot(1, 1, stored)};
+        m_backend->stored = {FakeScriptBackend::shot(1, 1, stored)};
         EditScriptPageState state(1001, m_backend, m_events);
         QCoro::waitFor(state.getMovieScript());
         QVERIFY(state.openEditor(0));
@@ -219,7 +219,7 @@ private slots:
     // Lines and link go back exactly as typed; stored pictures keep their addresses, new ones
     // are uploaded, and each group is numbered by position.
     void savingWritesTheShotBack() {
-        m_backend.stored = {FakeScriptBackend::shot(1, 1, 2)};
+        m_backend->stored = {FakeScriptBackend::shot(1, 1, 2)};
         EditScriptPageState state(1001, m_backend, m_events);
         QCoro::waitFor(state.getMovieScript());
         QSignalSpy finished(&state, &EditScriptPageState::editorFinished);
@@ -235,7 +235,7 @@ private slots:
         state.movePicture(Group::Reference, 2, 0);
         QVERIFY(QCoro::waitFor(state.saveScript()));
 
-        const MovieScriptData sent = m_backend.savedShots.last();
+        const MovieScriptData sent = m_backend->savedShots.last();
         QCOMPARE(sent.dialog, std::optional(texts.dialogText));
         QCOMPARE(sent.externalLink, std::optional(texts.externalLinkText));
         QCOMPARE(urlsOf(sent.referenceImageList),
@@ -243,7 +243,7 @@ private slots:
                               u"https://bucket/ref-1-2.jpg"_s}));
         QCOMPARE(sent.referenceImageList.last().sort, 3);
         QCOMPARE(urlsOf(sent.sceneImageList), QStringList{u"https://bucket/scene-1.jpg"_s});
-        QCOMPARE(m_backend.uploadedFiles, QStringList{u"/home/u/new.jpg"_s});
+        QCOMPARE(m_backend->uploadedFiles, QStringList{u"/home/u/new.jpg"_s});
         QCOMPARE(state.scripts().first().dialog, sent.dialog);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(m_successes, QStringList{u"保存成功"_s});
@@ -252,45 +252,45 @@ private slots:
 
     // A picture whose fetch failed or is still on its way is written back by its address.
     void anUnfetchedPictureIsNotLost() {
-        m_backend.stored = {FakeScriptBackend::shot(1, 1, 2)};
-        m_backend.unreachableUrls = {u"https://bucket/ref-1-2.jpg"_s, u"https://bucket/scene-1.jpg"_s};
+        m_backend->stored = {FakeScriptBackend::shot(1, 1, 2)};
+        m_backend->unreachableUrls = {u"https://bucket/ref-1-2.jpg"_s, u"https://bucket/scene-1.jpg"_s};
         EditScriptPageState state(1001, m_backend, m_events);
         QCoro::waitFor(state.getMovieScript());
         QVERIFY(state.openEditor(0));
         QVERIFY(state.group(Group::Reference).pictures.at(1).file.isEmpty());
         QVERIFY(QCoro::waitFor(state.saveScript()));
-        QCOMPARE(urlsOf(m_backend.savedShots.last().referenceImageList),
+        QCOMPARE(urlsOf(m_backend->savedShots.last().referenceImageList),
                  (QStringList{u"https://bucket/ref-1-1.jpg"_s, u"https://bucket/ref-1-2.jpg"_s}));
-        QCOMPARE(urlsOf(m_backend.savedShots.last().sceneImageList),
+        QCOMPARE(urlsOf(m_backend->savedShots.last().sceneImageList),
                  QStringList{u"https://bucket/scene-1.jpg"_s});
     }
 
     // Nothing is stored while a picked picture did not get up; the next save sends only that one.
     void aFailedUploadStoresNothing() {
-        m_backend.stored = {FakeScriptBackend::shot(1, 1, 0)};
-        m_backend.failingUploads = {u"/home/u/b.jpg"_s};
+        m_backend->stored = {FakeScriptBackend::shot(1, 1, 0)};
+        m_backend->failingUploads = {u"/home/u/b.jpg"_s};
         EditScriptPageState state(1001, m_backend, m_events);
         QCoro::waitFor(state.getMovieScript());
         QSignalSpy finished(&state, &EditScriptPageState::editorFinished);
         QVERIFY(state.openEditor(0));
         state.addPictures(Group::Reference, {u"/home/u/a.jpg"_s, u"/home/u/b.jpg"_s});
         QVERIFY(!QCoro::waitFor(state.saveScript()));
-        QVERIFY(m_backend.savedShots.isEmpty());
+        QVERIFY(m_backend->savedShots.isEmpty());
         QCOMPARE(m_errors, QStringList{u"图片上传失败，请重试"_s});
         QCOMPARE(finished.size(), 0);
-        m_backend.failingUploads.clear();
+        m_backend->failingUploads.clear();
         QVERIFY(QCoro::waitFor(state.saveScript()));
-        QCOMPARE(m_backend.uploadedFiles,
+        QCOMPARE(m_backend->uploadedFiles,
                  (QStringList{u"/home/u/a.jpg"_s, u"/home/u/b.jpg"_s, u"/home/u/b.jpg"_s}));
-        QCOMPARE(urlsOf(m_backend.savedShots.last().referenceImageList),
+        QCOMPARE(urlsOf(m_backend->savedShots.last().referenceImageList),
                  (QStringList{FakeScriptBackend::uploadedUrl(u"a.jpg"_s),
                               FakeScriptBackend::uploadedUrl(u"b.jpg"_s)}));
     }
 
     // The overlay follows the mean of the four groups while any of them uploads.
     void uploadProgressIsTheMeanOfTheGroups() {
-        m_backend.stored = {FakeScriptBackend::shot(1, 1, 0)};
-        m_backend.holdUploads = true;
+        m_backend->stored = {FakeScriptBackend::shot(1, 1, 0)};
+        m_backend->holdUploads = true;
         EditScriptPageState state(1001, m_backend, m_events);
         QCoro::waitFor(state.getMovieScript());
         QVERIFY(state.openEditor(0));
@@ -299,7 +299,7 @@ private slots:
         QVERIFY(state.uploading());
         QCOMPARE(state.uploadProgress(), 0.125);      // reference at one half, the others not begun
         QVERIFY(!QCoro::waitFor(state.saveScript())); // a second save while one runs is dropped
-        m_backend.releaseUploads();
+        m_backend->releaseUploads();
         QVERIFY(QCoro::waitFor(std::move(save)));
         QVERIFY(!state.uploading());
         QCOMPARE(state.uploadProgress(), 1.0);
@@ -312,7 +312,7 @@ private slots:
         ScriptEditTexts texts = state->texts();
         texts.notesText = u"改过"_s;
         state->setTexts(texts);
-        m_backend.refuseWrites = true;
+        m_backend->refuseWrites = true;
         QVERIFY(!QCoro::waitFor(state->saveScript()));
         QVERIFY(!QCoro::waitFor(state->deleteEditedScript()));
         QCOMPARE(finished.size(), 0);
@@ -326,7 +326,7 @@ private slots:
         auto state = editorWith(3);
         QVERIFY(state->openEditor(1));
         QVERIFY(QCoro::waitFor(state->deleteEditedScript()));
-        QCOMPARE(m_backend.deletions, (QList<std::pair<qint64, qint64>>{{1002, 2}}));
+        QCOMPARE(m_backend->deletions, (QList<std::pair<qint64, qint64>>{{1002, 2}}));
         QCOMPARE(idsOf(state->scripts()), (QList<qint64>{1, 3}));
         QCOMPARE(state->editIndex(), -1);
         QCOMPARE(m_successes, QStringList{u"删除成功"_s});
@@ -342,7 +342,7 @@ private slots:
             m_clock.advance(600);
         }
         QCOMPARE(sizes, (QList<qsizetype>{20, 40, 45, 45, 45}));
-        QCOMPARE(m_backend.historyPagesAsked, (QList<int>{1, 2, 3}));
+        QCOMPARE(m_backend->historyPagesAsked, (QList<int>{1, 2, 3}));
         QVERIFY(!history->historyHasMore());
     }
 
@@ -354,10 +354,10 @@ private slots:
         QCoro::waitFor(history->onScrolled(991, 1000));
         m_clock.advance(200);
         QCoro::waitFor(history->onScrolled(991, 1000));
-        QCOMPARE(m_backend.historyPagesAsked, (QList<int>{1, 2}));
+        QCOMPARE(m_backend->historyPagesAsked, (QList<int>{1, 2}));
         m_clock.advance(301);
         QCoro::waitFor(history->onScrolled(991, 1000));
-        QCOMPARE(m_backend.historyPagesAsked, (QList<int>{1, 2, 3}));
+        QCOMPARE(m_backend->historyPagesAsked, (QList<int>{1, 2, 3}));
     }
 
     // At most one refresh a second; a refresh right after a load still brings page 1 back.
@@ -368,7 +368,7 @@ private slots:
         history->toggle(3);
         m_clock.advance(900);
         QCoro::waitFor(history->refresh());
-        QCOMPARE(m_backend.historyPagesAsked, QList<int>{1});
+        QCOMPARE(m_backend->historyPagesAsked, QList<int>{1});
         m_clock.advance(200);
         QCoro::waitFor(history->onScrolled(991, 1000));
         QCOMPARE(history->historyShots().size(), 25);
@@ -379,7 +379,7 @@ private slots:
         QVERIFY(history->selectedShots().isEmpty());
         m_clock.advance(401);
         QTRY_COMPARE(history->historyShots().size(), 20);
-        QCOMPARE(m_backend.historyPagesAsked, (QList<int>{1, 2, 1}));
+        QCOMPARE(m_backend->historyPagesAsked, (QList<int>{1, 2, 1}));
         QCOMPARE(history->historyPage(), 2);
     }
 
@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(idsOf(history->historyShots()), (QList<qint64>{501, 503}));
         QVERIFY(history->selectedShots().isEmpty());
         QCOMPARE(m_successes, QStringList{u"删除成功"_s});
-        m_backend.refuseWrites = true;
+        m_backend->refuseWrites = true;
         QVERIFY(!QCoro::waitFor(history->deleteShot(0)));
         QCOMPARE(history->historyShots().size(), 2);
     }

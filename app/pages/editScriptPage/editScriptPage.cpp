@@ -11,7 +11,6 @@
 #include "pages/editScriptPage/scriptEditSheet.h"
 #include "provider/script/editScriptGridModel.h"
 #include "provider/script/editScriptPageState.h"
-#include "provider/script/scriptBackend.h"
 #include "services/upload/localFilePicker.h"
 
 #include "imagecache/networkImageCache.h"
@@ -57,12 +56,10 @@ QCoro::Task<bool> confirmWithDialog(QWidget *context, QString text) {
 
 } // namespace
 
-EditScriptPage::EditScriptPage(EditScriptPageState *state, std::shared_ptr<ScriptBackend> backend,
-                               AppEvents &events, NetworkImageCache &images, std::function<void()> goBack,
-                               QWidget *parent)
+EditScriptPage::EditScriptPage(EditScriptPageState *state, AppEvents &events, NetworkImageCache &images,
+                               std::function<void()> goBack, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_backend(std::move(backend))
     , m_events(events)
     , m_images(images)
     , m_goBack(std::move(goBack))
@@ -123,10 +120,7 @@ EditScriptPage::EditScriptPage(EditScriptPageState *state, std::shared_ptr<Scrip
     Q_UNUSED(load);
 }
 
-EditScriptPage::~EditScriptPage() {
-    // The state goes before the backend it talks to.
-    delete m_state;
-}
+EditScriptPage::~EditScriptPage() = default;
 
 ScriptEditSheet *EditScriptPage::editSheet() const {
     return m_sheet;
@@ -238,10 +232,8 @@ void EditScriptPage::importFromHistory() {
     sheet->setCardColor(QColor::fromRgba(Theme::surfaceOpaque));
     const QWidget *frame = window();
     sheet->card()->setFixedSize(qMax(360, frame->width() - 48), int(frame->height() * 0.8));
-    m_history = new HistroyScriptWaterfall(*m_backend, m_events, m_images, m_confirm, sheet->card());
+    m_history = new HistroyScriptWaterfall(m_state->backend(), m_events, m_images, m_confirm, sheet->card());
     sheet->cardLayout()->addWidget(m_history);
-    // The sheet keeps the backend its history talks to for as long as it is open.
-    connect(sheet, &QObject::destroyed, [keep = m_backend] { Q_UNUSED(keep); });
     const QPointer<EditScriptPageState> state(m_state);
     connect(m_history, &HistroyScriptWaterfall::importRequested, sheet,
             [sheet, state](const QList<MovieScriptData> &shots) {

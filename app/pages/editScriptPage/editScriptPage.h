@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class AppEvents;
 class EditScriptGridModel;
@@ -17,7 +16,6 @@ class OverlayDialog;
 class QLabel;
 class QListView;
 class QStackedLayout;
-class ScriptBackend;
 class ScriptCardDelegate;
 class ScriptDetailDialog;
 class ScriptEditSheet;
@@ -32,10 +30,10 @@ public:
     using PickPicture = std::function<QCoro::Task<QStringList>()>;
     using Confirm = std::function<QCoro::Task<bool>(QWidget *context, QString text)>;
 
-    // Takes `state` over. `backend` serves the history sheet; `events` and `images` must outlive
-    // the page; `goBack` is the router's back. The script is read at once.
-    EditScriptPage(EditScriptPageState *state, std::shared_ptr<ScriptBackend> backend, AppEvents &events,
-                   NetworkImageCache &images, std::function<void()> goBack, QWidget *parent = nullptr);
+    // Takes `state` over; the history sheet shares its backend. `events` and `images` must
+    // outlive the page; `goBack` is the router's back. The script is read at once.
+    EditScriptPage(EditScriptPageState *state, AppEvents &events, NetworkImageCache &images,
+                   std::function<void()> goBack, QWidget *parent = nullptr);
     ~EditScriptPage() override;
 
     EditScriptPageState &state() const { return *m_state; }
@@ -67,7 +65,6 @@ private:
     void relayout();
 
     EditScriptPageState *m_state;
-    std::shared_ptr<ScriptBackend> m_backend;
     AppEvents &m_events;
     NetworkImageCache &m_images;
     std::function<void()> m_goBack;

@@ -30,10 +30,10 @@ const QString kButtonStyle =
     u"QPushButton#historyImportButton { background: #7E91FA; color: white; border: none; font-weight: 600; }"_s;
 }
 
-HistroyScriptWaterfall::HistroyScriptWaterfall(ScriptBackend &backend, AppEvents &events,
+HistroyScriptWaterfall::HistroyScriptWaterfall(std::shared_ptr<ScriptBackend> backend, AppEvents &events,
                                                NetworkImageCache &images, Confirm confirm, QWidget *parent)
     : QWidget(parent)
-    , m_state(new HistroyScriptWaterfallState(backend, events, this))
+    , m_state(new HistroyScriptWaterfallState(std::move(backend), events, this))
     , m_model(new HistoryScriptGridModel(*m_state, this))
     , m_delegate(new ScriptCardDelegate(Layout::History, images, this))
     , m_confirm(std::move(confirm)) {

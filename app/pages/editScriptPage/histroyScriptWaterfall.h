@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AppEvents;
 class HistoryScriptGridModel;
@@ -33,9 +34,9 @@ public:
 
     using Confirm = std::function<QCoro::Task<bool>(QWidget *context, QString text)>;
 
-    // Loads the first page at once. `backend`, `events` and `images` must outlive the widget.
-    HistroyScriptWaterfall(ScriptBackend &backend, AppEvents &events, NetworkImageCache &images,
-                           Confirm confirm, QWidget *parent = nullptr);
+    // Loads the first page at once. `events` and `images` must outlive the widget.
+    HistroyScriptWaterfall(std::shared_ptr<ScriptBackend> backend, AppEvents &events,
+                           NetworkImageCache &images, Confirm confirm, QWidget *parent = nullptr);
     ~HistroyScriptWaterfall() override;
 
     HistroyScriptWaterfallState &state() const { return *m_state; }

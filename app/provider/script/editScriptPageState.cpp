@@ -29,12 +29,14 @@ void ScriptEditTexts::writeInto(MovieScriptData &shot) const {
     shot.externalLink = externalLinkText;
 }
 
-EditScriptPageState::EditScriptPageState(qint64 orderId, ScriptBackend &backend, AppEvents &events,
-                                         QObject *parent)
+EditScriptPageState::EditScriptPageState(qint64 orderId, std::shared_ptr<ScriptBackend> backend,
+                                         AppEvents &events, QObject *parent)
     : QObject(parent)
     , m_orderId(orderId)
-    , m_backend(backend)
+    , m_backend(std::move(backend))
     , m_events(events) {}
+
+EditScriptPageState::~EditScriptPageState() = default;
 
 QList<ScriptImageData> &EditScriptPageState::picturesOf(MovieScriptData &shot, Group group) {
     switch (group) {
@@ -63,7 +65,7 @@ QCoro::Task<> EditScriptPageState::getMovieScript() {
     const QPointer<EditScriptPageState> self(this);
     m_loading = true;
     emit loadingChanged(true);
-    auto read = m_backend.orderScript(m_orderId);
+    auto read = m_backend->orderScript(m_orderId);
     const OrderScriptRead result = co_await read;
     if (!self || generation != m_loadGeneration)
         co_return;
@@ -89,7 +91,7 @@ QCoro::Task<bool> EditScriptPageState::scriptReorder(int from, int to) {
         m_scripts[position].sort = int(position) + 1;
     emit scriptsChanged();
     const QPointer<EditScriptPageState> self(this);
-    auto save = m_backend.saveScripts(m_orderId, m_scripts);
+    auto save = m_backend->saveScripts(m_orderId, m_scripts);
     const bool saved = co_await save;
     if (!self)
         co_return saved;
@@ -111,7 +113,7 @@ QCoro::Task<bool> EditScriptPageState::addNewScript(QList<MovieScriptData> shots
     m_scripts.append(shots);
     emit scriptsChanged();
     const QPointer<EditScriptPageState> self(this);
-    auto save = m_backend.saveScripts(m_orderId, shots);
+    auto save = m_backend->saveScripts(m_orderId, shots);
     const bool saved = co_await save;
     if (!self)
         co_return saved;
@@ -150,7 +152,7 @@ bool EditScriptPageState::openEditor(int index) {
         }
         if (urls.isEmpty())
             continue;
-        auto fetch = m_backend.fetchPictures(urls);
+        auto fetch = m_backend->fetchPictures(urls);
         auto task = onFinished(std::move(fetch), this, [this, sheet, group](QList<UrlFilePatch> files) {
             if (sheet != m_sheetGeneration)
                 return;
@@ -235,7 +237,7 @@ QCoro::Task<bool> EditScriptPageState::uploadNewPictures(Group group) {
     const QPointer<EditScriptPageState> self(this);
     const quint64 sheet = m_sheetGeneration;
     setGroupProgress(group, 0, true);
-    auto upload = m_backend.uploadPictures(files, [self, group](double fraction, bool running) {
+    auto upload = m_backend->uploadPictures(files, [self, group](double fraction, bool running) {
         if (self)
             self->setGroupProgress(group, fraction, running);
     });
@@ -295,7 +297,7 @@ QCoro::Task<bool> EditScriptPageState::saveScript() {
         for (const UrlFilePatch &picture : m_groups[index(group)].pictures)
             list.append({picture.url, int(list.size()) + 1});
     }
-    auto save = m_backend.saveScript(m_orderId, shot);
+    auto save = m_backend->saveScript(m_orderId, shot);
     const std::optional<MovieScriptData> saved = co_await save;
     if (!self)
         co_return saved.has_value();
@@ -317,7 +319,7 @@ QCoro::Task<bool> EditScriptPageState::deleteEditedScript() {
     const qint64 relationId = shot->relationId;
     const qint64 scriptId = shot->scriptId;
     const QPointer<EditScriptPageState> self(this);
-    auto removal = m_backend.deleteScript(relationId, scriptId);
+    auto removal = m_backend->deleteScript(relationId, scriptId);
     const bool deleted = co_await removal;
     if (!self || !deleted)
         co_return deleted;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 class AppEvents;
 class ScriptBackend;
@@ -56,8 +57,13 @@ public:
         bool busy = false;
     };
 
-    // `backend` and `events` must outlive the state.
-    EditScriptPageState(qint64 orderId, ScriptBackend &backend, AppEvents &events, QObject *parent = nullptr);
+    // `events` must outlive the state.
+    EditScriptPageState(qint64 orderId, std::shared_ptr<ScriptBackend> backend, AppEvents &events,
+                        QObject *parent = nullptr);
+    ~EditScriptPageState() override;
+
+    // What the state talks to; the history sheet shares it.
+    const std::shared_ptr<ScriptBackend> &backend() const { return m_backend; }
 
     qint64 orderId() const { return m_orderId; }
     const QList<MovieScriptData> &scripts() const { return m_scripts; }
@@ -125,7 +131,7 @@ private:
     QCoro::Task<bool> uploadNewPictures(Group group);
 
     qint64 m_orderId;
-    ScriptBackend &m_backend;
+    std::shared_ptr<ScriptBackend> m_backend;
     AppEvents &m_events;
     QList<MovieScriptData> m_scripts;
     int m_editIndex = -1;

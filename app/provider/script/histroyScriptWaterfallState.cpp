@@ -8,18 +8,21 @@
 
 using namespace Qt::StringLiterals;
 
-HistroyScriptWaterfallState::HistroyScriptWaterfallState(ScriptBackend &backend, AppEvents &events,
-                                                         QObject *parent)
+HistroyScriptWaterfallState::HistroyScriptWaterfallState(std::shared_ptr<ScriptBackend> backend,
+                                                         AppEvents &events, QObject *parent)
     : QObject(parent)
-    , m_backend(backend)
+    , m_backend(std::move(backend))
     , m_events(events)
-    , m_shots(pageSize, [this] { return m_backend.historyPage(m_shots.page(), pageSize); }) {
+    , m_shots(pageSize, [this] { return m_backend->historyPage(m_shots.page(), pageSize); }) {
+    m_shots.setRowKey([](const MovieScriptData &shot) { return QString::number(shot.relationId); });
     m_owedLoad.setSingleShot(true);
     connect(&m_owedLoad, &QTimer::timeout, this, [this] {
         auto load = loadPage();
         Q_UNUSED(load);
     });
 }
+
+HistroyScriptWaterfallState::~HistroyScriptWaterfallState() = default;
 
 QCoro::Task<> HistroyScriptWaterfallState::loadPage() {
     auto load = m_shots.loadNextPage();
@@ -79,18 +82,13 @@ QCoro::Task<bool> HistroyScriptWaterfallState::deleteShot(int row) {
         co_return false;
     const MovieScriptData shot = m_shots.rows().at(row);
     const QPointer<HistroyScriptWaterfallState> self(this);
-    auto removal = m_backend.deleteScript(shot.relationId, shot.scriptId);
+    auto removal = m_backend->deleteScript(shot.relationId, shot.scriptId);
     const bool deleted = co_await removal;
     if (!self || !deleted)
         co_return deleted;
-    // The list may have moved on meanwhile: find the shot again.
-    for (qsizetype i = 0; i < m_shots.size(); ++i) {
-        if (m_shots.rows().at(i).relationId == shot.relationId) {
-            m_selected.removeOne(shot.relationId);
-            m_shots.removeRow(int(i));
-            break;
-        }
-    }
+    // By its key: the list may have moved on meanwhile.
+    m_selected.removeOne(shot.relationId);
+    m_shots.remove({QString::number(shot.relationId)});
     m_events.showSuccessToast(u"删除成功"_s);
     co_return true;
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
+
 class AppEvents;
 class ScriptBackend;
 
@@ -21,8 +23,10 @@ public:
     static constexpr int pageSize = 20;
     static constexpr int scrollSlack = 10;
 
-    // `backend` and `events` must outlive the state.
-    HistroyScriptWaterfallState(ScriptBackend &backend, AppEvents &events, QObject *parent = nullptr);
+    // `events` must outlive the state.
+    HistroyScriptWaterfallState(std::shared_ptr<ScriptBackend> backend, AppEvents &events,
+                                QObject *parent = nullptr);
+    ~HistroyScriptWaterfallState() override;
 
     const QList<MovieScriptData> &historyShots() const { return m_shots.rows(); }
     const PagedList &list() const { return m_shots; }
@@ -52,7 +56,7 @@ signals:
     void selectionChanged(int row);
 
 private:
-    ScriptBackend &m_backend;
+    std::shared_ptr<ScriptBackend> m_backend;
     AppEvents &m_events;
     PagedListLoader<MovieScriptData> m_shots;
     // Ticked shots by relation id: the rows themselves belong to the loader.

@@ -4,10 +4,12 @@
 #include "provider/transfer/appTransferBackend.h"
 #include "provider/transfer/transferBackend.h"
 #include "provider/transfer/transferListWriter.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/format/formatNum.h"
 #include "services/logger/loggerManager.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 #include "utils/typeRegistry.h"
 
 #include <QFileInfo>
@@ -85,8 +87,9 @@ TransfersProvider::~TransfersProvider() {
 
 TransfersProvider &TransfersProvider::from(TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
-    return shared.getOr<TransfersProvider>([&events] {
-        return std::make_unique<TransfersProvider>(events, std::make_shared<AppTransferBackend>());
+    CloudDiskClients &clients = CloudDiskClients::from(shared);
+    return shared.getOr<TransfersProvider>([&events, &clients] {
+        return std::make_unique<TransfersProvider>(events, std::make_shared<AppTransferBackend>(clients));
     });
 }
 
@@ -103,10 +106,9 @@ QCoro::Task<void> TransfersProvider::loadStoredList() {
     if (m_storedListLoaded)
         co_return;
     m_storedListLoaded = true;
-    const QPointer<TransfersProvider> self(this);
-    auto readTask = ConstantTransferList::getData();
+    auto readTask = whileAlive(this, ConstantTransferList::getData());
     const std::optional<QJsonArray> stored = co_await readTask;
-    if (!self || !stored)
+    if (!stored)
         co_return;
     QStringList errors;
     QList<TransfersModel> list = TransfersModel::listFromJson(*stored, &errors);
