@@ -377,8 +377,10 @@ private slots:
         QCoro::waitFor(history->refresh());
         QCOMPARE(history->historyShots().size(), 0);
         QVERIFY(history->selectedShots().isEmpty());
-        m_clock.advance(401);
-        QTRY_COMPARE(history->historyShots().size(), 20);
+        m_clock.advance(400);
+        QCOMPARE(history->historyShots().size(), 0);
+        m_clock.advance(1);
+        QCOMPARE(history->historyShots().size(), 20);
         QCOMPARE(m_backend->historyPagesAsked, (QList<int>{1, 2, 1}));
         QCOMPARE(history->historyPage(), 2);
     }

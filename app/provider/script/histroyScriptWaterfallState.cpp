@@ -16,7 +16,7 @@ HistroyScriptWaterfallState::HistroyScriptWaterfallState(std::shared_ptr<ScriptB
     , m_shots(pageSize, [this] { return m_backend->historyPage(m_shots.page(), pageSize); }) {
     m_shots.setRowKey([](const MovieScriptData &shot) { return QString::number(shot.relationId); });
     m_owedLoad.setSingleShot(true);
-    connect(&m_owedLoad, &QTimer::timeout, this, [this] {
+    connect(&m_owedLoad, &ClockTimer::timeout, this, [this] {
         auto load = loadPage();
         Q_UNUSED(load);
     });

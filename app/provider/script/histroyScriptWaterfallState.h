@@ -2,11 +2,11 @@
 
 #include "models/script/movieScriptData.h"
 #include "provider/common/pagedListLoader.h"
+#include "utils/clockTimer.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 
@@ -62,5 +62,5 @@ private:
     // Ticked shots by relation id: the rows themselves belong to the loader.
     QList<qint64> m_selected;
     qint64 m_lastRefreshAt = 0;
-    QTimer m_owedLoad;
+    ClockTimer m_owedLoad;
 };
