@@ -11,7 +11,6 @@
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/orderPages/orderDetailsPanel.h"
 #include "provider/common/appEvents.h"
-#include "provider/common/networkImages.h"
 #include "provider/order/manageOrderGridModel.h"
 #include "provider/order/manageOrderPageState.h"
 #include "provider/script/editScriptPageState.h"
@@ -54,11 +53,12 @@ class ScriptJourneyTest : public QObject {
     QStringList m_errors;
     QStringList m_alerts;
     QStringList m_picks;
+    // Pictures are not the point here: a cache without a transport asks for none.
+    NetworkImageCache m_images{nullptr, m_dir.filePath(u"images"_s)};
 
     // The editor as the route builds it, on the real services.
     std::unique_ptr<EditScriptPage> openEditor(qint64 orderId) {
-        std::unique_ptr<EditScriptPage> page(
-            createEditScriptPage(orderId, m_events, NetworkImages::shared(), [] {}));
+        std::unique_ptr<EditScriptPage> page(createEditScriptPage(orderId, m_events, m_images, [] {}));
         page->setPicturePicker([this]() -> QCoro::Task<QStringList> {
             QStringList picks = m_picks;
             co_return picks;
@@ -106,8 +106,7 @@ private slots:
                     });
         {
             GetOrderListServe source;
-            std::unique_ptr<ManageOrderPage> page(
-                createManageOrderPage({0}, source, NetworkImages::shared(), m_events));
+            std::unique_ptr<ManageOrderPage> page(createManageOrderPage({0}, source, m_images, m_events));
             ManageOrderPage &orders = *page;
             orders.resize(1000, 700);
             orders.show();
@@ -185,7 +184,7 @@ private slots:
         page.reset();
 
         // The client again, from nothing but what the backend stored.
-        NetworkImages::shared().clearMemory();
+        m_images.clearMemory();
         auto again = openEditor(journeyOrder);
         QTRY_COMPARE_WITH_TIMEOUT(again->state().scripts().size(), 2, 10000);
         const QList<MovieScriptData> stored = again->state().scripts();
