@@ -26,6 +26,7 @@
 #include "provider/script/appScriptBackend.h"
 #include "provider/script/editScriptPageState.h"
 #include "provider/transfer/transfersProvider.h"
+#include "provider/workspace/orderTransferRecorder.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
@@ -89,8 +90,11 @@ EditScriptPage *createEditScriptPage(qint64 orderId, AppEvents &events, NetworkI
 
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
-    // The run's one transfer queue exists before any page asks for it.
+    // The run's one transfer queue exists before any page asks for it, and so does what follows
+    // its finished transfers: an upload retried from the transfer list gets its backend record
+    // whether or not a workspace was opened.
     TransfersProvider &transfers = TransfersProvider::from(shared);
+    OrderTransferRecorder::from(shared);
     RouteTable &table = router.table();
     table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
         return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));
