@@ -1,7 +1,7 @@
+#include "controls/pictureViewerDialog.h"
 #include "controls/postContent/postContentInputWidget.h"
 #include "pages/contentPages/contentPictureGrid.h"
 #include "pages/contentPages/editContentPage.h"
-#include "pages/contentPages/pictureViewerDialog.h"
 #include "provider/common/appEvents.h"
 #include "provider/content/editContentPageState.h"
 #include "services/backend/backendClient.h"
