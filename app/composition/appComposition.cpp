@@ -1,5 +1,7 @@
 #include "composition/appComposition.h"
 
+#include "composition/appWorkspaceDesktop.h"
+
 #include "pages/calendar/calendarPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
@@ -8,17 +10,22 @@
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
+#include "pages/orderPages/manageImagePage.h"
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
 #include "pages/transferList/transferListPage.h"
 #include "provider/common/appEvents.h"
+#include "provider/common/cloudDiskPictures.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
 #include "provider/transfer/transfersProvider.h"
+#include "provider/workspace/appWorkspaceServices.h"
+#include "provider/workspace/orderTransferRecorder.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
+#include "services/baiduDisk/baiduDiskManager.h"
 #include "services/constantData/constantUserId.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
@@ -34,6 +41,27 @@ template <typename Page> PageBuilder textPage() {
 }
 template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
     return [&shared](const RouteLocation &) -> QWidget * { return new Page(shared.get<Counter>()); };
+}
+
+// The picture workspace of the route's order on the run's services; its desktop (dialogs over
+// the page, pickers, clipboard) lives as long as the page.
+QWidget *createManageImagePage(const RouteLocation &location, Router &router, TypeRegistry &shared) {
+    AppEvents &events = shared.get<AppEvents>();
+    AppWorkspaceServices &services = AppWorkspaceServices::from(shared);
+    auto desktop = std::make_shared<AppWorkspaceDesktop>(events);
+    auto state = std::make_unique<ManageImagePageState>(
+        RouteParams::orderId(location), RouteParams::isBuyer(location),
+        ManageImagePageState::Services{*services.orders, *services.disk, *desktop,
+                                       TransfersProvider::from(shared), OrderTransferRecorder::from(shared),
+                                       events});
+    auto *page = new ManageImagePage(
+        std::move(state),
+        [](const QString &token) {
+            return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(token));
+        },
+        [&router] { router.back(); }, desktop);
+    desktop->setPage(page);
+    return page;
 }
 } // namespace
 
@@ -58,6 +86,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         QWidget *cards = page->grid()->viewport();
         QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
         return page;
+    });
+    table.setBuilder(u"/manageImage"_s, [&router, &shared](const RouteLocation &location) {
+        return createManageImagePage(location, router, shared);
     });
     table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
         return new ManageContentPage(RouteParams::status(location), BackendClient::shared(),
