@@ -6,7 +6,6 @@
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
 #include "pages/file/filePage.h"
-#include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
@@ -15,10 +14,18 @@
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
 #include "pages/transferList/transferListPage.h"
+#include "provider/calendar/calendarBackend.h"
+#include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
 #include "provider/common/cloudDiskPictures.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
+#include "provider/content/contentEditBackend.h"
+#include "provider/content/contentListBackend.h"
+#include "provider/content/editContentPageState.h"
+#include "provider/content/manageContentPageState.h"
+#include "provider/login/loginBackendImpl.h"
+#include "provider/order/manageOrderPageState.h"
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/appWorkspaceServices.h"
 #include "provider/workspace/orderTransferRecorder.h"
@@ -27,6 +34,7 @@
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/constantData/constantUserId.h"
+#include "services/getInfo/getOrderListServe.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -43,14 +51,23 @@ template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
     return [&shared](const RouteLocation &) -> QWidget * { return new Page(shared.get<Counter>()); };
 }
 
-// The picture workspace of the route's order on the run's services; its desktop (dialogs over
-// the page, pickers, clipboard) lives as long as the page.
-QWidget *createManageImagePage(const RouteLocation &location, Router &router, TypeRegistry &shared) {
+} // namespace
+
+LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
+                            LoginPageState::Captcha captcha) {
+    auto *page = new LoginPage(std::move(backend), std::move(captcha));
+    QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
+    return page;
+}
+
+ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistry &shared,
+                                       std::function<void()> goBack) {
     AppEvents &events = shared.get<AppEvents>();
     AppWorkspaceServices &services = AppWorkspaceServices::from(shared);
+    // The desktop (dialogs over the page, pickers, clipboard) lives as long as the page.
     auto desktop = std::make_shared<AppWorkspaceDesktop>(events);
     auto state = std::make_unique<ManageImagePageState>(
-        RouteParams::orderId(location), RouteParams::isBuyer(location),
+        orderId, isBuyer,
         ManageImagePageState::Services{*services.orders, *services.disk, *desktop,
                                        TransfersProvider::from(shared), OrderTransferRecorder::from(shared),
                                        events});
@@ -59,17 +76,33 @@ QWidget *createManageImagePage(const RouteLocation &location, Router &router, Ty
         [](const QString &token) {
             return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(token));
         },
-        [&router] { router.back(); }, desktop);
+        std::move(goBack), desktop);
     desktop->setPage(page);
     return page;
 }
-} // namespace
 
-LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha) {
-    auto *page = new LoginPage(std::move(backend), std::move(captcha));
-    QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
-    return page;
+ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
+                                       NetworkImageCache &images, AppEvents &events) {
+    auto *state = new ManageOrderPageState(source, [] { return ConstantUserId::currentUserId(); });
+    return new ManageOrderPage(state, statusCodes, images, events);
+}
+
+ManageContentPage *createManageContentPage(const QList<int> &statusCodes, BackendClient &client,
+                                           NetworkImageCache &images, AppEvents &events) {
+    auto *state = new ManageContentPageState(std::make_shared<BackendContentListBackend>(client));
+    return new ManageContentPage(state, statusCodes, images, events);
+}
+
+CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images) {
+    auto *state = new CalendarPageState(std::make_shared<AppCalendarBackend>(events), events, userId);
+    return new CalendarPage(state, images);
+}
+
+EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+                                       std::function<void()> goBack) {
+    auto *state =
+        new EditContentPageState(contentId, std::make_shared<AppContentEditBackend>(events), events);
+    return new EditContentPage(state, events, images, std::move(goBack));
 }
 
 void installAppPages(Router &router, TypeRegistry &shared) {
@@ -80,23 +113,26 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
         return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));
     });
-    table.setBuilder(u"/manageOrder"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
-        auto *page = new ManageOrderPage(RouteParams::status(location), events);
-        // The order list is drawn again whenever the transfer queue changes.
-        QWidget *cards = page->grid()->viewport();
-        QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
-        return page;
-    });
+    table.setBuilder(
+        u"/manageOrder"_s, [&events, &transfers, &shared](const RouteLocation &location) -> QWidget * {
+            auto *page = createManageOrderPage(RouteParams::status(location), shared.get<GetOrderListServe>(),
+                                               NetworkImages::shared(), events);
+            // The order list is drawn again whenever the transfer queue changes.
+            QWidget *cards = page->grid()->viewport();
+            QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
+            return page;
+        });
     table.setBuilder(u"/manageImage"_s, [&router, &shared](const RouteLocation &location) {
-        return createManageImagePage(location, router, shared);
+        return createManageImagePage(RouteParams::orderId(location), RouteParams::isBuyer(location), shared,
+                                     [&router] { router.back(); });
     });
     table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
-        return new ManageContentPage(RouteParams::status(location), BackendClient::shared(),
-                                     NetworkImages::shared(), events);
+        return createManageContentPage(RouteParams::status(location), BackendClient::shared(),
+                                       NetworkImages::shared(), events);
     });
     table.setBuilder(u"/editContent"_s, [&events, &router](const RouteLocation &location) -> QWidget * {
-        return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
-                                   [&router] { router.back(); });
+        return createEditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
+                                     [&router] { router.back(); });
     });
     table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
         return new TransferListPage(RouteParams::status(location), transfers, events);
@@ -104,7 +140,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
-        return new CalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
+        return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));

@@ -12,6 +12,7 @@
 #include "provider/common/cloudDiskPictures.h"
 #include "provider/workspace/manageImageTabModel.h"
 #include "services/baiduDisk/cloudDiskImageSource.h"
+#include "utils/taskUtils.h"
 
 #include <QAction>
 #include <QEvent>
@@ -124,8 +125,7 @@ ManageImagePage::ManageImagePage(std::unique_ptr<ManageImagePageState> state, Pi
     });
     showState();
 
-    auto loading = m_state->load();
-    Q_UNUSED(loading);
+    runFor(this, m_state->load());
 }
 
 ManageImagePage::~ManageImagePage() {
@@ -195,6 +195,7 @@ QWidget *ManageImagePage::buildTabBody(Tab tab) {
     tabViews.model = new ManageImageTabModel(*m_state, tab, this);
     auto *body = new QWidget;
     tabViews.stack = new QStackedLayout(body);
+    tabViews.stack->setContentsMargins(0, 8, 0, 0);
     tabViews.list = buildView(tab, false);
     tabViews.grid = buildView(tab, true);
     tabViews.empty = new MyProgressIndicator(body);
@@ -228,19 +229,14 @@ void ManageImagePage::buildToolbar() {
     connect(m_viewSwitch, &QPushButton::clicked, this, [this] { m_state->toggleGridView(); });
     connect(m_selectAll, &QPushButton::clicked, this, [this] { m_state->toggleAllSelected(); });
     connect(m_copyNames, &QPushButton::clicked, this, [this] { m_state->copyFileNames(); });
-    connect(m_upload, &QPushButton::clicked, this, [this] {
-        auto uploading = m_state->uploadOriginals();
-        Q_UNUSED(uploading);
-    });
+    connect(m_upload, &QPushButton::clicked, this, [this] { runFor(this, m_state->uploadOriginals()); });
 
     m_downloadMenu = new QMenu(this);
     m_downloadMenu->setObjectName(u"downloadMenu"_s);
     m_downloadMenu->setFixedWidth(menuWidth / 2 + 20);
     const auto addChoice = [this](const QString &text, bool fullResolution) {
-        connect(m_downloadMenu->addAction(text), &QAction::triggered, this, [this, fullResolution] {
-            auto downloading = m_state->downloadSelection(fullResolution);
-            Q_UNUSED(downloading);
-        });
+        connect(m_downloadMenu->addAction(text), &QAction::triggered, this,
+                [this, fullResolution] { runFor(this, m_state->downloadSelection(fullResolution)); });
     };
     addChoice(u"下载样图"_s, false);
     addChoice(u"下载原图"_s, true);
@@ -340,10 +336,8 @@ void ManageImagePage::fillMenu(Tab tab, int row) {
         return;
     for (const ManageImagePageState::MenuEntry &entry : m_state->menuEntries(tab, row)) {
         const ManageImagePageState::MenuAction action = entry.action;
-        connect(m_menu->addAction(entry.text), &QAction::triggered, this, [this, tab, row, action] {
-            auto running = m_state->triggerMenu(tab, row, action);
-            Q_UNUSED(running);
-        });
+        connect(m_menu->addAction(entry.text), &QAction::triggered, this,
+                [this, tab, row, action] { runFor(this, m_state->triggerMenu(tab, row, action)); });
     }
 }
 

@@ -10,8 +10,12 @@
 #include "services/storage/storage.h"
 #include "utils/typeRegistry.h"
 
+#include <QCoro/QCoroSignal>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -129,7 +133,9 @@ QCoro::Task<void> OrderTransferRecorder::record(qint64 orderId, std::optional<Ba
     OrderImageRecordServe::OriginalPic pic;
     pic.url = url.value_or(QString());
     pic.compressedImgUrl = compressedUrl.value_or(QString());
-    pic.size = std::llround(double(task.imgSize) / 1024.0);
+    // The record's own size counts progress by then; the uploaded original has the bytes.
+    const qint64 bytes = picture && picture->oriFile ? picture->oriFile->size : QFileInfo(task.path).size();
+    pic.size = std::llround(double(bytes) / 1024.0);
     pic.width = int(task.imgWidth);
     pic.height = int(task.imgHeight);
     pic.localPath = task.path;
@@ -139,13 +145,17 @@ QCoro::Task<void> OrderTransferRecorder::record(qint64 orderId, std::optional<Ba
     if (!self)
         co_return;
     m_writing.remove(task.id);
+    if (id > 0) {
+        remember(task.id);
+        m_uncounted.insert(task.id);
+    }
+    emit writeEnded();
     if (id <= 0) {
         // The file stays on the disk and is listed at the next load; the record waits for a retry.
         LoggerManager::instance().warning(u"原图记录未创建：订单 "_s + QString::number(orderId) + u"，"_s +
                                           task.title);
         co_return;
     }
-    remember(task.id);
     emit originalRecorded(orderId, picture, task);
 }
 
@@ -153,11 +163,25 @@ QCoro::Task<void> OrderTransferRecorder::batchDone(QList<TransfersModel> batch) 
     if (batch.isEmpty() || !isOrderOriginal(batch.first()))
         co_return;
     const QPointer<OrderTransferRecorder> self(this);
-    const std::shared_ptr<WorkspaceChat> chat = m_chat;
+    const auto writing = [this, &batch] {
+        return std::any_of(batch.begin(), batch.end(),
+                           [this](const TransfersModel &task) { return m_writing.contains(task.id); });
+    };
+    while (self && writing()) {
+        auto ended = qCoro(this, &OrderTransferRecorder::writeEnded);
+        co_await ended;
+    }
+    if (!self)
+        co_return;
+    int count = 0;
+    for (const TransfersModel &task : batch)
+        count += m_uncounted.remove(task.id) ? 1 : 0;
     const qint64 orderId = batch.first().orderId;
-    const int count = int(batch.size());
-    auto send = chat->sendGroupMessage(orderGroupId(orderId), batchMessage(count));
-    co_await send;
+    if (count > 0) {
+        const std::shared_ptr<WorkspaceChat> chat = m_chat;
+        auto send = chat->sendGroupMessage(orderGroupId(orderId), batchMessage(count));
+        co_await send;
+    }
     if (self)
         emit originalBatchDone(orderId, count);
 }

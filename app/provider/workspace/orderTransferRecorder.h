@@ -26,8 +26,9 @@ class WorkspaceOrders;
 // to do. One for the run (from()), so a transfer that ends while no workspace is open counts too;
 // an open workspace follows the signals.
 //
-// A transfer gets at most one record: the ids of transfers whose record was written are kept
-// (in storage when a store is given), so a retried or repeated upload never writes another.
+// The chat message counts the originals of the batch that got their record, so a batch that
+// failed says nothing. A transfer gets at most one record: the ids of transfers whose record was written are
+// kept (in storage when a store is given), so a retried or repeated upload never writes another.
 class OrderTransferRecorder : public QObject {
     Q_OBJECT
 public:
@@ -62,8 +63,11 @@ signals:
     // for a bucket upload).
     void originalRecorded(qint64 orderId, const std::optional<BaiduImageFile> &picture,
                           const TransfersModel &task);
-    // A batch of originals of `orderId` ended and the chat group was told.
+    // A batch of originals of `orderId` ended; `count` of them got their record now (and the
+    // chat group was told when there were any).
     void originalBatchDone(qint64 orderId, int count);
+    // A record write ended, written or not (a batch's end waits for its own).
+    void writeEnded();
 
 private:
     QCoro::Task<void> record(qint64 orderId, std::optional<BaiduImageFile> picture,
@@ -79,6 +83,8 @@ private:
     IdStore m_store;
     QSet<QString> m_recorded;
     QStringList m_recordedOrder;
-    // Records being written now, so a second report of the same transfer waits its turn.
+    // Records being written now, so a second report of the same transfer writes nothing.
     QSet<QString> m_writing;
+    // Recorded and not yet counted by the end of their batch.
+    QSet<QString> m_uncounted;
 };
