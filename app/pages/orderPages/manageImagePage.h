@@ -54,6 +54,8 @@ public:
     // The menu of the picture last right-clicked (empty on "已选").
     QMenu *contextMenu() const { return m_menu; }
     PictureViewerDialog *viewer() const;
+    // The thumbnails of the order's disk; none until the state knows the disk's token.
+    CloudDiskPictures *pictures() const { return m_pictures.get(); }
 
     // The viewer of `tab`'s pictures from `row` on.
     void showFullScreenPic(Tab tab, int row);
