@@ -33,6 +33,7 @@
 #include "router/router.h"
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
 #include "services/getInfo/getOrderListServe.h"
 #include "services/txim/tximCore.h"
@@ -73,8 +74,8 @@ ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistr
                                        events});
     auto *page = new ManageImagePage(
         std::move(state),
-        [](const QString &token) {
-            return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(token));
+        [&clients = CloudDiskClients::from(shared)](const QString &token) {
+            return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(clients, token));
         },
         std::move(goBack), desktop);
     desktop->setPage(page);
@@ -152,8 +153,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/recycle"_s, textPage<RecyclePage>());
 
     router.setFrameBuilder([&shared, &events, &transfers]() -> RouteFrame * {
-        NavigationServices &services = shared.getOr<NavigationServices>(
-            [&events, &transfers] { return std::make_unique<AppNavigationServices>(events, transfers); });
+        NavigationServices &services = shared.getOr<NavigationServices>([&shared, &events, &transfers] {
+            return std::make_unique<AppNavigationServices>(events, transfers, CloudDiskClients::from(shared));
+        });
         return new NavigationPage(events, services, HostHandles::current().frame);
     });
 }

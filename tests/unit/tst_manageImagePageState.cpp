@@ -4,12 +4,14 @@
 #include "provider/workspace/orderTransferRecorder.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
+#include "utils/manageImageUtils.h"
 
 #include "testEnvironment.h"
 #include "workspaceFakes.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +55,10 @@ struct Workspace {
     QSignalSpy successes{&events, &AppEvents::successToastRequested};
     std::unique_ptr<ManageImagePageState> state;
 
-    explicit Workspace(bool isBuyer = false) {
+    ManualClock &clock;
+
+    explicit Workspace(ManualClock &manualClock, bool isBuyer = false)
+        : clock(manualClock) {
         orders.phase = OnlyOrderPhaseData{6, 6, 1};
         ServiceLimitData quota;
         quota.originalLimit = 3;
@@ -63,10 +68,17 @@ struct Workspace {
     void open(bool isBuyer) {
         state = std::make_unique<ManageImagePageState>(
             kOrder, isBuyer,
-            ManageImagePageState::Services{orders, disk, desktop, transfers, recorder, events},
-            ManageImagePageState::Options{0});
+            ManageImagePageState::Services{orders, disk, desktop, transfers, recorder, events});
     }
-    void load() { QCoro::waitFor(state->load()); }
+    // Runs `task` to its end, stepping the clock through the tab refreshes' delays.
+    template <typename T> T settle(QCoro::Task<T> task) {
+        for (int step = 0; step < 20 && !task.isReady(); ++step) {
+            clock.advance(ManageImagePageState::refreshDelayMs);
+            QCoreApplication::processEvents();
+        }
+        return QCoro::waitFor(std::move(task));
+    }
+    void load() { settle(state->load()); }
     QString lastError() const { return errors.isEmpty() ? QString() : errors.last().at(0).toString(); }
     int rowOf(Tab tab, const QString &name) const { return int(namesOf(state->tabItems(tab)).indexOf(name)); }
 };
@@ -97,10 +109,31 @@ private slots:
         QVERIFY(!ManageImagePageState::isBuyerFromRoute(u"1"_s));
     }
 
+    // A path that is no folder is never handed to the file manager.
+    void openFolderRefusesWhatIsNoFolder_data() {
+        QTest::addColumn<bool>("isFile");
+        QTest::newRow("missing") << false;
+        QTest::newRow("a file") << true;
+    }
+    void openFolderRefusesWhatIsNoFolder() {
+        QFETCH(bool, isFile);
+        const QString path = m_dir.filePath(u"not-a-folder"_s);
+        QFile::remove(path);
+        if (isFile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        AppEvents events;
+        QSignalSpy errors(&events, &AppEvents::errorToastRequested);
+        QVERIFY(!ManageImageUtils::openFolder(events, path));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), u"打开文件夹时发生错误: 文件夹不存在 "_s + path);
+    }
+
     // The listing sorted into stages: history folders of both trees left out, originals matched by
     // base name, a copy without an original without one.
     void listingSortsStages() {
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.disk.addPicture(kDir, u"已推荐原图"_s, u"b.jpg"_s);
         w.disk.addPicture(kDir, u"顾客初选"_s, u"c.jpg"_s);
@@ -135,7 +168,7 @@ private slots:
     }
 
     void emptyOrderShowsEmptyTexts() {
-        Workspace w;
+        Workspace w(m_clock);
         QVERIFY(w.state->tabLoading(Tab::Originals));
         w.load();
         for (const Tab tab : {Tab::Originals, Tab::Picked, Tab::Refined})
@@ -156,7 +189,7 @@ private slots:
         QFETCH(bool, token);
         QFETCH(bool, order);
         QFETCH(QString, toast);
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         if (!token)
             w.orders.token.reset();
@@ -169,21 +202,49 @@ private slots:
         QVERIFY(w.state->loadIdle());
     }
 
-    // A second load within 500 ms is dropped.
+    // A load while one runs, or within 500 ms of the last start, is dropped.
     void loadGuard() {
-        Workspace w;
-        w.load();
-        w.load();
+        Workspace w(m_clock);
+        auto first = w.state->load();
+        auto second = w.state->load();
+        QVERIFY(second.isReady());
+        w.settle(std::move(first));
         QCOMPARE(w.orders.tokenReads, 1);
-        m_clock.advance(501);
+
+        w.orders.token.reset(); // a load that ends at once
+        m_clock.advance(600);
         w.load();
         QCOMPARE(w.orders.tokenReads, 2);
+        m_clock.advance(400);
+        w.load();
+        QCOMPARE(w.orders.tokenReads, 2);
+        m_clock.advance(101);
+        w.load();
+        QCOMPARE(w.orders.tokenReads, 3);
+    }
+
+    // The tabs are rebuilt one second after the folders were read.
+    void tabsWaitOneSecond() {
+        Workspace w(m_clock);
+        w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
+        w.disk.addPicture(kDir, u"待精修"_s, u"d.jpg"_s);
+        auto loading = w.state->load();
+        QCOMPARE(w.state->images(Stage::Unprocessed).size(), 1);
+        m_clock.advance(999);
+        QCoreApplication::processEvents();
+        QVERIFY(w.state->originalsTabItems().isEmpty());
+        QVERIFY(w.state->tabItems(Tab::Picked).isEmpty());
+        m_clock.advance(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.state->originalsTabItems().size(), 1);
+        QCOMPARE(w.state->tabItems(Tab::Picked).size(), 1);
+        w.settle(std::move(loading));
     }
 
     // 120 unprocessed pictures come 50, 100, 120; a trigger within 500 ms and a fourth one
     // release nothing.
     void unprocessedPagesOf50() {
-        Workspace w;
+        Workspace w(m_clock);
         for (int i = 0; i < 120; ++i)
             w.disk.addPicture(kDir, u"未处理原图"_s, numbered(i));
         w.load();
@@ -213,7 +274,7 @@ private slots:
     // 70 picks: 50 at first, the other 20 once the unprocessed are all out, so every pick can be
     // seen and withdrawn.
     void picksBeyond50AreReleased() {
-        Workspace w;
+        Workspace w(m_clock);
         for (int i = 0; i < 30; ++i)
             w.disk.addPicture(kDir, u"未处理原图"_s, numbered(i));
         for (int i = 100; i < 170; ++i)
@@ -228,7 +289,7 @@ private slots:
     }
 
     void labels() {
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"已推荐原图"_s, u"b.jpg"_s);
         w.disk.addPicture(kDir, u"顾客初选"_s, u"c.jpg"_s);
         w.disk.addPicture(kDir, u"已精修"_s, u"e.jpg"_s);
@@ -275,7 +336,7 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, name);
         QFETCH(QStringList, entries);
-        Workspace w(buyer);
+        Workspace w(m_clock, buyer);
         w.orders.limit = 3;
         for (const auto &[folder, file] : {std::pair{u"未处理原图"_s, u"a.jpg"_s},
                                            {u"已推荐原图"_s, u"b.jpg"_s},
@@ -293,7 +354,7 @@ private slots:
     }
 
     void selectionAndCopiedNames() {
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"b.jpg"_s);
         w.disk.addPicture(kDir, u"待精修"_s, u"d.jpg"_s);
@@ -341,12 +402,12 @@ private slots:
         QFETCH(int, action);
         QFETCH(QString, to);
         QFETCH(int, toStage);
-        Workspace w(buyer);
+        Workspace w(m_clock, buyer);
         w.disk.addPicture(kDir, from, u"a.jpg"_s);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"other.jpg"_s);
         w.load();
         const int row = w.rowOf(Tab::Originals, u"a.jpg"_s);
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, row, MenuAction(action)));
+        w.settle(w.state->triggerMenu(Tab::Originals, row, MenuAction(action)));
 
         QCOMPARE(w.lastError(), QString());
         QVERIFY(w.disk.namesIn(kDir, u"原图"_s, to).contains(u"a.jpg"_s));
@@ -370,12 +431,12 @@ private slots:
     // A move the disk refuses (another device moved the file) leaves the picture where it was,
     // says so and reads the stages again.
     void refusedMoveStaysPut() {
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.load();
         w.disk.refused.insert(u"/apps/Tarnwick/42_小林/压缩/未处理原图/a.jpg"_s);
         const int listings = w.disk.listings;
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Recommend));
+        w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Recommend));
         QCOMPARE(w.lastError(), u"操作失败，请重试"_s);
         QCOMPARE(w.disk.listings, listings + 1);
         QVERIFY(w.state->shown(Stage::Recommended).isEmpty());
@@ -386,10 +447,10 @@ private slots:
 
     // A picture without an original cannot move: nothing is asked of the disk.
     void pictureWithoutOriginalCannotMove() {
-        Workspace w(true);
+        Workspace w(m_clock, true);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s, false);
         w.load();
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Pick));
+        w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Pick));
         QCOMPARE(w.lastError(), u"操作失败，请重试"_s);
         QVERIFY(w.disk.moveCalls.isEmpty());
         QCOMPARE(namesOf(w.state->shown(Stage::Unprocessed)), QStringList{u"a.jpg"_s});
@@ -397,11 +458,11 @@ private slots:
 
     // The confirm's second step never runs after its first failed.
     void confirmStopsWhenPickFails() {
-        Workspace w(true);
+        Workspace w(m_clock, true);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.load();
         w.disk.refused.insert(u"/apps/Tarnwick/42_小林/原图/未处理原图/a.jpg"_s);
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, 0, MenuAction::ConfirmRefine));
+        w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::ConfirmRefine));
         QCOMPARE(w.disk.moveCalls.size(), 1);
         QCOMPARE(w.lastError(), u"操作失败，请重试"_s);
         QVERIFY(w.disk.namesIn(kDir, u"压缩"_s, u"待精修"_s).isEmpty());
@@ -423,14 +484,14 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(bool, asked);
         QFETCH(bool, moved);
-        Workspace w(true);
+        Workspace w(m_clock, true);
         for (int i = 0; i < awaiting; ++i)
             w.disk.addPicture(kDir, u"待精修"_s, numbered(i));
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.desktop.confirmAnswer = answer;
         w.load();
         QCOMPARE(w.state->refineQuota(), 3);
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, 0, MenuAction::ConfirmRefine));
+        w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::ConfirmRefine));
         QCOMPARE(w.desktop.confirmations.size(), asked ? 1 : 0);
         if (asked)
             QCOMPARE(w.desktop.confirmations.at(0),
@@ -444,12 +505,12 @@ private slots:
 
     // Withdrawing the pick of a picture recommended before puts it into "未处理原图".
     void withdrawnPickOfRecommendedGoesToUnprocessed() {
-        Workspace w(true);
+        Workspace w(m_clock, true);
         w.disk.addPicture(kDir, u"已推荐原图"_s, u"a.jpg"_s);
         w.load();
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Pick));
+        w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Pick));
         const int row = w.rowOf(Tab::Originals, u"a.jpg"_s);
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, row, MenuAction::WithdrawPick));
+        w.settle(w.state->triggerMenu(Tab::Originals, row, MenuAction::WithdrawPick));
         QCOMPARE(w.disk.namesIn(kDir, u"原图"_s, u"未处理原图"_s), QStringList{u"a.jpg"_s});
         QCOMPARE(w.disk.namesIn(kDir, u"压缩"_s, u"未处理原图"_s), QStringList{u"a.jpg"_s});
         QVERIFY(w.disk.namesIn(kDir, u"压缩"_s, u"已推荐原图"_s).isEmpty());
@@ -473,7 +534,7 @@ private slots:
         QFETCH(int, buyerPhase);
         QFETCH(QString, folder);
         QFETCH(int, expected);
-        Workspace w(true);
+        Workspace w(m_clock, true);
         w.orders.phase = OnlyOrderPhaseData{buyerPhase, buyerPhase, 1};
         if (!folder.isEmpty())
             w.disk.addPicture(kDir, folder, u"a.jpg"_s);
@@ -500,13 +561,13 @@ private slots:
         QFETCH(bool, full);
         QFETCH(QString, tree);
         QFETCH(bool, watermark);
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.load();
         w.desktop.saveFile = u"/home/me/pictures/a.jpg"_s;
         QSignalSpy done(&w.transfers, &TransfersProvider::downloadFinished);
-        QCoro::waitFor(w.state->triggerMenu(Tab::Originals, 0,
-                                            full ? MenuAction::DownloadFull : MenuAction::DownloadSample));
+        w.settle(w.state->triggerMenu(Tab::Originals, 0,
+                                      full ? MenuAction::DownloadFull : MenuAction::DownloadSample));
         QCOMPARE(w.desktop.dialogTitles, QStringList{u"请选择保存文件目录"_s});
         QCOMPARE(w.desktop.downloadToasts, 1);
         QTRY_COMPARE(w.transferBackend->downloads.size(), 1);
@@ -527,7 +588,7 @@ private slots:
     // The "下载" button takes the selected recommended and unprocessed pictures, never picks; a
     // full-resolution download skips pictures without an original and says how many.
     void batchDownload() {
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"bare.jpg"_s, false);
         w.disk.addPicture(kDir, u"已推荐原图"_s, u"b.jpg"_s);
@@ -536,7 +597,7 @@ private slots:
         w.state->toggleAllSelected();
         QCOMPARE(w.state->selection().count(), 4);
         w.desktop.folder = u"/home/me/out"_s;
-        QCoro::waitFor(w.state->downloadSelection(true));
+        w.settle(w.state->downloadSelection(true));
         QCOMPARE(w.lastError(), u"1张图片没有原图，已跳过"_s);
         QTRY_COMPARE(w.transferBackend->downloads.size(), 2);
         QStringList saved;
@@ -551,19 +612,19 @@ private slots:
     }
 
     void batchDownloadWithNothingSelected() {
-        Workspace w;
+        Workspace w(m_clock);
         w.disk.addPicture(kDir, u"顾客初选"_s, u"c.jpg"_s);
         w.load();
         w.state->toggleAllSelected();
-        QCoro::waitFor(w.state->downloadSelection(false));
+        w.settle(w.state->downloadSelection(false));
         QCOMPARE(w.lastError(), u"请先选择要下载的图片"_s);
         QVERIFY(w.desktop.dialogTitles.isEmpty());
     }
 
     void nothingPickedForUpload() {
-        Workspace w;
+        Workspace w(m_clock);
         w.load();
-        QCoro::waitFor(w.state->uploadOriginals());
+        w.settle(w.state->uploadOriginals());
         QCOMPARE(w.lastError(), u"尚未选择图片"_s);
         QVERIFY(w.transfers.transferList().isEmpty());
     }
@@ -571,13 +632,13 @@ private slots:
     // A batch of 7 originals: 7 records with the order's id, the picture in the counts at once,
     // the phase 5 → 6 once, and "我上传了7张原图，请查收" in the order's group.
     void uploadBatch() {
-        Workspace w;
+        Workspace w(m_clock);
         w.orders.phase = OnlyOrderPhaseData{5, 5, 1};
         w.load();
         QCOMPARE(w.state->sellerPhase(), 5);
         for (int i = 0; i < 7; ++i)
             w.desktop.picked.append(workspaceUploadRecord(kOrder, kDir, u"/local/"_s + numbered(i)));
-        QCoro::waitFor(w.state->uploadOriginals());
+        w.settle(w.state->uploadOriginals());
         QTRY_COMPARE(w.chat->sent.size(), 1);
         QCOMPARE(w.chat->sent.at(0), (std::pair{u"@MLRD#42"_s, u"我上传了7张原图，请查收"_s}));
         QCOMPARE(w.orders.records.size(), 7);
@@ -595,7 +656,7 @@ private slots:
     // An upload retried from the transfer list runs without the workspace's callbacks; its record
     // is written all the same, and only once, also when the same upload finishes again.
     void retriedUploadIsRecordedOnce() {
-        Workspace w;
+        Workspace w(m_clock);
         w.load();
         TransfersModel task = workspaceUploadRecord(kOrder, kDir, u"/local/x.jpg"_s);
         w.transferBackend->failingUploads.insert(task.path);
@@ -626,7 +687,7 @@ private slots:
     // An upload that finishes while no workspace is open gets its record; the workspace opened
     // later shows the picture from the disk.
     void uploadWithoutWorkspace() {
-        Workspace w;
+        Workspace w(m_clock);
         w.state.reset();
         QCoro::waitFor(w.transfers.startUploadTask({workspaceUploadRecord(kOrder, kDir, u"/local/y.jpg"_s)}));
         QCOMPARE(w.orders.records.size(), 1);

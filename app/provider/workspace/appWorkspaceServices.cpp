@@ -2,6 +2,7 @@
 
 #include "provider/common/appEvents.h"
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/txim/tximCore.h"
@@ -52,13 +53,15 @@ QCoro::Task<qint64> AppWorkspaceOrders::createOneOriginalPicLog(qint64 orderId,
     return OrderPicManage::createOneOriginalPicLog(orderId, std::move(pic));
 }
 
-AppWorkspaceCloudDisk::AppWorkspaceCloudDisk() = default;
+AppWorkspaceCloudDisk::AppWorkspaceCloudDisk(CloudDiskClients &clients)
+    : m_clients(clients) {}
+
 AppWorkspaceCloudDisk::~AppWorkspaceCloudDisk() = default;
 
 std::shared_ptr<BaiduDiskManager> AppWorkspaceCloudDisk::manager(const QString &accessToken) {
     std::shared_ptr<BaiduDiskManager> &entry = m_managers[accessToken];
     if (!entry)
-        entry = std::make_shared<BaiduDiskManager>(accessToken);
+        entry = std::make_shared<BaiduDiskManager>(m_clients, accessToken);
     return entry;
 }
 
@@ -111,7 +114,7 @@ AppWorkspaceServices &AppWorkspaceServices::from(TypeRegistry &shared) {
         im::ImManager &sdk = TximCore::from(shared).sdk();
         auto services = std::make_unique<AppWorkspaceServices>();
         services->orders = std::make_shared<AppWorkspaceOrders>(events);
-        services->disk = std::make_shared<AppWorkspaceCloudDisk>();
+        services->disk = std::make_shared<AppWorkspaceCloudDisk>(CloudDiskClients::from(shared));
         services->chat = std::make_shared<AppWorkspaceChat>(sdk, events);
         return services;
     });

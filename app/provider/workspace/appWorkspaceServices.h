@@ -10,6 +10,7 @@
 
 class AppEvents;
 class BaiduDiskManager;
+class CloudDiskClients;
 class TypeRegistry;
 namespace im {
 class ImManager;
@@ -43,7 +44,8 @@ public:
     static constexpr int listingPageSize = 2000;
     static constexpr int maxListingPages = 50;
 
-    AppWorkspaceCloudDisk();
+    // `clients` makes the managers' clients and must outlive the object.
+    explicit AppWorkspaceCloudDisk(CloudDiskClients &clients);
     ~AppWorkspaceCloudDisk() override;
 
     QCoro::Task<bool> checkOrderFolders(QString accessToken, QString orderDirName) override;
@@ -55,6 +57,7 @@ public:
 private:
     std::shared_ptr<BaiduDiskManager> manager(const QString &accessToken);
 
+    CloudDiskClients &m_clients;
     QHash<QString, std::shared_ptr<BaiduDiskManager>> m_managers;
 };
 

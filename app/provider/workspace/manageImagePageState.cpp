@@ -7,13 +7,13 @@
 #include "provider/workspace/workspaceOrders.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "utils/clock.h"
+#include "utils/clockTimer.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 
@@ -56,15 +56,10 @@ BaiduImageDirType dirTypeOf(ManageImagePageState::Stage stage) {
 } // namespace
 
 ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Services services, QObject *parent)
-    : ManageImagePageState(orderId, isBuyer, services, Options{}, parent) {}
-
-ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Services services, Options options,
-                                           QObject *parent)
     : QObject(parent)
     , m_orderId(orderId)
     , m_isBuyer(isBuyer)
-    , m_services(services)
-    , m_options(options) {
+    , m_services(services) {
     connect(&m_services.transfers, &TransfersProvider::changed, this,
             &ManageImagePageState::transfersChanged);
     connect(&m_services.transfers, &TransfersProvider::downloadFinished, this,
@@ -443,10 +438,11 @@ QCoro::Task<void> ManageImagePageState::readFolders() {
 }
 
 QCoro::Task<void> ManageImagePageState::waitRefreshDelay() {
-    QTimer timer;
+    ClockTimer timer;
     timer.setSingleShot(true);
-    timer.start(m_options.refreshDelayMs);
-    co_await timer;
+    auto fired = qCoro(&timer, &ClockTimer::timeout);
+    timer.start(refreshDelayMs);
+    co_await fired;
 }
 
 QCoro::Task<void> ManageImagePageState::refreshOriginalPage() {

@@ -77,20 +77,15 @@ public:
         OrderTransferRecorder &uploads;
         AppEvents &events;
     };
-    struct Options {
-        // The wait before a tab is rebuilt.
-        int refreshDelayMs = 1000;
-    };
-
     static constexpr int pageSize = 50;
+    // The wait (Clock) before a tab is rebuilt.
+    static constexpr int refreshDelayMs = 1000;
     static constexpr int loadGuardMs = 500;
     static constexpr int releaseGuardMs = 500;
     static constexpr int scrollTriggerPx = 10;
     static constexpr int listingLimit = 2000;
 
     ManageImagePageState(qint64 orderId, bool isBuyer, Services services, QObject *parent = nullptr);
-    ManageImagePageState(qint64 orderId, bool isBuyer, Services services, Options options,
-                         QObject *parent = nullptr);
     ~ManageImagePageState() override;
 
     // The route's "order_id" (0 when it does not parse) and "is_buyer" ("true" only).
@@ -243,7 +238,6 @@ private:
     qint64 m_orderId;
     bool m_isBuyer;
     Services m_services;
-    Options m_options;
     std::optional<SimpleOrderInfoData> m_orderInfo;
     QString m_diskAccessToken;
     std::array<QList<BaiduImageFile>, stageCount> m_images;
