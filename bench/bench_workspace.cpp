@@ -18,6 +18,7 @@
 #include "provider/workspace/manageImagePageState.h"
 #include "sandboxProcess.h"
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 #include "services/init/initAppConfig.h"
@@ -235,7 +236,7 @@ int main(int argc, char **argv) {
 
     QElapsedTimer seeding;
     seeding.start();
-    BaiduDiskManager disk(diskToken);
+    BaiduDiskManager disk(CloudDiskClients::from(shared), diskToken);
     QDir files(home.filePath(u"files"_s));
     files.mkpath(u"."_s);
     const int seedFailures = QCoro::waitFor(seed(disk, orderDir, pictures, files, 8));

@@ -11,6 +11,7 @@
 #include "provider/workspace/manageImageTabModel.h"
 #include "provider/workspace/orderTransferRecorder.h"
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "utils/clock.h"
 
 #include "testEnvironment.h"
@@ -55,6 +56,8 @@ signals:
     void released();
 };
 
+ManualClock *testClock = nullptr;
+
 constexpr qint64 kOrder = 42;
 const QString kDir = u"42_小林"_s;
 
@@ -74,6 +77,7 @@ struct Workspace {
                                    std::shared_ptr<WorkspaceOrders>(&orders, [](WorkspaceOrders *) {}),
                                    std::make_shared<FakeWorkspaceChat>(),
                                    std::shared_ptr<WorkspaceCloudDisk>(&disk, [](WorkspaceCloudDisk *) {})};
+    CloudDiskClients clients;
     std::unique_ptr<ManageImagePage> page;
     int backs = 0;
 
@@ -91,22 +95,29 @@ struct Workspace {
     ManageImagePage &open(bool isBuyer = false) {
         auto state = std::make_unique<ManageImagePageState>(
             kOrder, isBuyer,
-            ManageImagePageState::Services{orders, disk, desktop, transfers, recorder, events},
-            ManageImagePageState::Options{0});
+            ManageImagePageState::Services{orders, disk, desktop, transfers, recorder, events});
         // Thumbnails from a disk nobody answers for: placeholders, which is all these tests need.
         page = std::make_unique<ManageImagePage>(
             std::move(state),
-            [](const QString &token) {
-                return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(token));
+            [this](const QString &token) {
+                return std::make_unique<CloudDiskPictures>(
+                    std::make_shared<BaiduDiskManager>(clients, token));
             },
             [this] { ++backs; });
         page->resize(1100, 700);
         page->show();
         (void)QTest::qWaitForWindowExposed(page.get());
-        (void)QTest::qWaitFor(
-            [this] { return page->state().loadIdle() && !page->state().orderDirName().isEmpty(); });
-        QCoreApplication::processEvents();
+        settle();
         return *page;
+    }
+    // Lets the load and the tab refreshes run to their end, stepping the clock through their
+    // delays.
+    void settle() {
+        for (int step = 0; step < 10; ++step) {
+            QCoreApplication::processEvents();
+            testClock->advance(ManageImagePageState::refreshDelayMs);
+        }
+        QCoreApplication::processEvents();
     }
     QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
     QListView *view(Tab tab) const { return page->currentView(tab); }
@@ -149,7 +160,10 @@ class ManageImagePageTest : public QObject {
     ManualClock m_clock{QDateTime(QDate(2025, 6, 1), QTime(10, 0)).toMSecsSinceEpoch()};
 
 private slots:
-    void initTestCase() { Clock::install(&m_clock); }
+    void initTestCase() {
+        testClock = &m_clock;
+        Clock::install(&m_clock);
+    }
     void cleanupTestCase() { Clock::install(nullptr); }
     void init() { m_clock.advance(10'000); }
 
