@@ -20,7 +20,8 @@ int ManageImageGridDelegate::columnCount(int viewportWidth) {
 
 QSize ManageImageGridDelegate::gridSize(int viewportWidth) {
     const int columns = columnCount(viewportWidth);
-    const int step = qMax(24, viewportWidth / columns);
+    // A pixel to spare: a row exactly as wide as the viewport wraps its last cell.
+    const int step = qMax(24, (viewportWidth - 1) / columns);
     const qreal width = step - columnGap;
     return {step, int(std::round(width / widthToHeight))};
 }
