@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -272,7 +273,10 @@ bool ManageImagePage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ManageImagePage::relayoutGrid(QListView *grid) {
-    const QSize step = ManageImageGridDelegate::gridSize(grid->viewport()->width());
+    // The view wraps its rows within its width less a scroll bar, shown or not.
+    const int barWidth =
+        grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
+    const QSize step = ManageImageGridDelegate::gridSize(grid->maximumViewportSize().width() - barWidth);
     if (step == grid->gridSize())
         return;
     m_gridDelegate->setGridSize(step);
