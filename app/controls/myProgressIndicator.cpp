@@ -1,48 +1,57 @@
 #include "controls/myProgressIndicator.h"
 
-#include "controls/dialogs/pickedImagesDialog.h"
 #include "controls/theme.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 MyProgressIndicator::MyProgressIndicator(QWidget *parent)
     : QWidget(parent)
-    , m_ring(new ProcessingMark(this))
-    , m_text(new QLabel(this)) {
-    setObjectName(u"emptyIndicator"_s);
-    m_ring->setObjectName(u"loadingRing"_s);
-    m_text->setObjectName(u"emptyText"_s);
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setStyleSheet(
-        u"color: %1; font-size: 14px;"_s.arg(QColor::fromRgba(Theme::secondaryText).name()));
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(m_ring, 0, Qt::AlignCenter);
-    layout->addWidget(m_text, 0, Qt::AlignCenter);
-    layout->addStretch();
-    showLoading();
+    , m_turn(new QTimer(this)) {
+    setObjectName(u"myProgressIndicator"_s);
+    m_turn->setInterval(40);
+    connect(m_turn, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 12) % 360;
+        update();
+    });
+    m_turn->start();
 }
 
-void MyProgressIndicator::showLoading() {
-    m_text->hide();
-    m_ring->setKind(ProcessingMark::Kind::Spinner);
-    m_ring->show();
+QString MyProgressIndicator::noMoreText() {
+    return u"—  宝，暂时没有更多数据了  —"_s;
 }
 
-void MyProgressIndicator::showText(const QString &text) {
-    m_ring->setKind(ProcessingMark::Kind::None);
-    m_ring->hide();
-    m_text->setText(text);
-    m_text->show();
+void MyProgressIndicator::setLoading(bool loading) {
+    m_loading = loading;
+    loading ? m_turn->start() : m_turn->stop();
+    update();
 }
 
-bool MyProgressIndicator::isLoading() const {
-    return m_ring->kind() == ProcessingMark::Kind::Spinner;
+void MyProgressIndicator::setText(const QString &text) {
+    m_text = text;
+    update();
 }
 
-QString MyProgressIndicator::text() const {
-    return m_text->isHidden() ? QString() : m_text->text();
+QSize MyProgressIndicator::sizeHint() const {
+    return {240, 80};
+}
+
+void MyProgressIndicator::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_loading) {
+        painter.setPen(QColor::fromRgba(Theme::secondaryText));
+        painter.setFont(Theme::font(10));
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+        return;
+    }
+    const QRectF ring(width() / 2.0 - ringSide / 2.0, height() / 2.0 - ringSide / 2.0, ringSide, ringSide);
+    painter.setPen(QPen(QColor(255, 255, 255, 40), 3));
+    painter.drawEllipse(ring);
+    QPen arc(QColor::fromRgba(Theme::accent), 3);
+    arc.setCapStyle(Qt::RoundCap);
+    painter.setPen(arc);
+    painter.drawArc(ring, -m_angle * 16, 90 * 16);
 }

@@ -67,71 +67,80 @@ QCoro::Task<qint64> FakeWorkspaceOrders::createOneOriginalPicLog(qint64 orderId,
     co_return nextRecordId++;
 }
 
-netdisk::CloudDiskFile FakeWorkspaceDisk::add(const QString &orderDir, const QString &variant,
-                                              const QString &folder, const QString &name, qint64 size) {
+namespace {
+
+netdisk::CloudDiskFile fileOf(const FakeCloudDisk::Entry &entry) {
     netdisk::CloudDiskFile file;
-    file.fsId = nextFsId++;
-    file.path = kApp + orderDir + u'/' + variant + u'/' + folder + u'/' + name;
-    file.serverFilename = name;
-    file.size = size;
-    file.localCtime = 1'700'000'000;
-    files.insert(file.path, file);
+    file.fsId = entry.fsId;
+    file.path = entry.path;
+    file.serverFilename = entry.path.section(u'/', -1);
+    file.size = entry.size;
+    file.category = entry.category;
     return file;
 }
 
-void FakeWorkspaceDisk::addPicture(const QString &orderDir, const QString &folder, const QString &name,
+} // namespace
+
+WorkspaceTestDisk::WorkspaceTestDisk()
+    : m_fake(std::make_shared<FakeCloudDisk>()) {
+    netdisk::Endpoints endpoints;
+    endpoints.apiBaseUrl = QUrl(u"https://disk.invalid/"_s);
+    endpoints.uploadBaseUrl = QUrl(u"https://upload.invalid/"_s);
+    m_clients = std::make_unique<CloudDiskClients>(endpoints, m_fake);
+    m_disk = std::make_unique<AppWorkspaceCloudDisk>(*m_clients);
+}
+
+WorkspaceTestDisk::~WorkspaceTestDisk() {
+    m_fake->release();
+}
+
+WorkspaceCloudDisk &WorkspaceTestDisk::disk() {
+    return *m_disk;
+}
+
+QString WorkspaceTestDisk::pathOf(const QString &orderDir, const QString &variant, const QString &folder,
+                                  const QString &name) {
+    return kApp + orderDir + u'/' + variant + u'/' + folder + u'/' + name;
+}
+
+netdisk::CloudDiskFile WorkspaceTestDisk::add(const QString &orderDir, const QString &variant,
+                                              const QString &folder, const QString &name, qint64 size) {
+    return fileOf(m_fake->addFile(pathOf(orderDir, variant, folder, name), size));
+}
+
+void WorkspaceTestDisk::addPicture(const QString &orderDir, const QString &folder, const QString &name,
                                    bool withOriginal) {
     if (withOriginal)
         add(orderDir, u"原图"_s, folder, name, 4'096'000);
     add(orderDir, u"压缩"_s, folder, name, 300'000);
 }
 
-QStringList FakeWorkspaceDisk::namesIn(const QString &orderDir, const QString &variant,
+QStringList WorkspaceTestDisk::namesIn(const QString &orderDir, const QString &variant,
                                        const QString &folder) const {
     const QString dir = kApp + orderDir + u'/' + variant + u'/' + folder;
     QStringList names;
-    for (const netdisk::CloudDiskFile &file : files) {
-        if (parentOf(file.path) == dir)
-            names.append(file.serverFilename);
+    for (const QString &path : m_fake->pathsUnder(dir)) {
+        const std::optional<FakeCloudDisk::Entry> entry = m_fake->find(path);
+        if (parentOf(path) == dir && entry && !entry->isDir)
+            names.append(path.section(u'/', -1));
     }
     names.sort();
     return names;
 }
 
-QCoro::Task<bool> FakeWorkspaceDisk::checkOrderFolders(QString, QString) {
-    co_return true;
+std::optional<netdisk::CloudDiskFile> WorkspaceTestDisk::find(const QString &path) const {
+    const std::optional<FakeCloudDisk::Entry> entry = m_fake->find(path);
+    if (!entry)
+        return std::nullopt;
+    return fileOf(*entry);
 }
 
-QCoro::Task<QList<netdisk::CloudDiskFile>> FakeWorkspaceDisk::listOrderFiles(QString, QString orderDirName) {
-    ++listings;
-    QList<netdisk::CloudDiskFile> list;
-    const QString prefix = kApp + orderDirName + u'/';
-    for (const netdisk::CloudDiskFile &file : files) {
-        if (file.path.startsWith(prefix))
-            list.append(file);
-    }
-    co_return list;
+int WorkspaceTestDisk::listings() const {
+    return m_fake->calls(u"imagelist"_s);
 }
 
-QCoro::Task<bool> FakeWorkspaceDisk::moveFiles(QString, QList<netdisk::MoveItem> moves) {
-    moveCalls.append(moves);
-    bool all = true;
-    for (const netdisk::MoveItem &move : moves) {
-        if (refused.contains(move.path) || !files.contains(move.path)) {
-            all = false;
-            continue;
-        }
-        netdisk::CloudDiskFile file = files.take(move.path);
-        file.path = move.dest + u'/' + move.newname;
-        file.serverFilename = move.newname;
-        files.insert(file.path, file);
-    }
-    co_return all;
-}
-
-QCoro::Task<void> FakeWorkspaceDisk::forgetQueuedDownload(QString key, int kind, QString path) {
-    forgotten.append({key, kind, path});
-    co_return;
+int WorkspaceTestDisk::moves() const {
+    return m_fake->calls(u"filemanager"_s);
 }
 
 QCoro::Task<QList<TransfersModel>>
@@ -208,10 +217,7 @@ QCoro::Task<std::optional<qint64>> FakeWorkspaceTransfers::orderSeller(qint64) {
 
 QCoro::Task<std::optional<CloudDiskFile>> FakeWorkspaceTransfers::findCloudDiskFile(QString, QString path,
                                                                                     std::optional<qint64>) {
-    const auto found = m_disk.files.constFind(path);
-    if (found == m_disk.files.constEnd())
-        co_return std::nullopt;
-    co_return *found;
+    co_return m_disk.find(path);
 }
 
 TransfersModel workspaceUploadRecord(qint64 orderId, const QString &orderDir, const QString &path) {

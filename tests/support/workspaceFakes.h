@@ -1,10 +1,14 @@
 #pragma once
 
 #include "provider/transfer/transferBackend.h"
+#include "provider/workspace/appWorkspaceServices.h"
 #include "provider/workspace/workspaceChat.h"
 #include "provider/workspace/workspaceCloudDisk.h"
 #include "provider/workspace/workspaceDesktop.h"
 #include "provider/workspace/workspaceOrders.h"
+#include "services/baiduDisk/cloudDiskClients.h"
+
+#include "fakeCloudDisk.h"
 
 #include <QHash>
 #include <QList>
@@ -14,12 +18,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The picture workspace's outside world in memory: an order backend, a cloud disk that holds
-// files by path and moves them like the real one (a missing source refuses the whole move), the
-// desktop's dialogs answering from fields, a chat that keeps what was sent, and transfers that
-// put uploads onto that disk and keep the downloads asked for.
+// The picture workspace's outside world in memory: an order backend, the real cloud-disk services
+// over the in-memory disk, the desktop's dialogs answering from fields, a chat that keeps what was
+// sent, and transfers that put uploads onto that disk and keep the downloads asked for.
 
 class FakeWorkspaceOrders : public WorkspaceOrders {
 public:
@@ -49,31 +53,34 @@ public:
                                                 OrderImageRecordServe::OriginalPic pic) override;
 };
 
-class FakeWorkspaceDisk : public WorkspaceCloudDisk {
+// The workspace's real cloud disk (AppWorkspaceCloudDisk, BaiduDiskManager) over the in-memory
+// disk, with helpers that put pictures on it and look into its folders.
+class WorkspaceTestDisk {
 public:
-    // Absolute path → file.
-    QMap<QString, netdisk::CloudDiskFile> files;
-    qint64 nextFsId = 1000;
-    // Every path whose move is refused (as if another device had moved it).
-    QSet<QString> refused;
-    QList<QList<netdisk::MoveItem>> moveCalls;
-    QList<std::tuple<QString, int, QString>> forgotten;
-    int listings = 0;
+    WorkspaceTestDisk();
+    ~WorkspaceTestDisk();
 
-    // Adds "/apps/Tarnwick/<dir>/<variant>/<folder>/<name>".
+    FakeCloudDisk &fake() { return *m_fake; }
+    WorkspaceCloudDisk &disk();
+
+    // "/apps/Tarnwick/<dir>/<variant>/<folder>/<name>".
+    static QString pathOf(const QString &orderDir, const QString &variant, const QString &folder,
+                          const QString &name);
     netdisk::CloudDiskFile add(const QString &orderDir, const QString &variant, const QString &folder,
                                const QString &name, qint64 size = 2048);
     // Both files of a picture in `folder`; without the original when `withOriginal` is false.
     void addPicture(const QString &orderDir, const QString &folder, const QString &name,
                     bool withOriginal = true);
-    // The names in one folder of one tree.
+    // The names in one folder of one tree, sorted.
     QStringList namesIn(const QString &orderDir, const QString &variant, const QString &folder) const;
+    std::optional<netdisk::CloudDiskFile> find(const QString &path) const;
+    int listings() const;
+    int moves() const;
 
-    QCoro::Task<bool> checkOrderFolders(QString accessToken, QString orderDirName) override;
-    QCoro::Task<QList<netdisk::CloudDiskFile>> listOrderFiles(QString accessToken,
-                                                              QString orderDirName) override;
-    QCoro::Task<bool> moveFiles(QString accessToken, QList<netdisk::MoveItem> moves) override;
-    QCoro::Task<void> forgetQueuedDownload(QString key, int kind, QString path) override;
+private:
+    std::shared_ptr<FakeCloudDisk> m_fake;
+    std::unique_ptr<CloudDiskClients> m_clients;
+    std::unique_ptr<AppWorkspaceCloudDisk> m_disk;
 };
 
 class FakeWorkspaceDesktop : public WorkspaceDesktop {
@@ -112,7 +119,7 @@ public:
         QString savePath;
     };
 
-    explicit FakeWorkspaceTransfers(FakeWorkspaceDisk &disk)
+    explicit FakeWorkspaceTransfers(WorkspaceTestDisk &disk)
         : m_disk(disk) {}
 
     QList<Download> downloads;
@@ -134,7 +141,7 @@ public:
                                                                 std::optional<qint64> fsId) override;
 
 private:
-    FakeWorkspaceDisk &m_disk;
+    WorkspaceTestDisk &m_disk;
 };
 
 // One cloud-disk upload record of order `orderId` for the local `path`, as the picker makes it.

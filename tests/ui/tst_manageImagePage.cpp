@@ -68,15 +68,15 @@ QString numbered(int i) {
 // A workspace page over in-memory services, shown offscreen at a desktop size.
 struct Workspace {
     FakeWorkspaceOrders orders;
-    FakeWorkspaceDisk disk;
+    WorkspaceTestDisk disk;
     FakeWorkspaceDesktop desktop;
     std::shared_ptr<FakeWorkspaceTransfers> transferBackend = std::make_shared<FakeWorkspaceTransfers>(disk);
     AppEvents events;
     TransfersProvider transfers{events, transferBackend};
-    OrderTransferRecorder recorder{transfers,
-                                   std::shared_ptr<WorkspaceOrders>(&orders, [](WorkspaceOrders *) {}),
-                                   std::make_shared<FakeWorkspaceChat>(),
-                                   std::shared_ptr<WorkspaceCloudDisk>(&disk, [](WorkspaceCloudDisk *) {})};
+    OrderTransferRecorder recorder{
+        transfers, std::shared_ptr<WorkspaceOrders>(&orders, [](WorkspaceOrders *) {}),
+        std::make_shared<FakeWorkspaceChat>(),
+        std::shared_ptr<WorkspaceCloudDisk>(&disk.disk(), [](WorkspaceCloudDisk *) {})};
     CloudDiskClients clients;
     std::unique_ptr<ManageImagePage> page;
     int backs = 0;
@@ -95,7 +95,7 @@ struct Workspace {
     ManageImagePage &open(bool isBuyer = false) {
         auto state = std::make_unique<ManageImagePageState>(
             kOrder, isBuyer,
-            ManageImagePageState::Services{orders, disk, desktop, transfers, recorder, events});
+            ManageImagePageState::Services{orders, disk.disk(), desktop, transfers, recorder, events});
         // Thumbnails from a disk nobody answers for: placeholders, which is all these tests need.
         page = std::make_unique<ManageImagePage>(
             std::move(state),

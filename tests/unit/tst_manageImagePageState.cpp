@@ -2,6 +2,7 @@
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/manageImagePageState.h"
 #include "provider/workspace/orderTransferRecorder.h"
+#include "services/constantData/constantTransferList.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
 #include "utils/manageImageUtils.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,15 +44,15 @@ QStringList namesOf(const QList<BaiduImageFile> &list) {
 // One workspace over in-memory services.
 struct Workspace {
     FakeWorkspaceOrders orders;
-    FakeWorkspaceDisk disk;
+    WorkspaceTestDisk disk;
     FakeWorkspaceDesktop desktop;
     std::shared_ptr<FakeWorkspaceTransfers> transferBackend = std::make_shared<FakeWorkspaceTransfers>(disk);
     AppEvents events;
     TransfersProvider transfers{events, transferBackend};
     std::shared_ptr<FakeWorkspaceChat> chat = std::make_shared<FakeWorkspaceChat>();
-    OrderTransferRecorder recorder{transfers,
-                                   std::shared_ptr<WorkspaceOrders>(&orders, [](WorkspaceOrders *) {}), chat,
-                                   std::shared_ptr<WorkspaceCloudDisk>(&disk, [](WorkspaceCloudDisk *) {})};
+    OrderTransferRecorder recorder{
+        transfers, std::shared_ptr<WorkspaceOrders>(&orders, [](WorkspaceOrders *) {}), chat,
+        std::shared_ptr<WorkspaceCloudDisk>(&disk.disk(), [](WorkspaceCloudDisk *) {})};
     QSignalSpy errors{&events, &AppEvents::errorToastRequested};
     QSignalSpy successes{&events, &AppEvents::successToastRequested};
     std::unique_ptr<ManageImagePageState> state;
@@ -68,7 +70,7 @@ struct Workspace {
     void open(bool isBuyer) {
         state = std::make_unique<ManageImagePageState>(
             kOrder, isBuyer,
-            ManageImagePageState::Services{orders, disk, desktop, transfers, recorder, events});
+            ManageImagePageState::Services{orders, disk.disk(), desktop, transfers, recorder, events});
     }
     // Runs `task` to its end, stepping the clock through the tab refreshes' delays.
     template <typename T> T settle(QCoro::Task<T> task) {
@@ -197,7 +199,7 @@ private slots:
             w.orders.order.reset();
         w.load();
         QCOMPARE(w.lastError(), toast);
-        QCOMPARE(w.disk.listings, 0);
+        QCOMPARE(w.disk.listings(), 0);
         QVERIFY(w.state->originalsTabItems().isEmpty());
         QVERIFY(w.state->loadIdle());
     }
@@ -269,6 +271,22 @@ private slots:
         w.state->onScrolled(Tab::Originals, 995, 1000);
         QCOMPARE(w.state->originalsTabItems().size(), 120);
         QCOMPARE(namesOf(w.state->originalsTabItems()).last(), numbered(119));
+    }
+
+    // A picture recommended from the first page does not push one of the next page out of reach.
+    void movedPictureShiftsNothingOut() {
+        Workspace w(m_clock);
+        for (int i = 0; i < 60; ++i)
+            w.disk.addPicture(kDir, u"未处理原图"_s, numbered(i));
+        w.load();
+        w.settle(w.state->triggerMenu(Tab::Originals, w.rowOf(Tab::Originals, numbered(0)),
+                                      MenuAction::Recommend));
+        QCOMPARE(w.lastError(), QString());
+        m_clock.advance(600);
+        w.state->onScrolled(Tab::Originals, 995, 1000);
+        QCOMPARE(w.state->shown(Stage::Unprocessed).size(), 59);
+        QVERIFY(namesOf(w.state->originalsTabItems()).contains(numbered(50)));
+        QVERIFY(!w.state->hasMore(Stage::Unprocessed));
     }
 
     // 70 picks: 50 at first, the other 20 once the unprocessed are all out, so every pick can be
@@ -434,11 +452,11 @@ private slots:
         Workspace w(m_clock);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.load();
-        w.disk.refused.insert(u"/apps/Tarnwick/42_小林/压缩/未处理原图/a.jpg"_s);
-        const int listings = w.disk.listings;
+        w.disk.fake().refuse(u"/apps/Tarnwick/42_小林/压缩/未处理原图/a.jpg"_s, -9);
+        const int listings = w.disk.listings();
         w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Recommend));
         QCOMPARE(w.lastError(), u"操作失败，请重试"_s);
-        QCOMPARE(w.disk.listings, listings + 1);
+        QCOMPARE(w.disk.listings(), listings + 1);
         QVERIFY(w.state->shown(Stage::Recommended).isEmpty());
         QVERIFY(w.state->labels(w.state->originalsTabItems().at(0)).isEmpty());
         // The re-read shows what the disk holds: the copy still unprocessed.
@@ -452,7 +470,7 @@ private slots:
         w.load();
         w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Pick));
         QCOMPARE(w.lastError(), u"操作失败，请重试"_s);
-        QVERIFY(w.disk.moveCalls.isEmpty());
+        QCOMPARE(w.disk.moves(), 0);
         QCOMPARE(namesOf(w.state->shown(Stage::Unprocessed)), QStringList{u"a.jpg"_s});
     }
 
@@ -461,9 +479,9 @@ private slots:
         Workspace w(m_clock, true);
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.load();
-        w.disk.refused.insert(u"/apps/Tarnwick/42_小林/原图/未处理原图/a.jpg"_s);
+        w.disk.fake().refuse(u"/apps/Tarnwick/42_小林/原图/未处理原图/a.jpg"_s, -9);
         w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::ConfirmRefine));
-        QCOMPARE(w.disk.moveCalls.size(), 1);
+        QCOMPARE(w.disk.moves(), 1);
         QCOMPARE(w.lastError(), u"操作失败，请重试"_s);
         QVERIFY(w.disk.namesIn(kDir, u"压缩"_s, u"待精修"_s).isEmpty());
         QVERIFY(w.state->tabItems(Tab::Picked).isEmpty());
@@ -498,7 +516,7 @@ private slots:
                      u"确认精修后不可修改不可撤销，您确定选中该图用于精修吗？"_s);
         else
             QCOMPARE(w.lastError(), u"精修额度已满，请前往APP端付款扩容"_s);
-        QCOMPARE(w.disk.moveCalls.isEmpty(), !moved);
+        QCOMPARE(w.disk.moves() == 0, !moved);
         QCOMPARE(w.state->tabItems(Tab::Picked).size(), awaiting + (moved ? 1 : 0));
         QCOMPARE(namesOf(w.state->originalsTabItems()).contains(u"a.jpg"_s), !moved);
     }
@@ -565,6 +583,10 @@ private slots:
         w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
         w.load();
         w.desktop.saveFile = u"/home/me/pictures/a.jpg"_s;
+        const QString queued = ConstantDownloadingList::listKey(u"@MLRD#42"_s, 1);
+        QVERIFY(QCoro::waitFor(Storage::instance().setData(
+            queued, QJsonArray::fromStringList({u"/apps/Tarnwick/42_小林/"_s + tree + u"/未处理原图/a.jpg"_s,
+                                                u"/elsewhere.jpg"_s}))));
         QSignalSpy done(&w.transfers, &TransfersProvider::downloadFinished);
         w.settle(w.state->triggerMenu(Tab::Originals, 0,
                                       full ? MenuAction::DownloadFull : MenuAction::DownloadSample));
@@ -576,12 +598,10 @@ private slots:
         QCOMPARE(download.watermark, watermark);
         QCOMPARE(download.savePath, u"/home/me/pictures/a.jpg"_s);
         QTRY_COMPARE(done.size(), 1);
-        // The finished download leaves the queue and the stored list of downloads still to do.
+        // The finished download leaves the queue and the order's stored list of downloads still
+        // to do.
         QVERIFY(w.state->originalDownloads().isEmpty());
-        QTRY_COMPARE(w.disk.forgotten.size(), 1);
-        QCOMPARE(std::get<0>(w.disk.forgotten.at(0)), u"@MLRD#42"_s);
-        QCOMPARE(std::get<1>(w.disk.forgotten.at(0)), 1);
-        QCOMPARE(std::get<2>(w.disk.forgotten.at(0)), download.file.path);
+        QTRY_COMPARE(Storage::instance().getData(queued), QJsonValue(QJsonArray{u"/elsewhere.jpg"_s}));
         QTRY_COMPARE(w.successes.last().at(0).toString(), u"下载完成"_s);
     }
 
@@ -609,6 +629,26 @@ private slots:
         QCOMPARE(saved, (QStringList{u"/home/me/out/a.jpg"_s, u"/home/me/out/b.jpg"_s}));
         // The pick stays selected; the ones taken are not any more.
         QCOMPARE(w.state->selection().count(), 1);
+    }
+
+    // A name the disk gives is saved directly inside the chosen folder, or not at all.
+    void downloadNamesStayInTheFolder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved"); // empty: refused
+        QTest::newRow("plain") << u"a.jpg"_s << u"/home/me/out/a.jpg"_s;
+        QTest::newRow("device name") << u"con.jpg"_s << u"/home/me/out/_con.jpg"_s;
+        QTest::newRow("parent") << u".."_s << QString();
+    }
+    void downloadNamesStayInTheFolder() {
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        Workspace w(m_clock);
+        BaiduImageFile picture;
+        picture.file.fsId = 5;
+        picture.file.path = u"/apps/Tarnwick/42_小林/压缩/未处理原图/"_s + name;
+        const std::optional<TransfersModel> record =
+            w.state->downloadRecord(picture, false, false, u"/home/me/out"_s);
+        QCOMPARE(record ? record->savePath : QString(), saved);
     }
 
     void batchDownloadWithNothingSelected() {
@@ -651,6 +691,10 @@ private slots:
         QCOMPARE(w.orders.phaseUpdates, (QList<std::pair<qint64, int>>{{kOrder, 6}}));
         QCOMPARE(w.state->tabTitle(Tab::Originals), u"原图    7张"_s);
         QVERIFY(w.state->pendingOriginalUploads().value().isEmpty());
+        // Counted at once, listed with the tab refresh the batch's end asks for.
+        QVERIFY(w.state->originalsTabItems().isEmpty());
+        m_clock.advance(ManageImagePageState::refreshDelayMs);
+        QTRY_COMPARE(w.state->originalsTabItems().size(), 7);
     }
 
     // An upload retried from the transfer list runs without the workspace's callbacks; its record

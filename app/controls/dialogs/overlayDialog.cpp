@@ -76,6 +76,10 @@ int OverlayDialog::contentWidthLimit(int preferred) const {
     return qBound(120, room, preferred);
 }
 
+void OverlayDialog::setCardAlignment(Qt::Alignment alignment) {
+    layout()->setAlignment(m_card, alignment);
+}
+
 void OverlayDialog::setCardColor(const QColor &color) {
     m_cardColor = color;
     update();
@@ -83,6 +87,15 @@ void OverlayDialog::setCardColor(const QColor &color) {
 
 void OverlayDialog::setCardRadius(int radius) {
     m_cardRadius = radius;
+    update();
+}
+
+void OverlayDialog::setEdgeToEdge() {
+    m_edgeToEdge = true;
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->itemAt(0)->setAlignment({});
+    layout()->invalidate();
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
     update();
 }
 
@@ -142,6 +155,10 @@ bool OverlayDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void OverlayDialog::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (m_edgeToEdge) {
+        painter.fillRect(rect(), m_cardColor);
+        return;
+    }
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
     CardPainter::paintCard(painter, QRectF(m_card->geometry()), m_cardRadius, m_cardColor, 18, 90);
 }

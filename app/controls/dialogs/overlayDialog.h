@@ -28,7 +28,13 @@ public:
     QWidget *card() const { return m_card; }
     QVBoxLayout *cardLayout() const { return m_cardLayout; }
     void setCardColor(const QColor &color);
+    // Where the card sits in the window: the middle unless told otherwise (the bottom sheets of
+    // the script editor sit at the bottom edge, as wide as the window).
+    void setCardAlignment(Qt::Alignment alignment);
     void setCardRadius(int radius);
+    // The card fills the whole window in its colour, with no dimmed surroundings and no margins
+    // (full-window dialogs such as the image editor).
+    void setEdgeToEdge();
 
     std::optional<bool> answer() const { return m_answer; }
 
@@ -60,6 +66,7 @@ private:
     QVBoxLayout *m_cardLayout = nullptr;
     QColor m_cardColor;
     int m_cardRadius = 12;
+    bool m_edgeToEdge = false;
     bool m_barrierDismissible = true;
     bool m_finished = false;
     std::optional<bool> m_answer;

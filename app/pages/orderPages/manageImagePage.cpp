@@ -310,10 +310,8 @@ void ManageImagePage::showState() {
         m_tabs->setTabTitle(int(tab), m_state->tabTitle(tab));
         TabViews &tabViews = views(tab);
         if (tabViews.model->rowCount() == 0) {
-            if (m_state->tabLoading(tab))
-                tabViews.empty->showLoading();
-            else
-                tabViews.empty->showText(ManageImagePageState::emptyText(tab));
+            tabViews.empty->setText(ManageImagePageState::emptyText(tab));
+            tabViews.empty->setLoading(m_state->tabLoading(tab));
             tabViews.stack->setCurrentWidget(tabViews.empty);
         } else {
             tabViews.stack->setCurrentIndex(m_state->isGridView() ? 1 : 0);

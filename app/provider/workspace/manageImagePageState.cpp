@@ -1,5 +1,6 @@
 #include "provider/workspace/manageImagePageState.h"
 
+#include "netdisk/safeFileName.h"
 #include "provider/common/appEvents.h"
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/orderTransferRecorder.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <QCoro/QCoroSignal>
 
@@ -505,15 +507,8 @@ void ManageImagePageState::rebuildOriginalsTab() {
 }
 
 void ManageImagePageState::releaseUnprocessedPage() {
-    const QList<BaiduImageFile> &all = images(Stage::Unprocessed);
-    QList<BaiduImageFile> &shownList = m_shown[index(Stage::Unprocessed)];
-    if (!hasMore(Stage::Unprocessed))
-        return;
-    const qsizetype end = std::min<qsizetype>(qsizetype(m_originalsPage) * pageSize, all.size());
-    for (qsizetype i = qsizetype(m_originalsPage - 1) * pageSize; i < end; ++i)
-        shownList.append(all.at(i));
-    if (shownList.size() >= all.size())
-        m_hasMore[index(Stage::Unprocessed)] = false;
+    if (hasMore(Stage::Unprocessed))
+        releasePage(Stage::Unprocessed, m_originalsPage, nullptr);
 }
 
 void ManageImagePageState::releaseRecommended() {
@@ -523,18 +518,11 @@ void ManageImagePageState::releaseRecommended() {
 }
 
 void ManageImagePageState::releasePickedPage() {
-    const QList<BaiduImageFile> &all = images(Stage::Picked);
-    QList<BaiduImageFile> &shownList = m_shown[index(Stage::Picked)];
-    if (all.isEmpty())
+    if (images(Stage::Picked).isEmpty())
         m_hasMore[index(Stage::Picked)] = false;
-    if (!hasMore(Stage::Picked))
-        return;
     // Picks are released by pages like the unprocessed pictures, so that none is out of reach.
-    const qsizetype end = std::min<qsizetype>(qsizetype(m_pickedPage) * pageSize, all.size());
-    for (qsizetype i = qsizetype(m_pickedPage - 1) * pageSize; i < end; ++i)
-        shownList.append(all.at(i));
-    if (shownList.size() >= all.size())
-        m_hasMore[index(Stage::Picked)] = false;
+    if (hasMore(Stage::Picked))
+        releasePage(Stage::Picked, m_pickedPage, nullptr);
 }
 
 void ManageImagePageState::releaseToRefine() {
@@ -547,19 +535,31 @@ void ManageImagePageState::releaseToRefine() {
 }
 
 void ManageImagePageState::releaseRefinedPage() {
-    const QList<BaiduImageFile> &all = images(Stage::Refined);
-    QList<BaiduImageFile> &shownList = m_shown[index(Stage::Refined)];
-    if (all.isEmpty())
+    if (images(Stage::Refined).isEmpty())
         m_hasMore[index(Stage::Refined)] = false;
-    if (!hasMore(Stage::Refined))
-        return;
-    const qsizetype end = std::min<qsizetype>(qsizetype(m_refinedPage) * pageSize, all.size());
-    for (qsizetype i = qsizetype(m_refinedPage - 1) * pageSize; i < end; ++i) {
+    if (hasMore(Stage::Refined))
+        releasePage(Stage::Refined, m_refinedPage, &m_refinedTab);
+}
+
+void ManageImagePageState::releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto) {
+    const QList<BaiduImageFile> &all = images(stage);
+    QList<BaiduImageFile> &shownList = m_shown[index(stage)];
+    // The next pictures not shown yet rather than the page's positions: a picture moved out of
+    // the stage meanwhile would otherwise shift one of the next page out of reach.
+    QSet<qint64> shownIds;
+    for (const BaiduImageFile &picture : std::as_const(shownList))
+        shownIds.insert(picture.file.fsId);
+    int added = 0;
+    for (qsizetype i = 0; i < all.size() && added < pageSize && page > 0; ++i) {
+        if (shownIds.contains(all.at(i).file.fsId))
+            continue;
         shownList.append(all.at(i));
-        m_refinedTab.append(all.at(i));
+        if (alsoInto)
+            alsoInto->append(all.at(i));
+        ++added;
     }
     if (shownList.size() >= all.size())
-        m_hasMore[index(Stage::Refined)] = false;
+        m_hasMore[index(stage)] = false;
 }
 
 void ManageImagePageState::releaseNextOriginals() {
@@ -849,8 +849,14 @@ void ManageImagePageState::onOriginalRecorded(qint64 orderId, const std::optiona
 QCoro::Task<void> ManageImagePageState::onOriginalBatchDone(qint64 orderId) {
     if (orderId != m_orderId)
         co_return;
+    const QPointer<ManageImagePageState> self(this);
     auto task = checkOrderPhase();
     co_await task;
+    // The batch's pictures are counted already; the refresh lists them.
+    if (!self)
+        co_return;
+    auto refresh = refreshOriginalPage();
+    co_await refresh;
 }
 
 // ---- downloads ----
@@ -861,6 +867,10 @@ std::optional<TransfersModel> ManageImagePageState::downloadRecord(const BaiduIm
     if (fullResolution && !picture.oriFile)
         return std::nullopt;
     const CloudDiskFile &file = fullResolution ? *picture.oriFile : picture.file;
+    // The disk names the file; it is saved directly inside the chosen folder or not at all.
+    const QString savePath = netdisk::safeLocalPath(folder, fileNameOf(file.path));
+    if (savePath.isEmpty())
+        return std::nullopt;
     const qint64 idFsId = fullResolution ? picture.file.fsId : (picture.oriFile ? picture.oriFile->fsId : 0);
     const QString name = fileNameOf(file.path);
     TransfersModel record;
@@ -870,7 +880,7 @@ std::optional<TransfersModel> ManageImagePageState::downloadRecord(const BaiduIm
     record.title = name;
     record.path = file.path;
     record.compressedImgUrl = file.path;
-    record.savePath = folder + u'/' + name;
+    record.savePath = savePath;
     record.status = TransferStatus::waiting;
     record.imgSize = 1;
     record.imgWidth = 1;
@@ -890,19 +900,27 @@ std::optional<TransfersModel> ManageImagePageState::downloadRecord(const BaiduIm
 
 void ManageImagePageState::startDownloads(int side, bool fullResolution, const QString &folder) {
     QList<TransfersModel> records;
-    int skipped = 0;
+    QList<BaiduImageFile> kept;
+    int withoutOriginal = 0;
+    int unusableName = 0;
     QList<BaiduImageFile> &queue = m_downloads[side];
     for (const BaiduImageFile &picture : std::as_const(queue)) {
-        if (std::optional<TransfersModel> record = downloadRecord(picture, fullResolution, side == 1, folder))
+        if (std::optional<TransfersModel> record =
+                downloadRecord(picture, fullResolution, side == 1, folder)) {
             records.append(*record);
-        else
-            ++skipped;
+            kept.append(picture);
+        } else if (fullResolution && !picture.oriFile) {
+            ++withoutOriginal;
+        } else {
+            ++unusableName;
+        }
     }
-    if (skipped > 0) {
-        // Without an original there is nothing to fetch at full resolution: those leave the queue.
-        queue.removeIf([](const BaiduImageFile &picture) { return !picture.oriFile; });
-        m_services.events.showErrorToast(QString::number(skipped) + u"张图片没有原图，已跳过"_s);
-    }
+    // What cannot be fetched leaves the queue, and the user learns how many.
+    queue = kept;
+    if (withoutOriginal > 0)
+        m_services.events.showErrorToast(QString::number(withoutOriginal) + u"张图片没有原图，已跳过"_s);
+    if (unusableName > 0)
+        m_services.events.showErrorToast(QString::number(unusableName) + u"张图片的文件名无法保存，已跳过"_s);
     if (records.isEmpty())
         return;
     const QPointer<ManageImagePageState> self(this);

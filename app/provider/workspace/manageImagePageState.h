@@ -190,8 +190,9 @@ public:
     // Starts the queued downloads of one side into `folder`.
     void downloadOriginalPic(bool fullResolution, const QString &folder);
     void downloadRefinedPic(bool fullResolution, const QString &folder);
-    // The transfer record of one queued picture; nothing for a full-resolution download of a
-    // picture without an original.
+    // The transfer record of one queued picture, saved under its file name directly inside
+    // `folder`; nothing for a full-resolution download of a picture without an original, or for
+    // a name that cannot be a local file name.
     std::optional<TransfersModel> downloadRecord(const BaiduImageFile &picture, bool fullResolution,
                                                  bool refinedSide, const QString &folder) const;
 
@@ -218,6 +219,9 @@ private:
     void releasePickedPage();
     void releaseToRefine();
     void releaseRefinedPage();
+    // The next page of `stage` (page `page`, from 1) into its shown list (and into `alsoInto`);
+    // the stage has no more once all are shown.
+    void releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto);
     QCoro::Task<void> readPublicRefinedPics();
     QCoro::Task<void> readLifePhoto();
     QCoro::Task<void> readReworkLimit();
