@@ -24,6 +24,7 @@
 #include "services/init/initAppConfig.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/storage.h"
+#include "skippingClock.h"
 #include "utils/clock.h"
 #include "utils/typeRegistry.h"
 
@@ -57,20 +58,6 @@ namespace {
 
 QTextStream out(stdout);
 using BenchSupport::rssKb;
-
-// Real time, plus what the benchmark skips instead of sleeping through the 500 ms release guard
-// at the end of the grid.
-class SkippingClock final : public Clock {
-public:
-    qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch() + m_skipped; }
-    void singleShot(qint64 ms, const QObject *context, std::function<void()> fn) const override {
-        SystemClock().singleShot(ms, context, std::move(fn));
-    }
-    void skip(qint64 ms) { m_skipped += ms; }
-
-private:
-    qint64 m_skipped = 0;
-};
 
 // The longest gaps between the ticks of a 4 ms timer: what the UI thread did in one go.
 class Heartbeat {
