@@ -9,6 +9,7 @@
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "utils/clock.h"
 #include "utils/clockTimer.h"
+#include "utils/taskUtils.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -69,10 +70,7 @@ ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Service
     connect(&m_services.uploads, &OrderTransferRecorder::originalRecorded, this,
             &ManageImagePageState::onOriginalRecorded);
     connect(&m_services.uploads, &OrderTransferRecorder::originalBatchDone, this,
-            [this](qint64 orderId, int) {
-                auto task = onOriginalBatchDone(orderId);
-                Q_UNUSED(task);
-            });
+            [this](qint64 orderId, int) { runFor(this, onOriginalBatchDone(orderId)); });
     connect(&m_selection, &SelectionSet::changed, this, &ManageImagePageState::stateChanged);
 }
 
@@ -651,12 +649,11 @@ QCoro::Task<void> ManageImagePageState::readQuota() {
 }
 
 QCoro::Task<void> ManageImagePageState::setPhase(int phase) {
-    const QPointer<ManageImagePageState> self(this);
+    // The local phase follows whether or not the backend takes the update, and at once, so the
+    // next recorded upload of a batch asks for no second update.
+    m_sellerPhase = phase;
     auto task = m_services.orders.updatePhases(m_orderId, phase);
     co_await task;
-    // The local phase follows whether or not the backend took the update.
-    if (self)
-        m_sellerPhase = phase;
 }
 
 QCoro::Task<void> ManageImagePageState::checkOrderPhase() {
@@ -824,8 +821,7 @@ QCoro::Task<void> ManageImagePageState::uploadOriginals() {
     }
     // The queue runs the batch on its own; what each finished upload means comes back through
     // the recorder's signals, also for retries.
-    auto run = m_services.transfers.startUploadTask(std::move(tasks));
-    Q_UNUSED(run);
+    runFor(&m_services.transfers, m_services.transfers.startUploadTask(std::move(tasks)));
 }
 
 void ManageImagePageState::onOriginalRecorded(qint64 orderId, const std::optional<BaiduImageFile> &picture,
@@ -840,10 +836,8 @@ void ManageImagePageState::onOriginalRecorded(qint64 orderId, const std::optiona
         m_shown[index(Stage::Unprocessed)].append(*picture);
     }
     emit stateChanged();
-    if (m_sellerPhase == OrderPhase::awaitingOriginals) {
-        auto update = setPhase(OrderPhase::awaitingSelection);
-        Q_UNUSED(update);
-    }
+    if (m_sellerPhase == OrderPhase::awaitingOriginals)
+        runFor(this, setPhase(OrderPhase::awaitingSelection));
 }
 
 QCoro::Task<void> ManageImagePageState::onOriginalBatchDone(qint64 orderId) {
@@ -934,7 +928,7 @@ void ManageImagePageState::startDownloads(int side, bool fullResolution, const Q
             co_return;
         },
         {}, sellerId);
-    Q_UNUSED(run);
+    runFor(&m_services.transfers, std::move(run));
 }
 
 void ManageImagePageState::downloadOriginalPic(bool fullResolution, const QString &folder) {
