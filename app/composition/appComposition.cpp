@@ -71,6 +71,10 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
     return page;
 }
 
+FilePage *createFilePage(AppEvents &events) {
+    return new FilePage(new FilePageState(events), events);
+}
+
 ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistry &shared,
                                        std::function<void()> goBack) {
     AppEvents &events = shared.get<AppEvents>();
@@ -90,10 +94,6 @@ ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistr
         std::move(goBack), desktop);
     desktop->setPage(page);
     return page;
-}
-
-FilePage *createFilePage(AppEvents &events) {
-    return new FilePage(new FilePageState(events), events);
 }
 
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
