@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -46,8 +47,13 @@ QCoro::Task<ImResult<QJsonObject>> ImUploader::upload(Kind kind, QString localPa
     request.setHeader(QNetworkRequest::ContentLengthHeader, info.size());
     request.setRawHeader("X-Chat-User", userID.toUtf8());
     request.setRawHeader("X-Chat-Sig", userSig.toUtf8());
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, file.get()));
-    co_await qCoro(reply.get()).waitForFinished();
+    QNetworkReply *sent = m_network.post(request, file.get());
+    // The network manager deletes its replies when it goes: never touch one that went with it.
+    const QPointer<QNetworkReply> reply(sent);
+    co_await qCoro(sent).waitForFinished();
+    if (!reply)
+        co_return ImResult<QJsonObject>{ImCode::networkError, u"上传已中止"_s, {}};
+    reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     if (status == 413) {

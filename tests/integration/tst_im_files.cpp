@@ -209,6 +209,41 @@ private slots:
         QCOMPARE(sent.data.imageElem.thumb.size, bytes.size());
     }
 
+    // A failed send stays resendable: a failed upload is uploaded again, a refused message after a
+    // finished upload keeps the upload's id and is not uploaded twice.
+    void resendsAfterFailuresUploadOnlyWhatIsMissing() {
+        ImTest::Client sending(*m_sandbox, seller);
+        QVERIFY(sending.ok());
+        const QString route = u"/chat-upload/image"_s;
+        const ImResult<ImMessage> created =
+            sending->messageManager().createImageMessage(writeFile(u"resend.jpg"_s, jpeg(320, 240)));
+        QVERIFY(created.ok());
+        m_sandbox->clearRequests();
+
+        QVERIFY(m_sandbox->setFault(route, {{u"status"_s, 500}}));
+        const ImResult<ImMessage> dropped = sendTo(sending, created, buyer);
+        QCOMPARE(dropped.code, ImCode::uploadFailed);
+        QCOMPARE(dropped.data.status, ImMessageStatus::failed);
+        QVERIFY(dropped.data.imageElem.fileID.isEmpty());
+        m_sandbox->clearFaults();
+        const qsizetype failedUploads = m_sandbox->requests(route).size();
+        QVERIFY(failedUploads >= 1);
+
+        ImMessageManager &messages = sending->messageManager();
+        const ImResult<ImMessage> refused =
+            QCoro::waitFor(messages.sendMessage(dropped.data, u"nobody-at-all"_s, {}));
+        QCOMPARE(refused.code, ImCode::invalidParameters);
+        QVERIFY(!refused.data.imageElem.fileID.isEmpty());
+        const qsizetype uploads = m_sandbox->requests(route).size();
+        QCOMPARE(uploads, failedUploads + 1);
+
+        const ImResult<ImMessage> resent = QCoro::waitFor(messages.sendMessage(refused.data, buyer, {}));
+        QVERIFY2(resent.ok(), qPrintable(resent.desc));
+        QCOMPARE(resent.data.imageElem.fileID, refused.data.imageElem.fileID);
+        QCOMPARE(resent.data.msgID, created.data.msgID);
+        QCOMPARE(m_sandbox->requests(route).size(), uploads);
+    }
+
     void placeKeepsItsDescriptionAndCoordinates() {
         ImTest::Client sending(*m_sandbox, seller);
         QVERIFY(sending.ok());

@@ -317,7 +317,12 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
 
 void ChatServer::answerAsCustomerService(const QString &userId) {
     m_store.messages().sendOnline(customerServiceId, userId, typingNotice);
+    // One answer for a burst of messages.
+    if (m_customerServiceAnswering.contains(userId))
+        return;
+    m_customerServiceAnswering.insert(userId);
     QTimer::singleShot(customerServiceReplyMs, this, [this, userId] {
+        m_customerServiceAnswering.remove(userId);
         const QJsonObject elem{
             {u"elemType"_s, 1},
             {u"textElem"_s, QJsonObject{{u"text"_s, u"您好，客服兼CEO 已收到您的消息，会尽快为您处理。"_s}}}};

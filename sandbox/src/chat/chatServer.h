@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QTimer>
@@ -86,6 +87,7 @@ private:
     const SandboxClock &m_clock;
     qint64 m_appId = 0;
     QString m_uploadUrl;
+    QSet<QString> m_customerServiceAnswering;
     // Accepts and encrypts the connections, then hands them to m_server for the WebSocket
     // handshake: only this way can each connection get its socket options.
     QSslServer m_tls;
