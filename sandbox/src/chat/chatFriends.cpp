@@ -3,6 +3,7 @@
 #include "chatState.h"
 #include "core/sandboxClock.h"
 
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +122,17 @@ void ChatFriends::acceptFriend(const QString &userId, const QString &from) {
             QJsonObject{{u"friends"_s, QJsonArray{QJsonObject{{u"userID"_s, b},
                                                               {u"friendRemark"_s, QString()},
                                                               {u"userProfile"_s, m_state.profile(b)}}}}});
+    }
+}
+
+void ChatFriends::addFriendship(const QString &userId, const QString &other, const QString &remark) {
+    const qint64 now = m_state.clock.nowMs();
+    for (const auto &[a, b, name] :
+         {std::tuple{userId, other, remark}, std::tuple{other, userId, QString()}}) {
+        runSql(m_state.db,
+               u"INSERT INTO chat_friends (user_id, friend_id, remark, added_ms) VALUES (?, ?, ?, ?)"
+               " ON CONFLICT DO NOTHING"_s,
+               {a, b, chat::notNull(name), now});
     }
 }
 

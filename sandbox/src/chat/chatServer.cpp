@@ -301,7 +301,8 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     armExpiry(session.socket, expiry);
     QJsonObject data{{u"userID"_s, userId},
                      {u"serverTimeMs"_s, m_clock.nowMs()},
-                     {u"totalUnreadCount"_s, m_store.conversations().totalUnread(userId)}};
+                     {u"totalUnreadCount"_s, m_store.conversations().totalUnread(userId)},
+                     {u"uploadUrl"_s, m_uploadUrl}};
     // A client coming back after a dropped connection names the last sequence it holds per
     // conversation; what it missed goes back in this reply, before any later event.
     if (request.value(u"resume"_s).toBool()) {
@@ -312,6 +313,27 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
         data[u"missed"_s] = m_store.messages().missed(userId, known);
     }
     return data;
+}
+
+void ChatServer::answerAsCustomerService(const QString &userId) {
+    m_store.messages().sendOnline(customerServiceId, userId, typingNotice);
+    // One answer for a burst of messages.
+    if (m_customerServiceAnswering.contains(userId))
+        return;
+    m_customerServiceAnswering.insert(userId);
+    QTimer::singleShot(customerServiceReplyMs, this, [this, userId] {
+        m_customerServiceAnswering.remove(userId);
+        const QJsonObject elem{
+            {u"elemType"_s, 1},
+            {u"textElem"_s, QJsonObject{{u"text"_s, u"您好，客服兼CEO 已收到您的消息，会尽快为您处理。"_s}}}};
+        try {
+            m_store.messages().send(customerServiceId, {{u"receiver"_s, userId}}, elem, {}, {});
+        } catch (const ChatError &error) {
+            qWarning("chat: customer service cannot answer: %s", qPrintable(error.desc));
+        } catch (const ApiError &error) {
+            qWarning("chat: customer service cannot answer: %s", qPrintable(error.detail));
+        }
+    });
 }
 
 void ChatServer::registerOperations() {
@@ -366,6 +388,8 @@ void ChatServer::registerOperations() {
                                text(request, u"clientMsgID"_s, false),
                                optionalText(request, u"cloudCustomData"_s).value_or(QString()));
              ++m_sentByPriority[priority];
+             if (target.value(u"receiver"_s).toString() == customerServiceId)
+                 answerAsCustomerService(session.userId);
              return QJsonValue(message);
          }},
         {u"getHistoryMessageList"_s,
