@@ -159,6 +159,19 @@ void dropUpload(SandboxContext &context, NetdiskAssembly &assembly, const QStrin
     assembly.drop(context, uploadId);
 }
 
+// Sessions nobody finished within their lifetime are gone with their parts (and stop holding
+// quota).
+void dropExpiredUploads(SandboxContext &context, NetdiskAssembly &assembly, qint64 account) {
+    QSqlQuery expired =
+        runSql(context.db(), u"SELECT upload_id FROM netdisk_uploads WHERE user_id = ? AND created_ms < ?"_s,
+               {account, context.clock().nowMs() - NetdiskStore::uploadSessionMs});
+    QStringList ids;
+    while (expired.next())
+        ids << expired.value(0).toString();
+    for (const QString &id : std::as_const(ids))
+        dropUpload(context, assembly, id);
+}
+
 // Sessions live 24 hours on the disk's clock; an expired one is gone with its parts.
 UploadSession openUpload(SandboxContext &context, NetdiskAssembly &assembly, qint64 account,
                          const QString &uploadId) {
@@ -413,9 +426,13 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
             throw NetdiskError{NetdiskErrno::badParameter, u"param error"_s};
         const QStringList blocks = md5List(form, u"block_list"_s);
         const qint64 limit = partLimit(store.vipType());
-        if (blocks.isEmpty() || blocks.size() > 2048 || (size + limit - 1) / limit > blocks.size())
+        const qint64 partsNeeded = size / limit + (size % limit != 0 ? 1 : 0); // no overflow near 2^63
+        if (blocks.isEmpty() || blocks.size() > 2048 || partsNeeded > blocks.size())
             throw NetdiskError{NetdiskErrno::partRefused, u"block_list does not fit the size"_s};
-        if (store.usedBytes() + size > store.quotaBytes())
+        dropExpiredUploads(context, m_assembly, account);
+        if (store.openUploads() >= NetdiskStore::maxOpenUploads)
+            throw NetdiskError{NetdiskErrno::tooManyUploads, u"too many open uploads"_s};
+        if (!store.fitsQuota(size, 0, true))
             throw NetdiskError{NetdiskErrno::quotaFull, u"capacity insufficient"_s};
         const QString contentMd5 = field(form, u"content-md5"_s);
         if (!QRegularExpression(u"^[0-9a-f]{32}$"_s).match(contentMd5).hasMatch())
@@ -561,13 +578,13 @@ HttpResponse NetdiskModule::download(const HttpRequest &request, SandboxContext 
         context.clock().nowSeconds() - issued > dlinkLifetimeSeconds)
         throw NetdiskError{31360, u"url expired"_s, 403};
     const std::optional<NetdiskEntry> entry = NetdiskStore(context, account).findById(fsId);
-    QFile file(NetdiskStore::filesDir(context) + u'/' + QString::number(fsId));
-    if (!entry || !file.open(QIODevice::ReadOnly))
+    const QString stored = NetdiskStore::filesDir(context) + u'/' + QString::number(fsId);
+    if (!entry || !QFile::exists(stored))
         throw NetdiskError{NetdiskErrno::fileMissing, u"file does not exist"_s, 404};
     HttpResponse response;
     response.contentType = "application/octet-stream";
     response.headers.append({"Content-MD5", entry->md5.toLatin1()});
-    response.body = file.readAll();
+    response.bodyFile = stored;
     return response;
 }
 
