@@ -359,16 +359,32 @@ private slots:
         QVERIFY(encoded.bytes.size() < at85);
     }
 
-    void objectKeyByDayAndBaseName() {
-        const QString digest =
-            QString::fromLatin1(QCryptographicHash::hash("IMG_0001", QCryptographicHash::Md5).toHex());
-        QCOMPARE(OSSUploadService::objectKey(u"/some/folder/IMG_0001.JPG"_s, QDate(2025, 3, 5)),
-                 u"resource/uploads/20250305/"_s + digest + u".JPG"_s);
-        QCOMPARE(OSSUploadService::objectKey(u"样片.tar.png"_s, QDate(2025, 12, 31)),
-                 u"resource/uploads/20251231/"_s +
-                     QString::fromLatin1(
-                         QCryptographicHash::hash(u"样片.tar"_s.toUtf8(), QCryptographicHash::Md5).toHex()) +
-                     u".png"_s);
+    void objectKeyByUserDayAndContent() {
+        const QByteArray digest = QCryptographicHash::hash("content", QCryptographicHash::Md5).toHex();
+        QCOMPARE(OSSUploadService::objectKey(u"resource/uploads/10001/"_s, digest,
+                                             u"/some/folder/IMG_0001.JPG"_s, QDate(2025, 3, 5)),
+                 u"resource/uploads/10001/20250305/"_s + QString::fromLatin1(digest) + u".JPG"_s);
+        QCOMPARE(OSSUploadService::objectKey(u"p/"_s, digest, u"样片.tar.png"_s, QDate(2025, 12, 31)),
+                 u"p/20251231/"_s + QString::fromLatin1(digest) + u".png"_s);
+        QCOMPARE(OSSUploadService::objectKey(u"p/"_s, digest, u"noextension"_s, QDate(2025, 12, 31)),
+                 u"p/20251231/"_s + QString::fromLatin1(digest));
+    }
+
+    void keyPrefixComesFromTheCredentials_data() {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("named") << u"resource/uploads/20001/"_s << u"resource/uploads/20001/"_s;
+        QTest::newRow("named without the slash")
+            << u"resource/uploads/20001"_s << u"resource/uploads/20001/"_s;
+        QTest::newRow("not named: the user's own folder") << QString() << u"resource/uploads/777/"_s;
+    }
+
+    void keyPrefixComesFromTheCredentials() {
+        QFETCH(QString, named);
+        QFETCH(QString, prefix);
+        OssAuthData auth;
+        auth.keyPrefix = named;
+        QCOMPARE(OSSUploadService::keyPrefixFor(auth, 777), prefix);
     }
 
     void credentialRenewal_data() {
