@@ -45,6 +45,7 @@ struct Failure {
 // The disk's error numbers the client tells apart.
 namespace Errno {
 constexpr int badToken = -6;
+constexpr int tokenExpired = 111; // the token's lifetime is over: a fresh one is needed
 constexpr int noAccess = -7;
 constexpr int exists = -8;
 constexpr int notFound = -9;

@@ -116,13 +116,23 @@ QString writablePath(const QString &raw) {
     return path;
 }
 
-// The account behind "access_token"; the disk refuses everything else.
-qint64 accountOf(const HttpRequest &request, SandboxContext &context, int httpStatus = 200) {
+// What "access_token" reaches; the disk refuses everything else.
+NetdiskAccess accessOf(const HttpRequest &request, SandboxContext &context, int httpStatus = 200) {
     const QString token = request.query().queryItemValue(u"access_token"_s, QUrl::FullyDecoded);
-    const std::optional<qint64> account = netdiskAccountFor(context, token);
-    if (!account)
+    bool expired = false;
+    const std::optional<NetdiskAccess> access = netdiskAccessFor(context, token, &expired);
+    if (expired)
+        throw NetdiskError{NetdiskErrno::tokenExpired, u"access token expired"_s, httpStatus};
+    if (!access)
         throw NetdiskError{NetdiskErrno::badToken, u"access token invalid or no longer valid"_s, httpStatus};
-    return *account;
+    return *access;
+}
+
+// `path`, when the token reaches it.
+QString reachable(const NetdiskAccess &access, const QString &path) {
+    if (!access.covers(path))
+        throw NetdiskError{NetdiskErrno::noAccess, u"no permission for this path"_s};
+    return path;
 }
 
 QString linkKey(SandboxContext &context) {
@@ -267,6 +277,12 @@ QList<Migration> NetdiskModule::migrations() const {
             // How far the parts are put together (see NetdiskAssembly).
             u"ALTER TABLE netdisk_uploads ADD COLUMN assembled_parts INTEGER NOT NULL DEFAULT 0"_s,
             u"ALTER TABLE netdisk_uploads ADD COLUMN assembled_bytes INTEGER NOT NULL DEFAULT 0"_s,
+        },
+        {
+            // Tokens for one order's folder tree on the seller's disk (see NetdiskAccess).
+            u"CREATE TABLE netdisk_order_tokens (access_token TEXT PRIMARY KEY, order_id INTEGER NOT NULL,"
+            " seller_id INTEGER NOT NULL, expires_ms INTEGER NOT NULL)"_s,
+            u"CREATE INDEX netdisk_order_tokens_order ON netdisk_order_tokens (order_id)"_s,
         }};
 }
 
@@ -321,7 +337,8 @@ void NetdiskModule::registerRoutes(Router &router) {
 }
 
 HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context);
+    const NetdiskAccess access = accessOf(request, context);
+    const qint64 account = access.account;
     NetdiskStore store(context, account);
     const QUrlQuery query = request.query();
     const QString method = query.queryItemValue(u"method"_s);
@@ -329,10 +346,15 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
 
     if (method == u"list"_s && !post) {
         const QString dir = pathField(field(query, u"dir"_s));
+        if (!access.leadsTo(dir))
+            reachable(access, dir);
         const std::optional<NetdiskEntry> folder = store.find(dir);
         if (dir != u"/"_s && (!folder || !folder->isDir))
             throw NetdiskError{NetdiskErrno::notFound, u"file does not exist"_s};
         QList<NetdiskEntry> entries = store.children(dir);
+        entries.removeIf([&](const NetdiskEntry &entry) {
+            return !access.covers(entry.path) && !access.leadsTo(entry.path);
+        });
         const qint64 start = integerField(query, u"start"_s, false, 0);
         const qint64 limit = integerField(query, u"limit"_s, false, 1000);
         if (start < 0 || limit < 1 || limit > 10000)
@@ -353,12 +375,14 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
     }
     if (method == u"imagelist"_s && !post) {
         const QString parent = pathField(field(query, u"parent_path"_s));
+        if (!access.leadsTo(parent))
+            reachable(access, parent);
         const qint64 page = integerField(query, u"page"_s, false, 1);
         const qint64 num = integerField(query, u"num"_s, false, 1000);
         if (page < 1 || num < 1 || num > 10000)
             throw NetdiskError{NetdiskErrno::badParameter, u"param error: num"_s};
-        const QList<NetdiskEntry> pictures =
-            store.picturesUnder(parent, field(query, u"recursion"_s) == u"1"_s);
+        QList<NetdiskEntry> pictures = store.picturesUnder(parent, field(query, u"recursion"_s) == u"1"_s);
+        pictures.removeIf([&](const NetdiskEntry &entry) { return !access.covers(entry.path); });
         QJsonArray info;
         for (qint64 i = (page - 1) * num; i < pictures.size() && i < page * num; ++i)
             info.append(pictures[i].toJson());
@@ -369,7 +393,7 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
 
     const QUrlQuery form = formOf(request);
     if (method == u"create"_s) {
-        const QString path = writablePath(field(form, u"path"_s));
+        const QString path = reachable(access, writablePath(field(form, u"path"_s)));
         const int rtype = int(integerField(form, u"rtype"_s, false, 0));
         if (rtype < 0 || rtype > 3)
             throw NetdiskError{NetdiskErrno::badParameter, u"param error: rtype"_s};
@@ -420,7 +444,7 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
                                 {u"name"_s, file.path}});
     }
     if (method == u"precreate"_s) {
-        const QString path = writablePath(field(form, u"path"_s));
+        const QString path = reachable(access, writablePath(field(form, u"path"_s)));
         const qint64 size = integerField(form, u"size"_s);
         if (integerField(form, u"isdir"_s) != 0 || integerField(form, u"autoinit"_s) != 1 || size < 0)
             throw NetdiskError{NetdiskErrno::badParameter, u"param error"_s};
@@ -468,8 +492,8 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
             const QString from = object.value(u"path"_s).toString();
             int number = 0;
             try {
-                const QString source = writablePath(from);
-                store.move(source, writablePath(object.value(u"dest"_s).toString()),
+                const QString source = reachable(access, writablePath(from));
+                store.move(source, reachable(access, writablePath(object.value(u"dest"_s).toString())),
                            object.value(u"newname"_s).toString(), object.value(u"ondup"_s).toString(ondup));
             } catch (const NetdiskError &error) {
                 number = error.number;
@@ -487,8 +511,8 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
 }
 
 HttpResponse NetdiskModule::multimediaApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context);
-    NetdiskStore store(context, account);
+    const NetdiskAccess access = accessOf(request, context);
+    NetdiskStore store(context, access.account);
     const QUrlQuery query = request.query();
     if (query.queryItemValue(u"method"_s) != u"filemetas"_s)
         throw NetdiskError{NetdiskErrno::badParameter, u"param error: method"_s};
@@ -496,7 +520,7 @@ HttpResponse NetdiskModule::multimediaApi(const HttpRequest &request, SandboxCon
     QJsonArray list;
     for (const QJsonValue &id : jsonArrayField(query, u"fsids"_s)) {
         const std::optional<NetdiskEntry> entry = store.findById(id.toInteger());
-        if (!entry)
+        if (!entry || !access.covers(entry->path))
             continue;
         QJsonObject object{
             {u"fs_id"_s, entry->fsId}, {u"filename"_s, entry->name()},     {u"path"_s, entry->path},
@@ -518,7 +542,7 @@ HttpResponse NetdiskModule::multimediaApi(const HttpRequest &request, SandboxCon
 }
 
 HttpResponse NetdiskModule::nasApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context);
+    const qint64 account = accessOf(request, context).account;
     if (request.query().queryItemValue(u"method"_s) != u"uinfo"_s)
         throw NetdiskError{NetdiskErrno::badParameter, u"param error: method"_s};
     NetdiskStore store(context, account);
@@ -533,7 +557,8 @@ HttpResponse NetdiskModule::nasApi(const HttpRequest &request, SandboxContext &c
 }
 
 HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context, 403);
+    const NetdiskAccess access = accessOf(request, context, 403);
+    const qint64 account = access.account;
     const QUrlQuery query = request.query();
     if (query.queryItemValue(u"method"_s) != u"upload"_s || query.queryItemValue(u"type"_s) != u"tmpfile"_s)
         throw NetdiskError{NetdiskErrno::badParameter, u"param error: method or type"_s};
@@ -541,6 +566,8 @@ HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext
     const UploadSession session = openUpload(context, m_assembly, account, uploadId);
     if (pathField(field(query, u"path"_s)) != session.path)
         throw NetdiskError{NetdiskErrno::badParameter, u"path differs from precreate"_s};
+    if (!access.covers(session.path))
+        throw NetdiskError{NetdiskErrno::noAccess, u"no permission for this path"_s, 403};
     const qint64 partseq = integerField(query, u"partseq"_s);
     std::optional<QByteArray> bytes = multipartFile(request);
     if (!bytes)
@@ -568,7 +595,8 @@ HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext
 HttpResponse NetdiskModule::download(const HttpRequest &request, SandboxContext &context) {
     // Download links work only with the owner's token and, like the real host, only for the
     // disk's own user agent.
-    const qint64 account = accountOf(request, context, 403);
+    const NetdiskAccess access = accessOf(request, context, 403);
+    const qint64 account = access.account;
     if (request.header("user-agent") != "pan.baidu.com")
         throw NetdiskError{31326, u"user is not authorized, hitcode:119"_s, 403};
     const QUrlQuery query = request.query();
@@ -579,6 +607,8 @@ HttpResponse NetdiskModule::download(const HttpRequest &request, SandboxContext 
         throw NetdiskError{31360, u"url expired"_s, 403};
     const std::optional<NetdiskEntry> entry = NetdiskStore(context, account).findById(fsId);
     const QString stored = NetdiskStore::filesDir(context) + u'/' + QString::number(fsId);
+    if (entry && !access.covers(entry->path))
+        throw NetdiskError{NetdiskErrno::noAccess, u"no permission for this path"_s, 403};
     if (!entry || !QFile::exists(stored))
         throw NetdiskError{NetdiskErrno::fileMissing, u"file does not exist"_s, 404};
     HttpResponse response;

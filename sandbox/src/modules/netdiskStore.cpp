@@ -328,14 +328,67 @@ void NetdiskStore::move(const QString &path, const QString &dest, const QString 
         removeBytes(*overwritten);
 }
 
-std::optional<qint64> netdiskAccountFor(SandboxContext &context, const QString &accessToken) {
+bool NetdiskAccess::covers(const QString &path) const {
+    if (!orderId)
+        return true;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    return parts.size() >= 3 && parts[0] == u"apps"_s && parts[1] == u"Tarnwick"_s &&
+           parts[2].startsWith(QString::number(*orderId) + u'_');
+}
+
+bool NetdiskAccess::leadsTo(const QString &path) const {
+    return orderId && (path == u"/"_s || path == u"/apps"_s || path == appFolder);
+}
+
+std::optional<NetdiskAccess> netdiskAccessFor(SandboxContext &context, const QString &accessToken,
+                                              bool *expired) {
+    if (expired)
+        *expired = false;
     if (accessToken.isEmpty())
         return std::nullopt;
     QSqlQuery query = runSql(
         context.db(), u"SELECT seller_id FROM seller_disk_access WHERE access_token = ?"_s, {accessToken});
-    if (!query.next())
+    if (query.next())
+        return NetdiskAccess{query.value(0).toLongLong(), std::nullopt};
+    QSqlQuery order =
+        runSql(context.db(),
+               u"SELECT seller_id, order_id, expires_ms FROM netdisk_order_tokens WHERE access_token = ?"_s,
+               {accessToken});
+    if (!order.next())
         return std::nullopt;
-    return query.value(0).toLongLong();
+    if (order.value(2).toLongLong() <= context.clock().nowMs()) {
+        if (expired)
+            *expired = true;
+        return std::nullopt;
+    }
+    return NetdiskAccess{order.value(0).toLongLong(), order.value(1).toLongLong()};
+}
+
+QString netdiskOrderTokenFor(SandboxContext &context, qint64 sellerId, qint64 orderId,
+                             qint64 *expiresInSeconds) {
+    const qint64 now = context.clock().nowMs();
+    constexpr qint64 renewWithinMs = 3600LL * 1000;
+    QSqlQuery current = runSql(context.db(),
+                               u"SELECT access_token, expires_ms FROM netdisk_order_tokens WHERE order_id = ?"
+                               " AND seller_id = ? AND expires_ms > ? ORDER BY expires_ms DESC LIMIT 1"_s,
+                               {orderId, sellerId, now + renewWithinMs});
+    QString token;
+    qint64 expires = 0;
+    if (current.next()) {
+        token = current.value(0).toString();
+        expires = current.value(1).toLongLong();
+    } else {
+        token = randomHex(32);
+        expires = now + NetdiskAccess::orderTokenLifetimeMs;
+        runSql(context.db(), u"DELETE FROM netdisk_order_tokens WHERE expires_ms <= ?"_s, {now});
+        runSql(
+            context.db(),
+            u"INSERT INTO netdisk_order_tokens (access_token, order_id, seller_id, expires_ms) VALUES (?, ?, ?, ?)"_s,
+            {token, orderId, sellerId, expires});
+    }
+    if (expiresInSeconds)
+        *expiresInSeconds = (expires - now) / 1000;
+    return token;
 }
 
 QString netdiskTokenFor(SandboxContext &context, qint64 userId) {

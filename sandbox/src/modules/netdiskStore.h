@@ -18,12 +18,13 @@ struct NetdiskError {
 // The error numbers the emulated disk answers with (the open API's own values).
 namespace NetdiskErrno {
 constexpr int badParameter = 2;
-constexpr int noAccess = -7;     // name not allowed, or outside the app folder
-constexpr int exists = -8;       // a file or folder already holds the path
-constexpr int notFound = -9;     // no such file or folder
-constexpr int quotaFull = -10;   // the account's quota would be exceeded
-constexpr int badToken = -6;     // access token unknown
-constexpr int batchPartial = 12; // some items of a file-manager batch failed
+constexpr int noAccess = -7;      // name not allowed, or outside the app folder
+constexpr int exists = -8;        // a file or folder already holds the path
+constexpr int notFound = -9;      // no such file or folder
+constexpr int quotaFull = -10;    // the account's quota would be exceeded
+constexpr int badToken = -6;      // access token unknown
+constexpr int tokenExpired = 111; // access token past its lifetime: fetch a fresh one
+constexpr int batchPartial = 12;  // some items of a file-manager batch failed
 constexpr int fileMissing = 31066;
 constexpr int partRefused = 31299;    // part size or sequence not accepted
 constexpr int partsMissing = 31363;   // a part is missing or its digest differs at create
@@ -104,8 +105,27 @@ private:
     qint64 m_userId;
 };
 
-// The cloud-disk account behind an access token (the demo seller's own or the per-seller token the
-// order services hand out), or nullopt.
-std::optional<qint64> netdiskAccountFor(SandboxContext &context, const QString &accessToken);
+// What an access token reaches: the account's disk, and for an order token (handed out to either
+// side of an order) only that order's folder tree "/apps/Tarnwick/<order id>_…" with everything
+// below it (both trees, the history folders).
+struct NetdiskAccess {
+    static constexpr qint64 orderTokenLifetimeMs = 24LL * 3600 * 1000;
+
+    qint64 account = 0;
+    std::optional<qint64> orderId;
+
+    bool covers(const QString &path) const;
+    // A folder above the order's tree: its listing shows only the way down to the tree.
+    bool leadsTo(const QString &path) const;
+};
+
+// The access behind a token, or nullopt (with *expired set when it is an order token past its
+// lifetime).
+std::optional<NetdiskAccess> netdiskAccessFor(SandboxContext &context, const QString &accessToken,
+                                              bool *expired = nullptr);
 // The account's token, created on first use (shared with the order services' seller token).
 QString netdiskTokenFor(SandboxContext &context, qint64 userId);
+// The token for one order's folder tree on its seller's disk: the current one while it has more
+// than an hour left, else a fresh one. *expiresInSeconds says how long it stays valid.
+QString netdiskOrderTokenFor(SandboxContext &context, qint64 sellerId, qint64 orderId,
+                             qint64 *expiresInSeconds);
