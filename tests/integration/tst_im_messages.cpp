@@ -302,6 +302,31 @@ private slots:
         QTRY_COMPARE(reappeared.size(), 1);
         QCOMPARE(reappeared.first().first().value<QList<ImConversation>>().first().unreadCount, 1);
     }
+
+    // Only a friendship that was there and is gone is told about; a user who was no friend hears
+    // nothing. (Last: it ends a demo friendship.)
+    void deletingFriendsTellsOnlyTheFormerFriends() {
+        const QString stranger = u"txim20004"_s;
+        const QString formerFriend = u"txim10002"_s;
+        ImTest::Client deleting(*m_sandbox, seller);
+        ImTest::Client strangerClient(*m_sandbox, stranger);
+        ImTest::Client friendClient(*m_sandbox, formerFriend);
+        QVERIFY(deleting.ok() && strangerClient.ok() && friendClient.ok());
+        QSignalSpy atDeleting(&deleting->friendshipManager(), &ImFriendshipManager::friendListDeleted);
+        QSignalSpy atStranger(&strangerClient->friendshipManager(), &ImFriendshipManager::friendListDeleted);
+        QSignalSpy atFriend(&friendClient->friendshipManager(), &ImFriendshipManager::friendListDeleted);
+
+        QVERIFY(QCoro::waitFor(deleting->friendshipManager().deleteFromFriendList({stranger})).ok());
+        QVERIFY(QCoro::waitFor(deleting->friendshipManager().deleteFromFriendList({stranger, formerFriend}))
+                    .ok());
+        QTRY_COMPARE(atFriend.size(), 1);
+        QCOMPARE(atFriend.first().first().toStringList(), QStringList{seller});
+        QTRY_COMPARE(atDeleting.size(), 1);
+        QCOMPARE(atDeleting.first().first().toStringList(), QStringList{formerFriend});
+        QTest::qWait(300);
+        QCOMPARE(atStranger.size(), 0);
+        QCOMPARE(atDeleting.size(), 1);
+    }
 };
 
 TW_TEST_GUILESS_MAIN(TestImMessages)
