@@ -3,9 +3,11 @@
 #include "core/apiError.h"
 #include "core/sandboxClock.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QSslSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QWebSocket>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,20 @@ QString text(const QJsonObject &request, const QString &key, bool required = tru
     if (!required && (value.isUndefined() || value.isNull()))
         return {};
     throw ChatError{ChatCode::invalidParameters, key + u" must be a non-empty text"_s};
+}
+
+// Avatars are shown to other users: web addresses only, plain http only for loopback media (the
+// sandbox's own); no file:, data: or other scheme their clients would open.
+bool acceptableAvatar(const QString &address) {
+    if (address.isEmpty())
+        return true;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https"_s)
+        return true;
+    return scheme == u"http"_s && (url.host() == u"localhost"_s || QHostAddress(url.host()).isLoopback());
 }
 
 std::optional<QString> optionalText(const QJsonObject &request, const QString &key) {
@@ -419,8 +435,11 @@ void ChatServer::registerOperations() {
          }},
         {u"setSelfInfo"_s,
          [&store](Session &session, const QJsonObject &request) {
-             return QJsonValue(store.setSelfInfo(session.userId, optionalText(request, u"nickName"_s),
-                                                 optionalText(request, u"faceUrl"_s)));
+             const std::optional<QString> faceUrl = optionalText(request, u"faceUrl"_s);
+             if (faceUrl && !acceptableAvatar(*faceUrl))
+                 throw ChatError{ChatCode::invalidParameters, u"faceUrl must be an https address"_s};
+             return QJsonValue(
+                 store.setSelfInfo(session.userId, optionalText(request, u"nickName"_s), faceUrl));
          }},
         {u"sendMessage"_s,
          [this, &messages](Session &session, const QJsonObject &request) {
