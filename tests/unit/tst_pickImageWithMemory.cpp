@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,6 +70,33 @@ class PickImageWithMemoryTest : public QObject {
     }
 
 private slots:
+    // The buyer's name goes into the order folder's name: whatever it holds, the folder stays one
+    // element below the app folder; plain names are kept as they are.
+    void buyerNameStaysInsideTheOrderFolder_data() {
+        QTest::addColumn<QString>("buyerName");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << u"陈小雨"_s << u"12_陈小雨"_s;
+        QTest::newRow("plain with dots and blanks") << u"A. Lin 2.0"_s << u"12_A. Lin 2.0"_s;
+        QTest::newRow("slash") << u"a/b"_s << u"12_a_b"_s;
+        QTest::newRow("backslash") << u"a\\b"_s << u"12_a_b"_s;
+        QTest::newRow("dot segments") << u"../../x"_s << u"12_.._.._x"_s;
+        QTest::newRow("only dots") << u".."_s << u"12___"_s;
+        QTest::newRow("characters the disk refuses") << u"a:b*?"_s << u"12_a_b__"_s;
+    }
+    void buyerNameStaysInsideTheOrderFolder() {
+        QFETCH(QString, buyerName);
+        QFETCH(QString, folder);
+        const PickedImagesProcessing::Order order{12, u"token"_s, buyerName, false};
+        const TransfersModel record =
+            PickedImagesProcessing::uploadRecord(u"/p/a.jpg"_s, u"a.jpg"_s, 10, order, 1);
+        QVERIFY(record.baiduTask);
+        QCOMPARE(record.baiduTask->orderDirName.value_or(QString()), folder);
+        const QString stagePath =
+            QDir::cleanPath(u"/apps/Tarnwick/"_s + folder + u"/原图/未处理原图/a.jpg"_s);
+        QCOMPARE(stagePath.split(u'/', Qt::SkipEmptyParts).size(), 6);
+        QVERIFY(stagePath.startsWith(u"/apps/Tarnwick/12_"_s));
+    }
+
     void initTestCase() {
         Clock::install(&m_clock);
         auto picker = std::make_unique<FakeFilePicker>();
