@@ -258,6 +258,26 @@ private slots:
                 QDir(m_dir.filePath(u"压缩"_s)).entryList({u"square*"_s}).isEmpty());
     }
 
+    // A bucket upload that fails (here the bucket answers 500) is told, not silent.
+    void failedUploadIsTold() {
+        const QString file = writePicture(u"told.jpg"_s, photoLike({300, 200}));
+        QFile picture(file);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QString key = OSSUploadService::objectKey(
+            u"resource/uploads/%1/"_s.arg(demoSeller),
+            QCryptographicHash::hash(picture.readAll(), QCryptographicHash::Md5).toHex(), file,
+            QDateTime::currentDateTime().date());
+        QVERIFY(m_sandbox.setFault(u'/' + DeploymentSettings::ossBucket() + u'/' + key,
+                                   {{u"status"_s, 500}, {u"times"_s, 2}}));
+        AppEvents events;
+        QStringList toasts;
+        QObject::connect(&events, &AppEvents::errorToastRequested, &events,
+                         [&](const QString &text) { toasts << text; });
+        QVERIFY(!QCoro::waitFor(ImageUploader::uploadHighDefiAndCompressedImages(file, {}, &events)));
+        m_sandbox.clearFaults();
+        QCOMPARE(toasts, QStringList{u"网络连接不畅，图片上传失败，请稍后重试"_s});
+    }
+
     void unknownObjectAndWrongSignatureAreRefused() {
         int status = 0;
         const QByteArray missing =

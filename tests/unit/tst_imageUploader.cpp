@@ -242,22 +242,27 @@ private slots:
 
     // What libjpeg calls an error fails the copy without taking the process with it; data that
     // merely stops early gives a copy, grey where the data is missing, as Qt's reader does.
+    // A small picture is its own copy, but only once it decodes: a damaged one is never uploaded.
     void brokenJpegs_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("copied");
-        QTest::newRow("cut inside the header") << u"header"_s << false;
-        QTest::newRow("stray marker in the data") << u"marker"_s << false;
-        QTest::newRow("cut inside the data") << u"cut"_s << true;
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("cut inside the header") << u"header"_s << false << QSize(3000, 2000);
+        QTest::newRow("stray marker in the data") << u"marker"_s << false << QSize(3000, 2000);
+        QTest::newRow("cut inside the data") << u"cut"_s << true << QSize(3000, 2000);
+        QTest::newRow("small, stray marker in the data") << u"marker"_s << false << QSize(800, 600);
+        QTest::newRow("small, cut inside the data") << u"cut"_s << true << QSize(800, 600);
     }
     void brokenJpegs() {
         QFETCH(QString, damage);
         QFETCH(bool, copied);
+        QFETCH(QSize, size);
         const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QVERIFY(photoLike({3000, 2000}).save(&buffer, "JPEG", 95));
+        QVERIFY(photoLike(size).save(&buffer, "JPEG", 95));
         if (damage == u"header"_s)
             bytes.truncate(300);
         else if (damage == u"marker"_s)
@@ -270,10 +275,12 @@ private slots:
         output.write(bytes);
         output.close();
 
+        QVERIFY(QImageReader(file).size() == size || damage == u"header"_s); // the header still reads
+
         const std::optional<QString> copy = QCoro::waitFor(ImageUploader::compressImage(file));
         QCOMPARE(bool(copy), copied);
         if (copy)
-            QCOMPARE(QImageReader(*copy).size(), QSize(1620, 1080));
+            QCOMPARE(QImageReader(*copy).size(), ImageUploader::compressedSize(size));
     }
 
     // The copy has no orientation tag of its own, so it is turned as the original's tag says:

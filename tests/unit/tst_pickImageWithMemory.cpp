@@ -1,3 +1,4 @@
+#include "services/logger/loggerManager.h"
 #include "services/upload/imageUploader.h"
 #include "services/upload/pickedImagesProcessing.h"
 #include "utils/clock.h"
@@ -28,10 +29,13 @@ constexpr qint64 gib = qint64(1) << 30;
 class FakeFilePicker : public hostapi::HostPlugin {
 public:
     QStringList picked;
+    QString failure; // the picker itself fails with this message
     QString name() const override { return hostapi::pluginNames::fileSelector(); }
     void invokeMethod(const QString &method, const QVariantMap &, hostapi::ReplyHandler reply) override {
         if (method != u"openFiles"_s)
             return reply(hostapi::MethodReply::notImplemented());
+        if (!failure.isEmpty())
+            return reply(hostapi::MethodReply::error(u"picker"_s, failure));
         reply(picked.isEmpty() ? hostapi::MethodReply::success() : hostapi::MethodReply::success(picked));
     }
 };
@@ -49,6 +53,16 @@ QCoro::Task<void> untilPhase(PickedImagesProcessing &processing, PickedImagesPro
         co_await pause;
     }
 }
+
+// The errors written to the log.
+class CapturedErrors final : public LogOutput {
+public:
+    void write(const LogEvent &event, const QStringList &) override {
+        if (event.level == LogLevel::Error)
+            messages << event.message;
+    }
+    QStringList messages;
+};
 
 } // namespace
 
@@ -274,6 +288,27 @@ private slots:
             ImageUploader::pickImageWithMemory(preview, u"disk-token"_s, u"小林"_s, dialog, orderId));
         QVERIFY(records.isEmpty());
         QCOMPARE(dialogs, 0);
+    }
+
+    // A picker that fails is no cancellation: the failure is logged.
+    void failedPickerIsLogged() {
+        m_picker->picked = {u"/p/p1.jpg"_s};
+        m_picker->failure = u"对话框无法打开"_s;
+        const auto errors = std::make_shared<CapturedErrors>(); // the logger keeps it for the run
+        LoggerManager::instance().logger().addOutput(errors);
+        ObservableList<BGUploadDataModel> preview;
+        int dialogs = 0;
+        auto dialog = [&](PickedImagesProcessing &) -> QCoro::Task<void> {
+            ++dialogs;
+            co_return;
+        };
+        const QList<TransfersModel> records = QCoro::waitFor(
+            ImageUploader::pickImageWithMemory(preview, u"disk-token"_s, u"小林"_s, dialog, orderId));
+        m_picker->failure.clear();
+        QVERIFY(records.isEmpty());
+        QCOMPARE(dialogs, 0);
+        QVERIFY2(errors->messages.contains(u"选择图片失败: 对话框无法打开"_s),
+                 qPrintable(errors->messages.join(u'|')));
     }
 };
 

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<CloudSpaceInfoData>> AppTransferBackend::cloudUsage() 
 
 QCoro::Task<std::optional<UploadUrlsModel>> AppTransferBackend::uploadToBucket(QString file,
                                                                                ByteProgress onProgress) {
-    return ImageUploader::uploadHighDefiAndCompressedImages(std::move(file), std::move(onProgress));
+    return ImageUploader::uploadHighDefiAndCompressedImages(std::move(file), std::move(onProgress), m_events);
 }
 
 QCoro::Task<std::optional<BaiduImageFile>>

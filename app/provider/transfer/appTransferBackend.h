@@ -2,16 +2,18 @@
 
 #include "provider/transfer/transferBackend.h"
 
+class AppEvents;
 class CloudDiskClients;
 
 // The transfer queue on the client's real services: the profile kept by GetUserInfoServe, the
 // usage of GetMyCloudUsage, ImageUploader for the bucket, one BaiduDiskManager per transfer for
 // the cloud disk (its client made by `clients`, which outlives the backend), DownloadServe and
-// DownloadWithWatermarkServe for addresses.
+// DownloadWithWatermarkServe for addresses. A failed bucket upload is told through `events`.
 class AppTransferBackend : public TransferBackend {
 public:
-    explicit AppTransferBackend(CloudDiskClients &clients)
-        : m_clients(clients) {}
+    explicit AppTransferBackend(CloudDiskClients &clients, AppEvents *events = nullptr)
+        : m_clients(clients)
+        , m_events(events) {}
 
     bool isOverdue() const override;
     std::optional<qint64> cloudSpaceQuota() const override;
@@ -30,4 +32,5 @@ public:
 
 private:
     CloudDiskClients &m_clients;
+    AppEvents *m_events;
 };
