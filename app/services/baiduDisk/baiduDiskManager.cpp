@@ -187,7 +187,7 @@ BaiduDiskManager::fetchToFile(CloudDiskFile entry, QString target,
 }
 
 QCoro::Task<std::optional<QString>> BaiduDiskManager::getBaiduDiskFile(CloudDiskFile entry) {
-    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry.path))
+    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry))
         co_return cached;
     QString error;
     const QString target = DownloadFiles::reserveTemporary(entry.path.section(u'/', -1), &error);
@@ -310,7 +310,7 @@ QCoro::Task<bool> BaiduDiskManager::downloadBaiduDiskFileToLocal(CloudDiskFile e
     };
 
     QString source;
-    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry.path)) {
+    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry)) {
         source = *cached;
     } else {
         QString error;
