@@ -186,6 +186,7 @@ private slots:
     void openUploadsAreCappedPerAccount();
     void overwritingMoveFreesTheOldBytes();
     void downloadIsStreamed();
+    void tokenGoesToTheDiskHostsOnly();
     void shortDownloadIsFailure();
 
 private:
@@ -699,6 +700,27 @@ void TestNetdisk::downloadIsStreamed() {
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == bytes);
+}
+
+// A download link naming another host (even one the deployment's certificate would pass) gets
+// neither the access token nor a request.
+void TestNetdisk::tokenGoesToTheDiskHostsOnly() {
+    const QString local = writeFile(u"hosts.jpg"_s, patterned(2000, 51));
+    const auto uploaded = wait(client().uploadFile(local, orderFolder + u"/hosts.jpg"_s, 4 * mib));
+    QVERIFY(uploaded);
+    const auto meta = wait(client().fileMeta(uploaded.value().fsId));
+    QVERIFY(meta);
+    QUrl elsewhere = meta.value().dlink;
+    elsewhere.setHost(u"localhost"_s);
+    m_sandbox->clearRequests();
+    const QString target = m_dir.filePath(u"hosts-copy.jpg"_s);
+    const auto refused = wait(client().download(elsewhere, target, meta.value().size));
+    QVERIFY(!refused);
+    QCOMPARE(refused.failure().kind, FailureKind::BadReply);
+    QVERIFY(m_sandbox->requests(elsewhere.path()).isEmpty());
+    QVERIFY(!QFile::exists(target));
+    // The disk's own host still gets it.
+    QVERIFY(wait(client().download(meta.value().dlink, target, meta.value().size)));
 }
 
 void TestNetdisk::shortDownloadIsFailure() {

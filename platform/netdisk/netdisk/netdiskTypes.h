@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -18,6 +19,11 @@ namespace netdisk {
 struct Endpoints {
     QUrl apiBaseUrl;    // file, multimedia and user-information calls
     QUrl uploadBaseUrl; // part uploads
+    // Hosts download links may name besides the two above. The access token goes to these hosts
+    // only; a link naming another host is refused.
+    QStringList linkHosts;
+    // Trusted, besides the system's authorities, for the hosts above only (never for a host a
+    // redirect leads to).
     QList<QSslCertificate> extraCaCertificates;
 };
 
