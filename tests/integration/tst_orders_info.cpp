@@ -11,9 +11,13 @@
 #include "utils/clock.h"
 
 #include "netdisk/netdiskClient.h"
+#include "provider/transfer/appTransferBackend.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSslCertificate>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace OrdersTestClient;
@@ -277,6 +281,40 @@ private slots:
         QVERIFY(fresh && *fresh != *token);
         QVERIFY(freshWorks);
         QVERIFY(sellerWorks);
+    }
+
+    // A queued transfer holding an order token the disk now refuses as expired asks the order for a
+    // fresh one and goes on.
+    void transferRenewsAnExpiredOrderToken() {
+        netdisk::Endpoints endpoints;
+        endpoints.apiBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/apiBaseUrl"_s));
+        endpoints.uploadBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/uploadBaseUrl"_s));
+        endpoints.extraCaCertificates = QSslCertificate::fromPath(m_sandbox->caPath());
+        signIn(*m_sandbox, demoBuyer);
+        const auto token = QCoro::waitFor(GetOrderInfoServe::getSellerBaiduDiskAccess(ownOrder));
+        QVERIFY(token);
+        const auto top =
+            QCoro::waitFor(netdisk::Client(endpoints, *token).listImages(u"/apps/Tarnwick"_s, true, 1, 10));
+        QVERIFY(top && !top.value().isEmpty());
+        const netdisk::CloudDiskFile picture = top.value().first();
+
+        constexpr qint64 threeDays = 3LL * 24 * 3600 * 1000; // past every token issued so far
+        m_sandbox->setClockOffset(threeDays);
+        const ManualClock later(QDateTime::currentMSecsSinceEpoch() + threeDays);
+        Clock::install(&later);
+        CloudDiskClients clients(endpoints);
+        AppTransferBackend backend(clients);
+        const auto found = QCoro::waitFor(backend.findCloudDiskFile(*token, picture.path, picture.fsId));
+        BaiduTransferTask task{*token, std::nullopt, std::nullopt, found};
+        QTemporaryDir target;
+        const bool downloaded = found && QCoro::waitFor(backend.downloadFromCloudDisk(
+                                             task, false, target.filePath(u"p.jpg"_s), demoSeller, {}));
+        Clock::install(nullptr);
+        m_sandbox->setClockOffset(0);
+        QVERIFY(found);
+        QCOMPARE(found->fsId, picture.fsId);
+        QVERIFY(downloaded);
+        QCOMPARE(QFileInfo(target.filePath(u"p.jpg"_s)).size(), picture.size);
     }
 
     void readsSurviveAServerThatFails() {

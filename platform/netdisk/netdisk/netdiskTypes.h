@@ -19,12 +19,12 @@ namespace netdisk {
 struct Endpoints {
     QUrl apiBaseUrl;    // file, multimedia and user-information calls
     QUrl uploadBaseUrl; // part uploads
+    // Trusted, besides the system's authorities, for the disk's own hosts only (never for a host
+    // a redirect leads to).
+    QList<QSslCertificate> extraCaCertificates;
     // Hosts download links may name besides the two above. The access token goes to these hosts
     // only; a link naming another host is refused.
     QStringList linkHosts;
-    // Trusted, besides the system's authorities, for the hosts above only (never for a host a
-    // redirect leads to).
-    QList<QSslCertificate> extraCaCertificates;
 };
 
 // Why a call failed. `Disk` carries the disk's own error number.
