@@ -39,6 +39,14 @@ class OrdersInfoIntegrationTest : public QObject {
     AppEvents m_events;
     QStringList m_toasts;
 
+    netdisk::Endpoints diskEndpoints() const {
+        netdisk::Endpoints endpoints;
+        endpoints.apiBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/apiBaseUrl"_s));
+        endpoints.uploadBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/uploadBaseUrl"_s));
+        endpoints.extraCaCertificates = QSslCertificate::fromPath(m_sandbox->caPath());
+        return endpoints;
+    }
+
 private slots:
     void initTestCase() {
         m_sandbox = std::make_unique<SandboxProcess>();
@@ -212,10 +220,7 @@ private slots:
     // The order's disk access reaches that order's folder tree only, and only for a day; the
     // seller's own token keeps the whole app folder.
     void orderDiskAccessReachesItsOrderOnly() {
-        netdisk::Endpoints endpoints;
-        endpoints.apiBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/apiBaseUrl"_s));
-        endpoints.uploadBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/uploadBaseUrl"_s));
-        endpoints.extraCaCertificates = QSslCertificate::fromPath(m_sandbox->caPath());
+        const netdisk::Endpoints endpoints = diskEndpoints();
         netdisk::Client seller(endpoints,
                                m_sandbox->call("POST", u"/sandbox/netdisk/account"_s, R"({"userId":10001})")
                                    .body.value(u"accessToken"_s)
@@ -286,10 +291,7 @@ private slots:
     // A queued transfer holding an order token the disk now refuses as expired asks the order for a
     // fresh one and goes on.
     void transferRenewsAnExpiredOrderToken() {
-        netdisk::Endpoints endpoints;
-        endpoints.apiBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/apiBaseUrl"_s));
-        endpoints.uploadBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/uploadBaseUrl"_s));
-        endpoints.extraCaCertificates = QSslCertificate::fromPath(m_sandbox->caPath());
+        const netdisk::Endpoints endpoints = diskEndpoints();
         signIn(*m_sandbox, demoBuyer);
         const auto token = QCoro::waitFor(GetOrderInfoServe::getSellerBaiduDiskAccess(ownOrder));
         QVERIFY(token);
