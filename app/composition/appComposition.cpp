@@ -1,5 +1,7 @@
 #include "composition/appComposition.h"
 
+#include "composition/appWorkspaceDesktop.h"
+#include "composition/dialogLoginCaptcha.h"
 #include "pages/calendar/calendarPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
@@ -8,6 +10,7 @@
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
+#include "pages/orderPages/manageImagePage.h"
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
@@ -15,24 +18,29 @@
 #include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
+#include "provider/common/cloudDiskPictures.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
 #include "provider/content/contentEditBackend.h"
 #include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
+#include "provider/file/filePageState.h"
 #include "provider/login/loginBackendImpl.h"
+#include "provider/navigation/navigationPageState.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
 #include "provider/script/appScriptBackend.h"
 #include "provider/script/editScriptPageState.h"
 #include "provider/transfer/transfersProvider.h"
+#include "provider/workspace/appWorkspaceServices.h"
 #include "provider/workspace/orderTransferRecorder.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
+#include "services/baiduDisk/baiduDiskManager.h"
 #include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -48,18 +56,49 @@ template <typename Page> PageBuilder textPage() {
 template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
     return [&shared](const RouteLocation &) -> QWidget * { return new Page(shared.get<Counter>()); };
 }
+
 } // namespace
 
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha) {
-    auto *page = new LoginPage(std::move(backend), std::move(captcha));
+                            std::shared_ptr<LoginCaptcha> captcha) {
+    std::shared_ptr<DialogLoginCaptcha> puzzle;
+    if (!captcha)
+        captcha = puzzle = std::make_shared<DialogLoginCaptcha>();
+    auto *page = new LoginPage(new LoginPageState(std::move(backend), std::move(captcha)));
+    if (puzzle)
+        puzzle->showOver(page);
     QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
+    return page;
+}
+
+FilePage *createFilePage(AppEvents &events) {
+    return new FilePage(new FilePageState(events), events);
+}
+
+ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistry &shared,
+                                       std::function<void()> goBack) {
+    AppEvents &events = shared.get<AppEvents>();
+    AppWorkspaceServices &services = AppWorkspaceServices::from(shared);
+    // The desktop (dialogs over the page, pickers, clipboard) lives as long as the page.
+    auto desktop = std::make_shared<AppWorkspaceDesktop>(events);
+    auto state = std::make_unique<ManageImagePageState>(
+        orderId, isBuyer,
+        ManageImagePageState::Services{*services.orders, *services.disk, *desktop,
+                                       TransfersProvider::from(shared), OrderTransferRecorder::from(shared),
+                                       events});
+    auto *page = new ManageImagePage(
+        std::move(state),
+        [&clients = CloudDiskClients::from(shared)](const QString &token) {
+            return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(clients, token));
+        },
+        std::move(goBack), desktop);
+    desktop->setPage(page);
     return page;
 }
 
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events) {
-    auto *state = new ManageOrderPageState(source, [] { return ConstantUserId::currentUserId(); });
+    auto *state = new ManageOrderPageState(source);
     return new ManageOrderPage(state, statusCodes, images, events);
 }
 
@@ -101,13 +140,18 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     });
     table.setBuilder(
         u"/manageOrder"_s, [&events, &transfers, &shared](const RouteLocation &location) -> QWidget * {
-            auto *page = createManageOrderPage(RouteParams::status(location), shared.get<GetOrderListServe>(),
-                                               NetworkImages::shared(), events);
+            auto *page =
+                createManageOrderPage(RouteParams::status(location), shared.get<AppOrderListSource>(),
+                                      NetworkImages::shared(), events);
             // The order list is drawn again whenever the transfer queue changes.
             QWidget *cards = page->grid()->viewport();
             QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
             return page;
         });
+    table.setBuilder(u"/manageImage"_s, [&router, &shared](const RouteLocation &location) {
+        return createManageImagePage(RouteParams::orderId(location), RouteParams::isBuyer(location), shared,
+                                     [&router] { router.back(); });
+    });
     table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
         return createManageContentPage(RouteParams::status(location), BackendClient::shared(),
                                        NetworkImages::shared(), events);
@@ -128,7 +172,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         return new TransferListPage(RouteParams::status(location), transfers, events);
     });
     table.setBuilder(u"/file"_s,
-                     [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
+                     [&events](const RouteLocation &) -> QWidget * { return createFilePage(events); });
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
         return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
@@ -145,6 +189,6 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         NavigationServices &services = shared.getOr<NavigationServices>([&shared, &events, &transfers] {
             return std::make_unique<AppNavigationServices>(events, transfers, CloudDiskClients::from(shared));
         });
-        return new NavigationPage(events, services, HostHandles::current().frame);
+        return new NavigationPage(new NavigationPageState(events, services), HostHandles::current().frame);
     });
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "provider/login/loginPageState.h"
-
 #include <QList>
 
 #include <functional>
@@ -12,11 +10,14 @@ class BackendClient;
 class CalendarPage;
 class EditContentPage;
 class EditScriptPage;
+class FilePage;
 class ManageContentPage;
+class ManageImagePage;
 class ManageOrderPage;
 class NetworkImageCache;
 class OrderListSource;
 class LoginBackend;
+class LoginCaptcha;
 class LoginPage;
 class Router;
 class TypeRegistry;
@@ -35,13 +36,22 @@ void installAppPages(Router &router, TypeRegistry &shared);
 // sign-in asks `events` for the main window on its first page. What "/login" shows, on the real
 // services (LoginBackendImpl) and the run's chat core.
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha = {});
+                            std::shared_ptr<LoginCaptcha> captcha = {});
+
+// The file page ("/file"); `events` must outlive it.
+FilePage *createFilePage(AppEvents &events);
 
 // The order list of `statusCodes` over `source` for the signed-in user, with pictures from
 // `images`; `source`, `images` and `events` must outlive the page. "/manageOrder" shows it on the
-// backend's list (GetOrderListServe) and the shared picture cache.
+// backend's list (AppOrderListSource) and the shared picture cache.
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events);
+
+// The picture workspace of order `orderId` for its buyer (`isBuyer`) or seller, on the run's
+// workspace services, transfer queue and transfer recorder in `shared`, with thumbnails from the
+// order's cloud disk; `goBack` is its back arrow. `shared` must outlive the page.
+ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistry &shared,
+                                       std::function<void()> goBack);
 
 // The seller's posts of `statusCodes` from the backend behind `client`, with pictures from
 // `images`; `client`, `images` and `events` must outlive the page.

@@ -1,5 +1,6 @@
 #include "provider/workspace/manageImagePageState.h"
 
+#include "netdisk/safeFileName.h"
 #include "provider/common/appEvents.h"
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/orderTransferRecorder.h"
@@ -866,6 +867,10 @@ std::optional<TransfersModel> ManageImagePageState::downloadRecord(const BaiduIm
     if (fullResolution && !picture.oriFile)
         return std::nullopt;
     const CloudDiskFile &file = fullResolution ? *picture.oriFile : picture.file;
+    // The disk names the file; it is saved directly inside the chosen folder or not at all.
+    const QString savePath = netdisk::safeLocalPath(folder, fileNameOf(file.path));
+    if (savePath.isEmpty())
+        return std::nullopt;
     const qint64 idFsId = fullResolution ? picture.file.fsId : (picture.oriFile ? picture.oriFile->fsId : 0);
     const QString name = fileNameOf(file.path);
     TransfersModel record;
@@ -875,7 +880,7 @@ std::optional<TransfersModel> ManageImagePageState::downloadRecord(const BaiduIm
     record.title = name;
     record.path = file.path;
     record.compressedImgUrl = file.path;
-    record.savePath = folder + u'/' + name;
+    record.savePath = savePath;
     record.status = TransferStatus::waiting;
     record.imgSize = 1;
     record.imgWidth = 1;
@@ -895,19 +900,27 @@ std::optional<TransfersModel> ManageImagePageState::downloadRecord(const BaiduIm
 
 void ManageImagePageState::startDownloads(int side, bool fullResolution, const QString &folder) {
     QList<TransfersModel> records;
-    int skipped = 0;
+    QList<BaiduImageFile> kept;
+    int withoutOriginal = 0;
+    int unusableName = 0;
     QList<BaiduImageFile> &queue = m_downloads[side];
     for (const BaiduImageFile &picture : std::as_const(queue)) {
-        if (std::optional<TransfersModel> record = downloadRecord(picture, fullResolution, side == 1, folder))
+        if (std::optional<TransfersModel> record =
+                downloadRecord(picture, fullResolution, side == 1, folder)) {
             records.append(*record);
-        else
-            ++skipped;
+            kept.append(picture);
+        } else if (fullResolution && !picture.oriFile) {
+            ++withoutOriginal;
+        } else {
+            ++unusableName;
+        }
     }
-    if (skipped > 0) {
-        // Without an original there is nothing to fetch at full resolution: those leave the queue.
-        queue.removeIf([](const BaiduImageFile &picture) { return !picture.oriFile; });
-        m_services.events.showErrorToast(QString::number(skipped) + u"张图片没有原图，已跳过"_s);
-    }
+    // What cannot be fetched leaves the queue, and the user learns how many.
+    queue = kept;
+    if (withoutOriginal > 0)
+        m_services.events.showErrorToast(QString::number(withoutOriginal) + u"张图片没有原图，已跳过"_s);
+    if (unusableName > 0)
+        m_services.events.showErrorToast(QString::number(unusableName) + u"张图片的文件名无法保存，已跳过"_s);
     if (records.isEmpty())
         return;
     const QPointer<ManageImagePageState> self(this);

@@ -190,8 +190,9 @@ public:
     // Starts the queued downloads of one side into `folder`.
     void downloadOriginalPic(bool fullResolution, const QString &folder);
     void downloadRefinedPic(bool fullResolution, const QString &folder);
-    // The transfer record of one queued picture; nothing for a full-resolution download of a
-    // picture without an original.
+    // The transfer record of one queued picture, saved under its file name directly inside
+    // `folder`; nothing for a full-resolution download of a picture without an original, or for
+    // a name that cannot be a local file name.
     std::optional<TransfersModel> downloadRecord(const BaiduImageFile &picture, bool fullResolution,
                                                  bool refinedSide, const QString &folder) const;
 
