@@ -14,6 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qint64 mib = 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's quarantine keeps freed blocks resident (up to 256 MiB): only a growth
+// past it says anything there. Unbounded, the attack grows the service by 600 MiB and more.
+constexpr qint64 allowedGrowth = 384 * mib;
+#else
+constexpr qint64 allowedGrowth = 48 * mib;
+#endif
 const QString orderGroup = u"@MLRD#1001"_s; // demo order 1001: seller 10001, buyer 20001
 
 // One masked WebSocket text frame, as a client sends it.
@@ -99,7 +106,7 @@ private slots:
         socket.write(attack);
         QTest::qWait(3000);
         const qint64 grown = m_sandbox->residentBytes() - before;
-        QVERIFY2(grown < 48 * mib, qPrintable(u"the service grew by %1 MiB"_s.arg(grown / mib)));
+        QVERIFY2(grown < allowedGrowth, qPrintable(u"the service grew by %1 MiB"_s.arg(grown / mib)));
 
         // Everyone else is still served.
         ImTest::Client other(*m_sandbox, u"txim10001"_s);
