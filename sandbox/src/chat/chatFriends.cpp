@@ -148,13 +148,19 @@ void ChatFriends::setFriendApplicationsRead(const QString &userId) {
 }
 
 void ChatFriends::deleteFriends(const QString &userId, const QStringList &friendIds) {
+    // Only friendships that were there are told about: a user who was no friend hears nothing.
+    QStringList deleted;
     for (const QString &other : friendIds) {
-        runSql(
+        const QSqlQuery removal = runSql(
             m_state.db,
             u"DELETE FROM chat_friends WHERE (user_id = ? AND friend_id = ?) OR (user_id = ? AND friend_id = ?)"_s,
             {userId, other, other, userId});
+        if (removal.numRowsAffected() <= 0 || deleted.contains(other))
+            continue;
+        deleted << other;
         m_state.event(other, u"friendListDeleted"_s, QJsonObject{{u"userIDs"_s, QJsonArray{userId}}});
     }
-    m_state.event(userId, u"friendListDeleted"_s,
-                  QJsonObject{{u"userIDs"_s, QJsonArray::fromStringList(friendIds)}});
+    if (!deleted.isEmpty())
+        m_state.event(userId, u"friendListDeleted"_s,
+                      QJsonObject{{u"userIDs"_s, QJsonArray::fromStringList(deleted)}});
 }

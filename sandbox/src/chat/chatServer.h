@@ -54,6 +54,9 @@ private:
         QPointer<QWebSocket> socket;
         QString userId;
         qint64 sigExpirySeconds = 0;
+        // Requests held back while the client does not take its replies (see processInbox).
+        QList<QString> parked;
+        std::shared_ptr<QTimer> stalled; // runs while the output stays above the cap
     };
     using Handler = std::function<QJsonValue(Session &session, const QJsonObject &request)>;
 
@@ -73,6 +76,10 @@ private:
     void send(QWebSocket *socket, const QByteArray &frame);
     void close(QWebSocket *socket, quint16 code, const QString &reason);
     void closeSession(QWebSocket *socket);
+    // Replies waiting for the connection: unsent socket output and the batch's queued frames.
+    qint64 pendingOutput(QWebSocket *socket) const;
+    bool holdBack(Session &session, const QString &text);
+    void onOutputTaken(QWebSocket *socket);
     QJsonValue login(Session &session, const QJsonObject &request);
     void expireIfDue(Session &session);
     // Checks the session's signature when it is due to expire (at the latest a day from now, then
@@ -101,4 +108,5 @@ private:
     QTimer m_inboxTimer;
     bool m_batching = false;
     QList<Outgoing> m_outbox;
+    QHash<QWebSocket *, qint64> m_outboxBytes; // of m_outbox, per connection
 };
