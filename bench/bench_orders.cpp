@@ -6,6 +6,7 @@
 // cache's memory. Run from the build folder:  bench/bench_orders [--orders 3000]
 //                                              bench/bench_orders --screenshot page.png
 #include "benchSupport.h"
+#include "composition/appComposition.h"
 #include "controls/assets.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageOrderPage.h"
@@ -15,6 +16,7 @@
 #include "provider/order/manageOrderPageState.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
+#include "services/getInfo/getOrderListServe.h"
 #include "services/init/initAppConfig.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/storage.h"
@@ -45,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +60,9 @@ QTextStream out(stdout);
 class SkippingClock final : public Clock {
 public:
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch() + m_skipped; }
+    void singleShot(qint64 ms, const QObject *context, std::function<void()> fn) const override {
+        SystemClock().singleShot(ms, context, std::move(fn));
+    }
     void skip(qint64 ms) { m_skipped += ms; }
 
 private:
@@ -187,12 +193,15 @@ int main(int argc, char **argv) {
     Clock::install(&clock);
     // Nothing listens: the page's navigation and toasts go nowhere while it is measured.
     AppEvents events;
+    GetOrderListServe source;
 
     if (screenshot) {
         QList<int> codes;
         for (const QString &piece : parser.value(u"status"_s).split(u','))
             codes << piece.toInt();
-        ManageOrderPage page(codes, events);
+        const std::unique_ptr<ManageOrderPage> shown(
+            createManageOrderPage(codes, source, NetworkImages::shared(), events));
+        ManageOrderPage &page = *shown;
         page.resize(1180, 760);
         page.setAttribute(Qt::WA_StyledBackground);
         page.setStyleSheet(page.styleSheet() + u"#manageOrderPage { background: #262628; }"_s);
@@ -210,7 +219,9 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    ManageOrderPage page({0}, events);
+    const std::unique_ptr<ManageOrderPage> shown(
+        createManageOrderPage({0}, source, NetworkImages::shared(), events));
+    ManageOrderPage &page = *shown;
     page.resize(1280, 800);
     page.show();
     QListView *grid = page.grid();

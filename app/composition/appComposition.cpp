@@ -4,7 +4,6 @@
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
 #include "pages/file/filePage.h"
-#include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
@@ -12,14 +11,23 @@
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
 #include "pages/transferList/transferListPage.h"
+#include "provider/calendar/calendarBackend.h"
+#include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
+#include "provider/content/contentEditBackend.h"
+#include "provider/content/contentListBackend.h"
+#include "provider/content/editContentPageState.h"
+#include "provider/content/manageContentPageState.h"
+#include "provider/login/loginBackendImpl.h"
+#include "provider/order/manageOrderPageState.h"
 #include "provider/transfer/transfersProvider.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
+#include "services/getInfo/getOrderListServe.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -44,6 +52,30 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
     return page;
 }
 
+ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
+                                       NetworkImageCache &images, AppEvents &events) {
+    auto *state = new ManageOrderPageState(source, [] { return ConstantUserId::currentUserId(); });
+    return new ManageOrderPage(state, statusCodes, images, events);
+}
+
+ManageContentPage *createManageContentPage(const QList<int> &statusCodes, BackendClient &client,
+                                           NetworkImageCache &images, AppEvents &events) {
+    auto *state = new ManageContentPageState(std::make_shared<BackendContentListBackend>(client));
+    return new ManageContentPage(state, statusCodes, images, events);
+}
+
+CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images) {
+    auto *state = new CalendarPageState(std::make_shared<AppCalendarBackend>(events), events, userId);
+    return new CalendarPage(state, images);
+}
+
+EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+                                       std::function<void()> goBack) {
+    auto *state =
+        new EditContentPageState(contentId, std::make_shared<AppContentEditBackend>(events), events);
+    return new EditContentPage(state, events, images, std::move(goBack));
+}
+
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     // The run's one transfer queue exists before any page asks for it.
@@ -52,20 +84,22 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
         return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));
     });
-    table.setBuilder(u"/manageOrder"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
-        auto *page = new ManageOrderPage(RouteParams::status(location), events);
-        // The order list is drawn again whenever the transfer queue changes.
-        QWidget *cards = page->grid()->viewport();
-        QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
-        return page;
-    });
+    table.setBuilder(
+        u"/manageOrder"_s, [&events, &transfers, &shared](const RouteLocation &location) -> QWidget * {
+            auto *page = createManageOrderPage(RouteParams::status(location), shared.get<GetOrderListServe>(),
+                                               NetworkImages::shared(), events);
+            // The order list is drawn again whenever the transfer queue changes.
+            QWidget *cards = page->grid()->viewport();
+            QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
+            return page;
+        });
     table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
-        return new ManageContentPage(RouteParams::status(location), BackendClient::shared(),
-                                     NetworkImages::shared(), events);
+        return createManageContentPage(RouteParams::status(location), BackendClient::shared(),
+                                       NetworkImages::shared(), events);
     });
     table.setBuilder(u"/editContent"_s, [&events, &router](const RouteLocation &location) -> QWidget * {
-        return new EditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
-                                   [&router] { router.back(); });
+        return createEditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
+                                     [&router] { router.back(); });
     });
     table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
         return new TransferListPage(RouteParams::status(location), transfers, events);
@@ -73,7 +107,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/file"_s,
                      [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
-        return new CalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
+        return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));

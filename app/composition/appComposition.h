@@ -2,9 +2,19 @@
 
 #include "provider/login/loginPageState.h"
 
+#include <QList>
+
+#include <functional>
 #include <memory>
 
 class AppEvents;
+class BackendClient;
+class CalendarPage;
+class EditContentPage;
+class ManageContentPage;
+class ManageOrderPage;
+class NetworkImageCache;
+class OrderListSource;
 class LoginBackend;
 class LoginPage;
 class Router;
@@ -25,3 +35,24 @@ void installAppPages(Router &router, TypeRegistry &shared);
 // services (LoginBackendImpl) and the run's chat core.
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
                             LoginPageState::Captcha captcha = {});
+
+// The order list of `statusCodes` over `source` for the signed-in user, with pictures from
+// `images`; `source`, `images` and `events` must outlive the page. "/manageOrder" shows it on the
+// backend's list (GetOrderListServe) and the shared picture cache.
+ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
+                                       NetworkImageCache &images, AppEvents &events);
+
+// The seller's posts of `statusCodes` from the backend behind `client`, with pictures from
+// `images`; `client`, `images` and `events` must outlive the page.
+ManageContentPage *createManageContentPage(const QList<int> &statusCodes, BackendClient &client,
+                                           NetworkImageCache &images, AppEvents &events);
+
+// The calendar of `userId` on the backend's calendar (AppCalendarBackend, its failures shown
+// through `events`), with avatars from `images`; both must outlive the page.
+CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images);
+
+// The post editor of `contentId` (0: a new post) on the backend's posts and the bucket
+// (AppContentEditBackend), with pictures from `images`; `goBack` closes it. `events` and `images`
+// must outlive the page.
+EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+                                       std::function<void()> goBack);

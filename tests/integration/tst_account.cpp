@@ -2,9 +2,9 @@
 // sign-in page on its real backend, and what ends up stored, registered and logged.
 #include "composition/appComposition.h"
 #include "controls/dialogs/toast.h"
-#include "pages/login/loginBackendImpl.h"
 #include "pages/login/loginPage.h"
 #include "provider/common/appEvents.h"
+#include "provider/login/loginBackendImpl.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 #include "services/getInfo/getUserInfoServe.h"

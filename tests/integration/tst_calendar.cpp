@@ -4,6 +4,7 @@
 #include "tst_orders_client.h"
 
 #include "provider/calendar/addScheduleState.h"
+#include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
 #include "services/calendar/calendarServe.h"
@@ -38,7 +39,7 @@ class CalendarIntegrationTest : public QObject {
     QStringList m_errors;
 
     QList<UserCalendarData> load(qint64 userId) {
-        CalendarPageState state(m_events, userId);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, userId);
         QCoro::waitFor(state.getUserCalendarList());
         return state.entries();
     }
@@ -56,7 +57,7 @@ private slots:
     }
 
     void calendarOfTheDemoSeller() {
-        CalendarPageState state(m_events, demoSeller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, demoSeller);
         QCoro::waitFor(state.getUserCalendarList());
         const QList<UserCalendarData> &entries = state.entries();
         QVERIFY(entries.size() > 20);
@@ -88,7 +89,7 @@ private slots:
 
     void customScheduleRoundTrip() {
         // Create through the editor, on a day of its own.
-        AddScheduleState create(m_events, 0, demoSeller);
+        AddScheduleState create(std::make_shared<AppCalendarBackend>(m_events), m_events, 0, demoSeller);
         create.setTitle(u"集成测试日程"_s);
         create.setStartDate(QDate(2026, 3, 2));
         create.setStartTimeOfDay(QTime(15, 0));
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(created->endTime, QDateTime(QDate(2026, 3, 2), QTime(16, 30)).toSecsSinceEpoch());
 
         // Change it: the editor loads it, a new start day moves the end along.
-        AddScheduleState edit(m_events, id, demoSeller);
+        AddScheduleState edit(std::make_shared<AppCalendarBackend>(m_events), m_events, id, demoSeller);
         QCoro::waitFor(edit.getCustomCalendar());
         QCOMPARE(edit.title(), u"集成测试日程"_s);
         edit.setTitle(u"集成测试日程（改）"_s);
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(changed->endTime, QDateTime(QDate(2026, 3, 4), QTime(16, 30)).toSecsSinceEpoch());
 
         // Delete it.
-        CalendarPageState page(m_events, demoSeller);
+        CalendarPageState page(std::make_shared<AppCalendarBackend>(m_events), m_events, demoSeller);
         QVERIFY(QCoro::waitFor(page.deleteSchedule(id)));
         QVERIFY(!findEntry(page.entries(), u"集成测试日程（改）"_s));
         const QList<UserCalendarData> afterDelete = load(demoSeller);
@@ -150,7 +151,7 @@ private slots:
     // Business hours are stored per user: saved with one batch change and one single day, read
     // back by the editor.
     void businessHoursRoundTrip() {
-        AddScheduleState editor(m_events, 0, demoSeller);
+        AddScheduleState editor(std::make_shared<AppCalendarBackend>(m_events), m_events, 0, demoSeller);
         QCoro::waitFor(editor.getCustomRecurrence());
         QCOMPARE(editor.dayHours(1).start,
                  QDateTime(QDate(2024, 1, 1), QTime(9, 0), QTimeZone("Asia/Shanghai")).toLocalTime().time());
@@ -161,7 +162,7 @@ private slots:
         QVERIFY(QCoro::waitFor(editor.postCustomRecurrence()));
         QCOMPARE(editor.recurrence().size(), 7);
 
-        AddScheduleState reader(m_events, 0, demoSeller);
+        AddScheduleState reader(std::make_shared<AppCalendarBackend>(m_events), m_events, 0, demoSeller);
         QCoro::waitFor(reader.getCustomRecurrence());
         QVERIFY(!reader.isInBusiness());
         for (int day = 1; day <= 7; ++day) {
@@ -170,7 +171,7 @@ private slots:
         }
         // Another user's hours are untouched and their own.
         signIn(*m_sandbox, otherSeller);
-        AddScheduleState other(m_events, 0, otherSeller);
+        AddScheduleState other(std::make_shared<AppCalendarBackend>(m_events), m_events, 0, otherSeller);
         QCoro::waitFor(other.getCustomRecurrence());
         QCOMPARE(other.dayHours(1).start, QTime(9, 0));
         QVERIFY(other.isInBusiness());

@@ -1,6 +1,7 @@
 // Posts end to end against a real sandbox: the seller's lists by status, sorting and search, the
 // round trip of a new post (upload → save → list → load for editing → save pictures), topics and
 // users to mention, and another seller's post refused.
+#include "provider/content/contentEditBackend.h"
 #include "tst_orders_client.h"
 
 #include "provider/common/appEvents.h"
@@ -187,7 +188,7 @@ private slots:
     // The editor loads a published post, the seller renames it and moves its last picture to the
     // front; saved again, the post keeps its body and place and takes the new cover.
     void editorSavesALoadedPostAgain() {
-        EditContentPageState state(7002, m_events);
+        EditContentPageState state(7002, std::make_shared<AppContentEditBackend>(m_events), m_events);
         QCoro::waitFor(state.load());
         QCOMPARE(state.title(), u"良渚文化村的秋天"_s);
         QCOMPARE(state.pictures().size(), 4);

@@ -4,12 +4,14 @@
 #include "calendarview/calendarController.h"
 #include "calendarview/calendarDataSource.h"
 #include "calendarview/calendarView.h"
+#include "composition/appComposition.h"
 #include "controls/autoUnfocusTextField.h"
 #include "pages/calendar/addScheduleDialog.h"
 #include "pages/calendar/calendarDetailsDialog.h"
 #include "pages/calendar/calendarPage.h"
 #include "pages/calendar/schedulePickers.h"
 #include "provider/calendar/addScheduleState.h"
+#include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
@@ -118,7 +120,9 @@ class CalendarPageTest : public QObject {
     // An editor on the window with the business hours answered (every day 09:00–17:00 stays).
     AddScheduleDialog *openEditor(qint64 calendarId = 0) {
         m_fake->replyEnvelope(CalendarServe::getEditRecurrencePath, 0, QJsonArray{}, {}, u"t"_s);
-        auto *dialog = new AddScheduleDialog(m_window.get(), m_events, calendarId, seller);
+        auto *dialog = new AddScheduleDialog(
+            m_window.get(), new AddScheduleState(std::make_shared<AppCalendarBackend>(m_events), m_events,
+                                                 calendarId, seller));
         OverlayDialog::run(dialog);
         return shown(dialog);
     }
@@ -127,7 +131,8 @@ class CalendarPageTest : public QObject {
         m_fake->replyEnvelope(
             listPath, 0, QJsonObject{{u"calendar_info"_s, entries}, {u"recurrence_info"_s, QJsonArray{}}}, {},
             u"t"_s);
-        auto *page = new CalendarPage(seller, m_events, *m_images, m_window.get());
+        auto *page = createCalendarPage(seller, m_events, *m_images);
+        page->setParent(m_window.get());
         page->resize(m_window->size());
         page->show();
         if (!QTest::qWaitFor([page] { return page->state().loaded(); }))

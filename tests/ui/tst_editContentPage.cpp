@@ -1,8 +1,10 @@
+#include "composition/appComposition.h"
 #include "controls/postContent/postContentInputWidget.h"
 #include "pages/contentPages/contentPictureGrid.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/pictureViewerDialog.h"
 #include "provider/common/appEvents.h"
+#include "provider/content/contentEditBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
@@ -64,7 +66,7 @@ struct ScriptedUploads {
     QHash<QString, bool> succeed;
     QStringList started;
 
-    EditContentPageState::Uploader uploader() {
+    AppContentEditBackend::Uploader uploader() {
         return [this](QString file, std::function<void(qint64, qint64)> onProgress)
                    -> QCoro::Task<std::optional<ContentImageUrlData>> {
             started << file;
@@ -107,11 +109,12 @@ class EditContentPageTest : public QObject {
 
     // A state with a loaded post of `pictures` pictures (none: a new post).
     std::unique_ptr<EditContentPageState> loadedState(int pictures,
-                                                      EditContentPageState::Uploader uploader = {}) {
+                                                      AppContentEditBackend::Uploader uploader = {}) {
         if (pictures > 0)
             m_fake->replyEnvelope(forPostPath, 0, postWithPictures(pictures));
-        auto state =
-            std::make_unique<EditContentPageState>(pictures > 0 ? 9 : 0, m_events, std::move(uploader));
+        auto state = std::make_unique<EditContentPageState>(
+            pictures > 0 ? 9 : 0, std::make_shared<AppContentEditBackend>(m_events, std::move(uploader)),
+            m_events);
         QCoro::waitFor(state->load());
         return state;
     }
@@ -214,7 +217,8 @@ private slots:
     void picturesAddedWhileLoadingStay() {
         ScriptedUploads uploads;
         m_fake->hang(forPostPath, FakeBackendTransport::envelope(0, postWithPictures(2)));
-        EditContentPageState state(9, m_events, uploads.uploader());
+        EditContentPageState state(9, std::make_shared<AppContentEditBackend>(m_events, uploads.uploader()),
+                                   m_events);
         auto loading = state.load();
         const QString added = file(u"early.jpg"_s, 2048);
         QVERIFY(state.addPictures({added}));
@@ -326,7 +330,9 @@ private slots:
     void doublePublishSendsOneSave() {
         m_fake->replyEnvelope(forPostPath, 0, postWithPictures(2));
         int wentBack = 0;
-        EditContentPage page(9, m_events, *m_images, [&wentBack] { ++wentBack; });
+        const std::unique_ptr<EditContentPage> shown(
+            createEditContentPage(9, m_events, *m_images, [&wentBack] { ++wentBack; }));
+        EditContentPage &page = *shown;
         QVERIFY(QTest::qWaitFor([&] { return page.state().pictures().size() == 2; }, 2000));
         QCOMPARE(page.findChild<QLineEdit *>(u"titleField"_s)->text(), u"西湖晨雾"_s);
         QCOMPARE(page.findChild<QLineEdit *>(u"singlePriceField"_s)->text(), u"10"_s);
@@ -349,7 +355,8 @@ private slots:
     }
 
     void openingShowsTheOriginalityNotice() {
-        EditContentPage page(0, m_events, *m_images, {});
+        const std::unique_ptr<EditContentPage> shown(createEditContentPage(0, m_events, *m_images, {}));
+        EditContentPage &page = *shown;
         QVERIFY(QTest::qWaitFor([this] { return !m_successes.isEmpty(); }, 2000));
         QCOMPARE(
             m_successes.first(),

@@ -3,6 +3,7 @@
 #include "pages/login/loginPage.h"
 #include "provider/login/loginBackend.h"
 #include "utils/clock.h"
+#include "utils/clockTimer.h"
 #include "utils/console.h"
 
 #include "fakeLoginBackend.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -43,7 +43,7 @@ QStringList toastTexts(QWidget *window) {
     return texts;
 }
 
-void fireTimer(QTimer *timer) {
+void fireTimer(ClockTimer *timer) {
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
 }
 
@@ -87,7 +87,10 @@ private:
         QTest::qWait(20); // let the captcha and the request finish
     }
 
-    QTimer *resendTimer() const { return m_page->findChild<QTimer *>(u"resendTimer"_s); }
+    ClockTimer *resendTimer() const { return m_page->findChild<ClockTimer *>(u"resendTimer"_s); }
+
+    // Time passes while the event loop is busy: no timer fires on the way.
+    void jumpWithoutTicks(qint64 ms) { m_clock.setNow(m_clock.now().addMSecs(ms)); }
 
 private slots:
     void initTestCase() {
@@ -245,7 +248,7 @@ private slots:
         openPage();
         typeInto(m_page->phoneField(), u"13800138000"_s);
         pressSendCodeAndSettle();
-        QTimer *timer = resendTimer();
+        ClockTimer *timer = resendTimer();
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
         QCOMPARE(m_page->state().countdown(), 60);
@@ -253,7 +256,6 @@ private slots:
         QStringList shown;
         for (int second = 1; second < 60; ++second) {
             m_clock.advance(1000);
-            fireTimer(timer);
             shown << m_page->sendCodeButton()->text();
             QVERIFY(!m_page->sendCodeButton()->isEnabled());
         }
@@ -263,7 +265,6 @@ private slots:
         QCOMPARE(m_backend->calls.count(u"requestLoginCode 13800138000"_s), 1);
 
         m_clock.advance(1000);
-        fireTimer(timer);
         QCOMPARE(m_page->sendCodeButton()->text(), u"发送验证码"_s);
         QVERIFY(m_page->sendCodeButton()->isEnabled());
         QVERIFY(m_page->state().canSendCode());
@@ -281,15 +282,14 @@ private slots:
         typeInto(m_page->phoneField(), u"13800138000"_s);
         pressSendCodeAndSettle();
         // The event loop was busy for 7 seconds: the next tick shows the real remaining time.
-        m_clock.advance(7000);
+        jumpWithoutTicks(7000);
         fireTimer(resendTimer());
         QCOMPARE(m_page->sendCodeButton()->text(), u"53秒后重发"_s);
         // A tick that comes early changes nothing.
-        m_clock.advance(300);
+        jumpWithoutTicks(300);
         fireTimer(resendTimer());
         QCOMPARE(m_page->sendCodeButton()->text(), u"53秒后重发"_s);
         m_clock.advance(60000);
-        fireTimer(resendTimer());
         QVERIFY(m_page->state().canSendCode());
     }
 

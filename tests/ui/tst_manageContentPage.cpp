@@ -1,3 +1,4 @@
+#include "composition/appComposition.h"
 #include "controls/theme.h"
 #include "pages/contentPages/manageContentPage.h"
 #include "pages/orderPages/orderDetailsPanel.h"
@@ -5,6 +6,7 @@
 #include "provider/content/manageContentPageState.h"
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
+#include "services/content/getContentServe.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
 
@@ -89,7 +91,8 @@ class ManageContentPageTest : public QObject {
     AppEvents m_events;
 
     std::unique_ptr<ManageContentPage> makePage(const QList<int> &status) {
-        auto page = std::make_unique<ManageContentPage>(status, *m_client, *m_images, m_events);
+        std::unique_ptr<ManageContentPage> page(
+            createManageContentPage(status, *m_client, *m_images, m_events));
         page->resize(1000, 700);
         return page;
     }
@@ -247,8 +250,10 @@ private slots:
         QCOMPARE(shown->state().sortField(), u"updatetime"_s);
         QCOMPARE(search->text(), QString());
         QCOMPARE(m_fake->requestCount(listPath), 2);
-        m_clock.advance(900);
-        QVERIFY(QTest::qWaitFor([this] { return m_fake->requestCount(listPath) == 3; }, 3000));
+        m_clock.advance(800); // exactly at the end of the guard: still held back
+        QCOMPARE(m_fake->requestCount(listPath), 2);
+        m_clock.advance(1);
+        QCOMPARE(m_fake->requestCount(listPath), 3);
         QVERIFY(settle(*shown));
         const QUrlQuery sent = lastQuery();
         QCOMPARE(sent.allQueryItemValues(u"status"_s), QStringList{u"1"_s});

@@ -1,5 +1,6 @@
 // The order list page offscreen: what it shows, its menus and labels, opening an order, the
 // details panel, paging by scrolling and the reset when the status group changes.
+#include "composition/appComposition.h"
 #include "controls/dialogs/toast.h"
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/orderPages/orderCardDelegate.h"
@@ -112,7 +113,7 @@ class OrdersPageTest : public QObject {
     ManageOrderPage &openPage(const QList<QList<ManageOrderData>> &pages, QList<int> codes = {0}) {
         m_source = FakeOrderListSource();
         m_source.planned = pages;
-        m_page = std::make_unique<ManageOrderPage>(codes, m_source, *m_images, m_events);
+        m_page.reset(createManageOrderPage(codes, m_source, *m_images, m_events));
         m_page->resize(1000, 700);
         m_page->show();
         QCoreApplication::processEvents();

@@ -36,6 +36,20 @@ namespace {
 
 const QString path = u"/mobileapp/test/call"_s;
 
+// A reply record for the reads: "data" must be a number.
+struct CountReply {
+    int code = 0;
+    int count = 0;
+    static std::optional<CountReply> fromJson(const QJsonObject &json, QString *error) {
+        const QJsonValue data = json.value(u"data"_s);
+        if (!data.isDouble()) {
+            *error = u"data is no number"_s;
+            return std::nullopt;
+        }
+        return CountReply{json.value(u"code"_s).toInt(), data.toInt()};
+    }
+};
+
 QStringList &traceLines() {
     static QStringList lines;
     return lines;
@@ -329,6 +343,81 @@ private slots:
         for (const QString &secret :
              {u"SECRET-TOKEN"_s, u"RENEWED-SECRET"_s, u"SMS-CODE"_s, u"hunter2"_s, u"verify"_s})
             QVERIFY2(!all.contains(secret), qPrintable(all));
+    }
+
+    void readsCountByTheirRule_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("decoded");
+        QTest::addColumn<QString>("failure");
+        const QString undecoded = u"data is no number"_s;
+        QTest::newRow("success counts") << u"succeeded"_s << 0 << QJsonValue(7) << true << true << QString();
+        QTest::newRow("refusal decoded, not counted")
+            << u"succeeded"_s << 5 << QJsonValue(7) << false << true << u"refused"_s;
+        QTest::newRow("refusal counted by any reply")
+            << u"anyReply"_s << 5 << QJsonValue(7) << true << true << u"refused"_s;
+        QTest::newRow("counted, undecodable")
+            << u"succeeded"_s << 0 << QJsonValue(u"x"_s) << true << false << undecoded;
+        QTest::newRow("rule on the model: undecodable not counted")
+            << u"decoded"_s << 0 << QJsonValue(u"x"_s) << false << false << undecoded;
+        QTest::newRow("no more rows")
+            << u"rows"_s << 0 << QJsonValue(QJsonArray{}) << false << false << undecoded;
+        QTest::newRow("rows") << u"rows"_s << 0 << QJsonValue(3) << true << true << QString();
+        QTest::newRow("empty data") << u"data"_s << 0 << QJsonValue(u""_s) << false << false << undecoded;
+    }
+    void readsCountByTheirRule() {
+        QFETCH(QString, rule);
+        QFETCH(int, code);
+        QFETCH(QJsonValue, data);
+        QFETCH(bool, accepted);
+        QFETCH(bool, decoded);
+        QFETCH(QString, failure);
+        QCoro::waitFor(TokenService::setData(u"held"_s));
+        m_fake->replyEnvelope(path, code, data, code ? u"refused"_s : QString(), u"renewed"_s);
+        BackendClient &client = m_backend->client();
+        BackendRead<CountReply> read;
+        if (rule == u"succeeded"_s)
+            read = QCoro::waitFor(client.read<CountReply>(path, {}, BackendAccept::succeeded));
+        else if (rule == u"anyReply"_s)
+            read = QCoro::waitFor(client.read<CountReply>(path, {}, BackendAccept::anyReply));
+        else if (rule == u"rows"_s)
+            read = QCoro::waitFor(client.read<CountReply>(path, {}, BackendAccept::succeededWithRows));
+        else if (rule == u"data"_s)
+            read = QCoro::waitFor(client.read<CountReply>(path, {}, BackendAccept::succeededWithData));
+        else
+            read = QCoro::waitFor(client.read<CountReply>(
+                path, {}, [](const BackendOutcome &, const std::optional<CountReply> &model) {
+                    return model.has_value();
+                }));
+        QCOMPARE(read.accepted, accepted);
+        QCOMPARE(read.model.has_value(), decoded);
+        if (decoded)
+            QCOMPARE(read.model->code, code);
+        QCOMPARE(read.value() != nullptr, accepted && decoded);
+        QCOMPARE(read.failure(), failure.isEmpty() ? read.outcome.detail : failure);
+        // Only a reply that counts renews the session.
+        QCOMPARE(*TokenService::currentToken(), accepted ? u"renewed"_s : u"held"_s);
+    }
+
+    void readsOfUnansweredCallsDecodeNothing_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("http 500") << 500;
+        QTest::newRow("transport failure") << 0;
+    }
+    void readsOfUnansweredCallsDecodeNothing() {
+        QFETCH(int, status);
+        if (status)
+            m_fake->reply(path, status, FakeBackendTransport::envelope(0, 7));
+        else
+            m_fake->fail(path, TransportFailure::Refused);
+        const BackendRead<CountReply> read =
+            QCoro::waitFor(m_backend->client().read<CountReply>(path, {}, BackendAccept::anyReply));
+        QVERIFY(!read.accepted);
+        QVERIFY(!read.model);
+        QCOMPARE(read.failure(), read.outcome.detail);
+        QVERIFY(!read.outcome.detail.isEmpty());
     }
 
     void theOrderListRenewsOnlyWithRows() {

@@ -3,6 +3,7 @@
 // "刷新", deleting, loading a schedule and the business hours).
 #include "models/calendar/calendarReplyModels.h"
 #include "provider/calendar/addScheduleState.h"
+#include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
 #include "services/backend/backendClient.h"
@@ -20,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <QCoro/QCoroTask>
 
@@ -194,7 +197,7 @@ private slots:
                               listData({entry(1, 20001, 1), entry(2, 20002, 2, u"视频跟拍"_s, u"周一鸣"_s),
                                         entry(3, 20001, 2, u"写真拍摄"_s, u"改名了"_s), entry(4, 20001, 0)}),
                               u"成功"_s, u"renewed"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QSignalSpy published(&state, &CalendarPageState::dataSourceChanged);
         QCoro::waitFor(state.getUserCalendarList());
         QCOMPARE(published.size(), 1);
@@ -232,7 +235,7 @@ private slots:
         QFETCH(QColor, appointment);
         QFETCH(QColor, resource);
         m_fake->replyEnvelope(listPath, 0, listData({entry(1, 20001, pid)}), {}, u"t"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QCoro::waitFor(state.getUserCalendarList());
         QCOMPARE(state.appointments().first().color, appointment);
         QCOMPARE(state.resources().first().color, resource);
@@ -252,7 +255,7 @@ private slots:
         QFETCH(bool, editable);
         m_fake->replyEnvelope(listPath, 0, listData({entry(41, seller, -1, type, u"林间影像工作室"_s)}), {},
                               u"t"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QCoro::waitFor(state.getUserCalendarList());
         const CalendarPageState::Details details = state.detailsFor(state.appointments().first());
         QCOMPARE(details.editable, editable);
@@ -286,7 +289,7 @@ private slots:
         QFETCH(FakeBackendTransport::Script, second);
         m_fake->replyEnvelope(listPath, 0, listData({entry(1, 20001, 0), entry(2, 20002, 1)}), {}, u"t"_s);
         m_fake->script(listPath, second);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QCoro::waitFor(state.getUserCalendarList());
         QSignalSpy published(&state, &CalendarPageState::dataSourceChanged);
         QCoro::waitFor(state.getUserCalendarList());
@@ -301,7 +304,7 @@ private slots:
     void emptyListShowsNothing() {
         m_fake->replyEnvelope(listPath, 0, listData({entry(1, 20001, 0)}), {}, u"t"_s);
         m_fake->replyEnvelope(listPath, 0, listData({}), {}, u"t"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QCoro::waitFor(state.getUserCalendarList());
         QCoro::waitFor(state.getUserCalendarList());
         QVERIFY(state.appointments().isEmpty());
@@ -312,7 +315,7 @@ private slots:
     void staleLoadIsDropped() {
         m_fake->hang(listPath, FakeBackendTransport::envelope(0, listData({entry(1, 20001, 0)}), {}, u"t"_s));
         m_fake->replyEnvelope(listPath, 0, listData({entry(2, 20002, 0), entry(3, 20002, 0)}), {}, u"t"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QCoro::Task<> first = state.getUserCalendarList();
         QVERIFY(state.loading());
         QTRY_COMPARE(m_fake->waiting(), 1);
@@ -327,7 +330,7 @@ private slots:
 
     void refreshGoesBackToNowAndReloads() {
         m_fake->replyEnvelope(listPath, 0, listData({}), {}, u"t"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QSignalSpy jumps(&state, &CalendarPageState::displayDateRequested);
         QCoro::waitFor(state.refresh());
         QCOMPARE(jumps.size(), 1);
@@ -338,7 +341,7 @@ private slots:
     void deleteSchedule() {
         m_fake->replyEnvelope(savePath, 0, QJsonValue::Null, u"成功"_s, u"t2"_s);
         m_fake->replyEnvelope(listPath, 0, listData({}), {}, u"t3"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QVERIFY(QCoro::waitFor(state.deleteSchedule(9001)));
         QCOMPARE(lastBody(savePath), (QJsonObject{{u"id"_s, 9001}, {u"is_delete"_s, 1}}));
         QCOMPARE(m_successes, QStringList{u"删除自定义日程成功"_s});
@@ -361,7 +364,7 @@ private slots:
         QFETCH(FakeBackendTransport::Script, reply);
         QFETCH(QString, toast);
         m_fake->script(savePath, reply);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QVERIFY(!QCoro::waitFor(state.deleteSchedule(9001)));
         QCOMPARE(m_errors, QStringList{toast});
         QCOMPARE(m_successes, QStringList());
@@ -378,7 +381,7 @@ private slots:
         QFETCH(bool, editing);
         QFETCH(QString, notice);
         m_fake->replyEnvelope(listPath, 0, listData({entry(1, 20001, 0)}), {}, u"t"_s);
-        CalendarPageState state(m_events, seller);
+        CalendarPageState state(std::make_shared<AppCalendarBackend>(m_events), m_events, seller);
         QCoro::waitFor(state.scheduleSaved(editing));
         QCOMPARE(m_successes, QStringList{notice});
         QCOMPARE(state.appointments().size(), 1);
@@ -394,7 +397,7 @@ private slots:
                               hours(3, {11, 15}, {15, 45}, true), hours(9, {1, 0}, {2, 0}, false)};
         m_fake->hang(CalendarServe::getEditRecurrencePath,
                      FakeBackendTransport::envelope(0, week, {}, u"t"_s));
-        AddScheduleState state(m_events, 77, seller);
+        AddScheduleState state(std::make_shared<AppCalendarBackend>(m_events), m_events, 77, seller);
         QCoro::waitFor(state.initState());
         QTRY_COMPARE(m_fake->waiting(), 1);
         QCOMPARE(m_fake->requests().first().url.path(), CalendarServe::getCustomCalendarPath);
@@ -420,7 +423,7 @@ private slots:
         m_fake->replyEnvelope(CalendarServe::getCustomCalendarPath, 40400, QJsonValue::Null, u"日程不存在"_s,
                               u"t"_s);
         m_fake->replyEnvelope(CalendarServe::getEditRecurrencePath, 0, QJsonArray{}, {}, u"t"_s);
-        AddScheduleState state(m_events, 5, seller);
+        AddScheduleState state(std::make_shared<AppCalendarBackend>(m_events), m_events, 5, seller);
         QCoro::waitFor(state.initState());
         QCOMPARE(m_errors, QStringList{u"日程不存在"_s});
         QCOMPARE(state.title(), QString());
@@ -431,7 +434,7 @@ private slots:
     // A new schedule does not ask for one.
     void newScheduleLoadsOnlyTheHours() {
         m_fake->replyEnvelope(CalendarServe::getEditRecurrencePath, 0, QJsonArray{}, {}, u"t"_s);
-        AddScheduleState state(m_events, 0, seller);
+        AddScheduleState state(std::make_shared<AppCalendarBackend>(m_events), m_events, 0, seller);
         QCoro::waitFor(state.initState());
         QTRY_COMPARE(m_fake->requestCount(CalendarServe::getEditRecurrencePath), 1);
         QCOMPARE(m_fake->requestCount(CalendarServe::getCustomCalendarPath), 0);

@@ -2,6 +2,7 @@
 // stored when the device identity cannot be read, the code request, the countdown and the guards.
 #include "provider/login/loginPageState.h"
 #include "utils/clock.h"
+#include "utils/clockTimer.h"
 #include "utils/console.h"
 
 #include "fakeLoginBackend.h"
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -233,13 +233,12 @@ private slots:
         QCOMPARE(m_backend->calls.count(u"requestLoginCode 13800138000"_s), 1);
 
         m_clock.advance(1000);
-        tick(*state);
         QCOMPARE(state->countdown(), 59);
-        m_clock.advance(20400); // a late tick shows the real remaining time
+        // The event loop was busy for 20.4 s: the late tick shows the real remaining time.
+        m_clock.setNow(m_clock.now().addMSecs(20400));
         tick(*state);
         QCOMPARE(state->countdown(), 39);
         m_clock.advance(39000);
-        tick(*state);
         QVERIFY(state->canSendCode());
         QCOMPARE(state->countdown(), 60);
         QVERIFY(!state->resendTimer()->isActive());

@@ -330,6 +330,12 @@ private slots:
         QCOMPARE(source.queries.size(), sent);
         QCOMPARE(state.sortField(), u"begin_time"_s);
 
+        // The refresh the changes owe goes out as soon as the guard allows it.
+        m_clock.advance(1100);
+        QCOMPARE(source.queries.size(), sent + 1);
+        QCOMPARE(source.queries.last().sortField, u"begin_time"_s);
+        QCOMPARE(source.queries.last().keywords, u"毕业"_s);
+
         m_clock.advance(1100);
         QCoro::waitFor(state.showStatusGroup({2, 10, 11, 12, 110, 111, 112}));
         QCOMPARE(state.sortField(), u"updatetime"_s);
@@ -357,10 +363,12 @@ private slots:
         QVERIFY(state.orders().isEmpty());
         QCOMPARE(source.queries.size(), 1);
         // Once the guard allows it the owed load goes out with the new group.
-        m_clock.advance(800);
-        QTRY_COMPARE_WITH_TIMEOUT(source.queries.size(), 2, 3000);
+        m_clock.advance(700); // exactly at the end of the guard: still held back
+        QCOMPARE(source.queries.size(), 1);
+        m_clock.advance(1);
+        QCOMPARE(source.queries.size(), 2);
         QCOMPARE(source.queries.last().statusCodes, QList<int>{1});
-        QTRY_COMPARE(state.orders().size(), 2);
+        QCOMPARE(state.orders().size(), 2);
         QCOMPARE(state.orders().first().id, 700);
     }
 
@@ -372,7 +380,6 @@ private slots:
         m_clock.advance(300);
         QCoro::waitFor(state.submitSearch()); // nothing changed: an ordinary refresh, dropped
         m_clock.advance(2000);
-        QTest::qWait(1200);
         QCOMPARE(source.queries.size(), 1);
         QCOMPARE(state.orders().size(), 30);
     }

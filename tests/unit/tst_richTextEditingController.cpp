@@ -299,13 +299,14 @@ private slots:
         QCOMPARE(m_source->calls.size(), 1);
         QCOMPARE(m_controller->lastRequestAt(), m_clock.nowMs() - 400);
 
-        m_clock.advance(101);
-        QTRY_COMPARE(m_source->calls.size(), 2);
+        m_clock.advance(100); // exactly 500 ms after the last request: still held back
+        QCOMPARE(m_source->calls.size(), 1);
+        m_clock.advance(1);
+        QCOMPARE(m_source->calls.size(), 2);
         QCOMPARE(m_source->calls[1].kind, u"users"_s);
         QCOMPARE(m_source->calls[1].keyword, u"c"_s);
         // Nothing else was owed.
         m_clock.advance(600);
-        QTest::qWait(50);
         QCOMPARE(m_source->calls.size(), 2);
     }
 
@@ -316,7 +317,6 @@ private slots:
         m_clock.advance(100);
         QCoro::waitFor(m_controller->textEdited(u"#ab "_s, 4));
         m_clock.advance(600);
-        QTest::qWait(RichTextEditingController::requestGuardMs + 100);
         QCOMPARE(m_source->calls.size(), 1);
     }
 
@@ -354,7 +354,7 @@ private slots:
         QCoro::waitFor(first);
         QCOMPARE(m_controller->topics().value().size(), 10);
         m_clock.advance(600);
-        QTRY_COMPARE(m_source->calls.size(), 2);
+        QCOMPARE(m_source->calls.size(), 2);
         QCOMPARE(m_source->calls[1].page, 2);
         QTRY_COMPARE(m_controller->topics().value().size(), 12);
     }
@@ -436,8 +436,10 @@ private slots:
         QCoro::waitFor(backend.controller->textEdited(u"#a @b"_s, 5));
         QCOMPARE(backend.fake->requestCount(), 1);
 
-        m_clock.advance(201);
-        QTRY_COMPARE(backend.fake->requestCount(userPath), 1);
+        m_clock.advance(200);
+        QCOMPARE(backend.fake->requestCount(), 1);
+        m_clock.advance(1);
+        QCOMPARE(backend.fake->requestCount(userPath), 1);
         const QUrlQuery users = queryOf(backend.fake->requests().last());
         QCOMPARE(users.queryItemValue(u"keywords"_s), u"b"_s);
         QCOMPARE(users.queryItemValue(u"my_uid"_s), u"42"_s);

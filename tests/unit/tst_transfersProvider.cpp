@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -650,6 +651,8 @@ private slots:
     // Ten thousand reports make a handful of writes; the stored list catches up within the delay
     // and is complete at quit and when the queue goes.
     void writesAreCoalesced() {
+        ManualClock clock;
+        Clock::install(&clock);
         TransfersModel record = upload(u"a.jpg"_s);
         provider().setFileList({record});
         for (int sent = 1; sent <= 10'000; ++sent) {
@@ -658,8 +661,10 @@ private slots:
             record.status = TransferStatus::running;
             provider().updateData(record);
         }
+        clock.advance(TransfersProvider::writeDelayMs - 1);
         QCOMPARE(storedList().size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(storedList().value(0).imgSent, 10'000, 1000);
+        clock.advance(1);
+        QCOMPARE(storedList().value(0).imgSent, 10'000);
 
         record.imgSent = 3;
         provider().updateData(record);
@@ -673,6 +678,9 @@ private slots:
     }
 
     void writerWaitsAtMostItsDelay() {
+        ManualClock clock;
+        Clock::install(&clock);
+        const auto uninstall = qScopeGuard([] { Clock::install(nullptr); });
         int writes = 0;
         TransferListWriter writer(
             [&] {
@@ -680,13 +688,15 @@ private slots:
                 return QtFuture::makeReadyFuture(Storage::WriteOutcome{true, {}});
             },
             50);
-        QElapsedTimer elapsed;
-        elapsed.start();
         // A steady stream of changes must not postpone the write.
-        while (writes == 0 && elapsed.elapsed() < 2000) {
+        for (int step = 0; step < 9; ++step) {
             writer.markChanged();
-            QTest::qWait(5);
+            clock.advance(5);
         }
+        clock.advance(4);
+        QCOMPARE(writes, 0);
+        writer.markChanged();
+        clock.advance(1);
         QCOMPARE(writes, 1);
         writer.markChanged();
         writer.flush();
@@ -747,6 +757,8 @@ private slots:
 
     // A write the database refuses is logged, and the next change stores the whole list.
     void refusedWriteIsLoggedAndTheNextChangeIsStored() {
+        ManualClock clock;
+        Clock::install(&clock);
         TransfersModel record = upload(u"a.jpg"_s);
         provider().setFileList({record});
         provider().flush();
@@ -766,7 +778,8 @@ private slots:
         QVERIFY(StorageTestSupport::execute(databasePath(), u"DROP TRIGGER refuse_list"_s));
         record.imgSent = 6;
         provider().updateData(record);
-        QTRY_COMPARE_WITH_TIMEOUT(storedList().value(0).imgSent, 6, 1000);
+        clock.advance(TransfersProvider::writeDelayMs);
+        QCOMPARE(storedList().value(0).imgSent, 6);
         QCOMPARE(m_warnings->messages.size(), 1);
     }
 

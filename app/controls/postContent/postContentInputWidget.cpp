@@ -6,6 +6,7 @@
 #include "provider/common/networkImages.h"
 #include "provider/content/postBodyText.h"
 #include "provider/content/richTextEditingController.h"
+#include "utils/taskUtils.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -113,8 +114,7 @@ void PostContentInputWidget::onEditorChanged() {
     if (m_applying)
         return;
     enforceMaxLength();
-    auto task = m_controller.textEdited(m_editor->toPlainText(), m_editor->textCursor().position());
-    Q_UNUSED(task);
+    runFor(this, m_controller.textEdited(m_editor->toPlainText(), m_editor->textCursor().position()));
 }
 
 void PostContentInputWidget::enforceMaxLength() {

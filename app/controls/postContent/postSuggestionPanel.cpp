@@ -5,6 +5,7 @@
 #include "provider/content/richTextEditingController.h"
 
 #include "imagecache/networkImageCache.h"
+#include "utils/taskUtils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,10 +84,7 @@ PostSuggestionPanel::PostSuggestionPanel(RichTextEditingController &controller, 
     rowLayout->addWidget(m_keyword, 1);
     rowLayout->addWidget(m_addTopic);
     m_addTopicRow->setFixedHeight(PostSuggestionDelegate::rowHeight);
-    connect(m_addTopic, &QPushButton::clicked, this, [this] {
-        auto task = m_controller.addTopic();
-        Q_UNUSED(task);
-    });
+    connect(m_addTopic, &QPushButton::clicked, this, [this] { runFor(this, m_controller.addTopic()); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 8, 1, 8);
@@ -189,10 +187,8 @@ void PostSuggestionPanel::onScrolled(int value) {
     if (maximum <= scrollTriggerPx || value < maximum - scrollTriggerPx)
         return;
     if (mode() == Mode::Users) {
-        auto task = m_controller.loadMoreUsers();
-        Q_UNUSED(task);
+        runFor(this, m_controller.loadMoreUsers());
     } else if (mode() == Mode::Topics) {
-        auto task = m_controller.loadMoreTopics();
-        Q_UNUSED(task);
+        runFor(this, m_controller.loadMoreTopics());
     }
 }

@@ -38,9 +38,10 @@ QLabel *heading(const QString &text, QWidget *parent) {
 
 } // namespace
 
-AddScheduleDialog::AddScheduleDialog(QWidget *context, AppEvents &events, qint64 calendarId, qint64 userId)
+AddScheduleDialog::AddScheduleDialog(QWidget *context, AddScheduleState *state)
     : OverlayDialog(context)
-    , m_state(new AddScheduleState(events, calendarId, userId, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"addScheduleDialog"_s);
     setCardColor(QColor(0x33, 0x33, 0x33));
     card()->setStyleSheet(

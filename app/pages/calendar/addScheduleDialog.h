@@ -5,7 +5,6 @@
 #include <QList>
 
 class AddScheduleState;
-class AppEvents;
 class AutoUnfocusTextField;
 class DatePickerDialog;
 class QLabel;
@@ -19,8 +18,9 @@ class TimePickerDialog;
 class AddScheduleDialog : public OverlayDialog {
     Q_OBJECT
 public:
-    // `calendarId` 0 creates a schedule. `events` must outlive the dialog. Loading starts at once.
-    AddScheduleDialog(QWidget *context, AppEvents &events, qint64 calendarId, qint64 userId);
+    // Shows `state` (and takes it over; CalendarPageState::editorFor makes it). Loading starts at
+    // once.
+    AddScheduleDialog(QWidget *context, AddScheduleState *state);
 
     AddScheduleState &state() const { return *m_state; }
 

@@ -42,14 +42,14 @@ CalendarStyle pageStyle() {
 
 } // namespace
 
-CalendarPage::CalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images, QWidget *parent)
+CalendarPage::CalendarPage(CalendarPageState *state, NetworkImageCache &images, QWidget *parent)
     : QWidget(parent)
-    , m_events(events)
-    , m_state(new CalendarPageState(events, userId, this))
+    , m_state(state)
     , m_controller(new CalendarController(this))
     , m_data(new CalendarDataSource(this))
     , m_images(new NetworkCalendarImageSource(&images, this))
     , m_view(new CalendarView(this)) {
+    m_state->setParent(this);
     setObjectName(u"calendarPage"_s);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -189,7 +189,7 @@ CalendarDetailsDialog *CalendarPage::openDetails(const CalendarAppointment &appo
 }
 
 AddScheduleDialog *CalendarPage::openEditor(qint64 calendarId) {
-    auto *dialog = new AddScheduleDialog(this, m_events, calendarId, m_state->userId());
+    auto *dialog = new AddScheduleDialog(this, m_state->editorFor(calendarId));
     const bool editing = calendarId != 0;
     connect(dialog, &AddScheduleDialog::saved, this,
             [this, editing] { onFinished(m_state->scheduleSaved(editing), this, [] {}); });
@@ -198,11 +198,10 @@ AddScheduleDialog *CalendarPage::openEditor(qint64 calendarId) {
 }
 
 QCoro::Task<> CalendarPage::confirmDelete(QPointer<CalendarDetailsDialog> dialog, qint64 calendarId) {
-    const QPointer<CalendarPage> self(this);
     QWidget *over = dialog ? static_cast<QWidget *>(dialog) : this;
-    auto asking = DialogManager::showConfirmDialog(over, u"确定删除自定义日程吗？"_s);
+    auto asking = whileAlive(this, DialogManager::showConfirmDialog(over, u"确定删除自定义日程吗？"_s));
     const std::optional<bool> confirmed = co_await asking;
-    if (!self || confirmed != true)
+    if (confirmed != true)
         co_return;
     const bool deleted = co_await m_state->deleteSchedule(calendarId);
     if (deleted && dialog)

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class AddScheduleDialog;
-class AppEvents;
 class CalendarController;
 class CalendarDataSource;
 class CalendarDetailsDialog;
@@ -30,8 +29,9 @@ public:
     static constexpr int toolbarLeft = 240;
     static constexpr int toolbarTop = 18;
 
-    // Loads at once. `events` must outlive the page; avatars come through `images`.
-    CalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images, QWidget *parent = nullptr);
+    // Shows `state` (and takes it over); loads at once. Avatars come through `images`, which must
+    // outlive the page. The composition builds it (createCalendarPage).
+    CalendarPage(CalendarPageState *state, NetworkImageCache &images, QWidget *parent = nullptr);
     ~CalendarPage() override;
 
     CalendarPageState &state() const { return *m_state; }
@@ -57,7 +57,6 @@ private:
     void showData();
     QCoro::Task<> confirmDelete(QPointer<CalendarDetailsDialog> dialog, qint64 calendarId);
 
-    AppEvents &m_events;
     CalendarPageState *m_state;
     CalendarController *m_controller;
     CalendarDataSource *m_data;

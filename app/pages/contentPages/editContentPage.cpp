@@ -59,13 +59,14 @@ QToolButton#backButton { border: none; }
 
 } // namespace
 
-EditContentPage::EditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+EditContentPage::EditContentPage(EditContentPageState *state, AppEvents &events, NetworkImageCache &images,
                                  std::function<void()> goBack, QWidget *parent)
     : QWidget(parent)
     , m_events(events)
     , m_images(images)
     , m_goBack(std::move(goBack))
-    , m_state(new EditContentPageState(contentId, events, {}, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"editContentPage"_s);
     setStyleSheet(kStyle);
     auto *layout = new QVBoxLayout(this);
@@ -195,32 +196,29 @@ void EditContentPage::showLoaded() {
 void EditContentPage::pickPictures() {
     auto files = std::make_shared<QStringList>();
     auto picking = ImageUploader::pickImage(*files);
-    auto task = onFinished(std::move(picking), this, [this, files] {
+    runFor(this, std::move(picking), [this, files] {
         if (files->isEmpty()) {
             Console::line(u"已取消操作"_s);
             return;
         }
         m_state->addPictures(*files);
     });
-    Q_UNUSED(task);
 }
 
 void EditContentPage::save(int status) {
     auto saving = m_state->postContent(status);
-    auto task = onFinished(std::move(saving), this, [this](bool saved) {
+    runFor(this, std::move(saving), [this](bool saved) {
         if (saved && m_goBack)
             m_goBack();
     });
-    Q_UNUSED(task);
 }
 
 void EditContentPage::askToRemove(int index) {
     auto asking = customSnackbar::showConfirmDialog(this, u"确认要移除这张图片吗"_s);
-    auto task = onFinished(std::move(asking), this, [this, index](bool confirmed) {
+    runFor(this, std::move(asking), [this, index](bool confirmed) {
         if (confirmed)
             m_state->removePicture(index);
     });
-    Q_UNUSED(task);
 }
 
 void EditContentPage::openViewer(int index) {

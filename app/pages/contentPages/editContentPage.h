@@ -22,9 +22,9 @@ class EditContentPage : public QWidget {
 public:
     static constexpr int noticeMs = 5000;
 
-    // `contentId` 0 writes a new post. `goBack` closes the page (the router's back); `events`
-    // and `images` must outlive the page.
-    EditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
+    // Shows `state` (and takes it over). `goBack` closes the page (the router's back); `events`
+    // and `images` must outlive the page. The composition builds it (createEditContentPage).
+    EditContentPage(EditContentPageState *state, AppEvents &events, NetworkImageCache &images,
                     std::function<void()> goBack, QWidget *parent = nullptr);
     ~EditContentPage() override;
 

@@ -10,6 +10,7 @@
 #include "provider/common/appEvents.h"
 #include "provider/content/manageContentGridModel.h"
 #include "provider/content/manageContentPageState.h"
+#include "utils/taskUtils.h"
 
 #include <QListView>
 #include <QVBoxLayout>
@@ -32,12 +33,13 @@ QToolButton[listHeader="true"]:hover { background: rgba(255, 255, 255, 0.08); }
 
 } // namespace
 
-ManageContentPage::ManageContentPage(const QList<int> &statusCodes, BackendClient &client,
+ManageContentPage::ManageContentPage(ManageContentPageState *state, const QList<int> &statusCodes,
                                      NetworkImageCache &images, AppEvents &events, QWidget *parent)
     : QWidget(parent)
     , m_images(images)
     , m_events(events)
-    , m_state(new ManageContentPageState(client, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"manageContentPage"_s);
     setStyleSheet(kStyle);
     auto *layout = new QVBoxLayout(this);
@@ -58,10 +60,7 @@ ManageContentPage::~ManageContentPage() = default;
 QWidget *ManageContentPage::buildHeader() {
     auto *header = new ListPageHeader(u"搜索标题、正文"_s, this);
     m_search = header->searchBox();
-    connect(m_search, &ListSearchBox::submitted, this, [this] {
-        auto task = m_state->submitSearch();
-        Q_UNUSED(task);
-    });
+    connect(m_search, &ListSearchBox::submitted, this, [this] { runFor(this, m_state->submitSearch()); });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
 
@@ -69,14 +68,10 @@ QWidget *ManageContentPage::buildHeader() {
     m_sort =
         new SortMenus([header](const QString &name) { return header->addButton(name); },
                       ManageContentPageState::sortFields(), {SortMenus::Placement::AtPointer, false}, this);
-    connect(m_sort, &SortMenus::sortTypeChosen, this, [this](const QString &sortType) {
-        auto task = m_state->chooseSortType(sortType);
-        Q_UNUSED(task);
-    });
-    connect(m_sort, &SortMenus::sortFieldChosen, this, [this](const QString &sortField) {
-        auto task = m_state->chooseSortField(sortField);
-        Q_UNUSED(task);
-    });
+    connect(m_sort, &SortMenus::sortTypeChosen, this,
+            [this](const QString &sortType) { runFor(this, m_state->chooseSortType(sortType)); });
+    connect(m_sort, &SortMenus::sortFieldChosen, this,
+            [this](const QString &sortField) { runFor(this, m_state->chooseSortField(sortField)); });
     return header;
 }
 
@@ -87,8 +82,7 @@ void ManageContentPage::buildBody() {
     connect(m_body, &CardListBody::cardClicked, this, &ManageContentPage::openPost);
     connect(m_body, &CardListBody::cardContextRequested, this, &ManageContentPage::showContextCard);
     connect(m_body, &CardListBody::scrolled, this, [this](int offset, int maximumExtent) {
-        auto task = m_state->onScrolled(offset, maximumExtent);
-        Q_UNUSED(task);
+        runFor(this, m_state->onScrolled(offset, maximumExtent));
     });
     connect(m_body, &CardListBody::cardSizeChanged, this,
             [this](QSize size) { m_delegate->setCardSize(size); });
@@ -104,8 +98,7 @@ void ManageContentPage::updateHeader() {
 }
 
 void ManageContentPage::showStatus(const QList<int> &statusCodes) {
-    auto task = m_state->showStatus(statusCodes);
-    Q_UNUSED(task);
+    runFor(this, m_state->showStatus(statusCodes));
 }
 
 void ManageContentPage::openPost(int row) {

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class AppEvents;
-class BackendClient;
 class CardListBody;
 class ContentCardDelegate;
 class ListSearchBox;
@@ -21,8 +20,9 @@ class QListView;
 class ManageContentPage : public QWidget {
     Q_OBJECT
 public:
-    // `events` opens the editor and must outlive the page; so must `client` and `images`.
-    ManageContentPage(const QList<int> &statusCodes, BackendClient &client, NetworkImageCache &images,
+    // The page shows `state` (and takes it over). `events` opens the editor and must outlive the
+    // page; so must `images`. The composition builds it (createManageContentPage).
+    ManageContentPage(ManageContentPageState *state, const QList<int> &statusCodes, NetworkImageCache &images,
                       AppEvents &events, QWidget *parent = nullptr);
     ~ManageContentPage() override;
 

@@ -11,14 +11,12 @@
 #include "pages/orderPages/orderCardDelegate.h"
 #include "pages/orderPages/orderCardTexts.h"
 #include "pages/orderPages/orderDetailsPanel.h"
-#include "provider/common/networkImages.h"
 #include "provider/order/manageOrderGridModel.h"
 #include "provider/order/manageOrderPageState.h"
-#include "services/constantData/constantUserId.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/route/simpleRouteService.h"
 
 #include "imagecache/networkImageCache.h"
+#include "utils/taskUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -52,23 +50,13 @@ QToolButton[listHeader="true"]::menu-indicator { image: none; width: 0; }
 
 } // namespace
 
-ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, AppEvents &events, QWidget *parent)
-    : ManageOrderPage(statusCodes, std::make_unique<GetOrderListServe>(), nullptr, NetworkImages::shared(),
-                      events, parent) {}
-
-ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
+ManageOrderPage::ManageOrderPage(ManageOrderPageState *state, const QList<int> &statusCodes,
                                  NetworkImageCache &images, AppEvents &events, QWidget *parent)
-    : ManageOrderPage(statusCodes, nullptr, &source, images, events, parent) {}
-
-ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
-                                 OrderListSource *source, NetworkImageCache &images, AppEvents &events,
-                                 QWidget *parent)
     : QWidget(parent)
-    , m_ownedSource(std::move(ownedSource))
     , m_images(images)
     , m_events(events)
-    , m_state(new ManageOrderPageState(
-          source ? *source : *m_ownedSource, [] { return ConstantUserId::currentUserId(); }, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"manageOrderPage"_s);
     setStyleSheet(kHeaderStyle);
 
@@ -84,8 +72,7 @@ ManageOrderPage::ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<
     updateHeader();
 
     // On creation: listen to the scroll position and load the first page.
-    auto task = m_state->showStatusGroup(statusCodes);
-    Q_UNUSED(task);
+    runFor(this, m_state->showStatusGroup(statusCodes));
 }
 
 ManageOrderPage::~ManageOrderPage() = default;
@@ -93,10 +80,7 @@ ManageOrderPage::~ManageOrderPage() = default;
 QWidget *ManageOrderPage::buildHeader() {
     auto *header = new ListPageHeader(u"搜索订单买家/卖家/主题/地址"_s, this);
     m_search = header->searchBox();
-    connect(m_search, &ListSearchBox::submitted, this, [this] {
-        auto task = m_state->submitSearch();
-        Q_UNUSED(task);
-    });
+    connect(m_search, &ListSearchBox::submitted, this, [this] { runFor(this, m_state->submitSearch()); });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
 
@@ -112,14 +96,10 @@ QWidget *ManageOrderPage::buildHeader() {
                             {u"begin_time"_s, u"拍摄时间"_s},
                             {u"total_price"_s, u"订单总价"_s}},
                            {SortMenus::Placement::BelowButton, true}, this);
-    connect(m_sort, &SortMenus::sortTypeChosen, this, [this](const QString &sortType) {
-        auto task = m_state->chooseSortType(sortType);
-        Q_UNUSED(task);
-    });
-    connect(m_sort, &SortMenus::sortFieldChosen, this, [this](const QString &sortField) {
-        auto task = m_state->chooseSortField(sortField);
-        Q_UNUSED(task);
-    });
+    connect(m_sort, &SortMenus::sortTypeChosen, this,
+            [this](const QString &sortType) { runFor(this, m_state->chooseSortType(sortType)); });
+    connect(m_sort, &SortMenus::sortFieldChosen, this,
+            [this](const QString &sortField) { runFor(this, m_state->chooseSortField(sortField)); });
     m_cleanup = addButton(u"cleanupButton"_s, buildCleanupMenu());
     m_cleanup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_cleanup->setIcon(Icons::icon(Icon::Funnel, QColor::fromRgba(Theme::text)));
@@ -134,8 +114,7 @@ QMenu *ManageOrderPage::buildCleanupMenu() {
     for (Filter filter : {Filter::All, Filter::NotCleared, Filter::Clearing, Filter::Cleared})
         CardGrid::addChoice(menu, m_cleanupActions, ManageOrderPageState::cleanupLabel(filter), int(filter));
     connect(m_cleanupActions, &QActionGroup::triggered, this, [this](QAction *action) {
-        auto task = m_state->chooseCleanupFilter(Filter(action->data().toInt()));
-        Q_UNUSED(task);
+        runFor(this, m_state->chooseCleanupFilter(Filter(action->data().toInt())));
     });
     return menu;
 }
@@ -153,8 +132,7 @@ void ManageOrderPage::buildBody() {
     });
     connect(m_body, &CardListBody::cardContextRequested, this, &ManageOrderPage::showDetails);
     connect(m_body, &CardListBody::scrolled, this, [this](int offset, int maximumExtent) {
-        auto task = m_state->onScrolled(offset, maximumExtent);
-        Q_UNUSED(task);
+        runFor(this, m_state->onScrolled(offset, maximumExtent));
     });
     connect(m_body, &CardListBody::cardSizeChanged, this,
             [this](QSize size) { m_delegate->setCardSize(size); });
@@ -213,8 +191,7 @@ void ManageOrderPage::updateHeader() {
 }
 
 void ManageOrderPage::showStatusGroup(const QList<int> &statusCodes) {
-    auto task = m_state->showStatusGroup(statusCodes);
-    Q_UNUSED(task);
+    runFor(this, m_state->showStatusGroup(statusCodes));
 }
 
 void ManageOrderPage::openOrder(int row) {

@@ -3,8 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <memory>
-
 class AppEvents;
 class CardListBody;
 class ListSearchBox;
@@ -14,7 +12,6 @@ class NetworkImageCache;
 class OrderCardDelegate;
 class OrderDetailsPanel;
 class SortMenus;
-class OrderListSource;
 class QActionGroup;
 class QListView;
 class QMenu;
@@ -29,12 +26,11 @@ class ManageOrderPage : public QWidget {
 public:
     static constexpr int longPressMs = 500;
 
-    // The page for the route's status codes (OrderStatusGroups::parse of its "status" value),
-    // reading from the backend and showing pictures through the shared image cache. A card opens
-    // its order through `events`, which must outlive the page.
-    ManageOrderPage(const QList<int> &statusCodes, AppEvents &events, QWidget *parent = nullptr);
-    // The same over another row source and picture cache (tests, benchmarks).
-    ManageOrderPage(const QList<int> &statusCodes, OrderListSource &source, NetworkImageCache &images,
+    // The page shows `state` (and takes it over) for the route's status codes
+    // (OrderStatusGroups::parse of its "status" value), with pictures from `images`. A card opens
+    // its order through `events`; both must outlive the page. The composition builds it
+    // (createManageOrderPage).
+    ManageOrderPage(ManageOrderPageState *state, const QList<int> &statusCodes, NetworkImageCache &images,
                     AppEvents &events, QWidget *parent = nullptr);
     ~ManageOrderPage() override;
 
@@ -55,14 +51,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ManageOrderPage(const QList<int> &statusCodes, std::unique_ptr<OrderListSource> ownedSource,
-                    OrderListSource *source, NetworkImageCache &images, AppEvents &events, QWidget *parent);
     QWidget *buildHeader();
     QMenu *buildCleanupMenu();
     void buildBody();
     void updateHeader();
 
-    std::unique_ptr<OrderListSource> m_ownedSource;
     NetworkImageCache &m_images;
     AppEvents &m_events;
     ManageOrderPageState *m_state;

@@ -1,9 +1,10 @@
 #include "provider/calendar/addScheduleState.h"
 
+#include "provider/calendar/calendarBackend.h"
 #include "provider/common/appEvents.h"
-#include "services/calendar/calendarServe.h"
 #include "services/format/formatDate.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
 
@@ -22,13 +23,17 @@ QTime localTimeOfDay(qint64 seconds) {
 
 } // namespace
 
-AddScheduleState::AddScheduleState(AppEvents &events, qint64 calendarId, qint64 userId, QObject *parent)
+AddScheduleState::AddScheduleState(std::shared_ptr<CalendarBackend> backend, AppEvents &events,
+                                   qint64 calendarId, qint64 userId, QObject *parent)
     : QObject(parent)
+    , m_backend(std::move(backend))
     , m_events(events)
     , m_calendarId(calendarId)
     , m_userId(userId)
     , m_startTime(Clock::instance().now())
     , m_endTime(m_startTime) {}
+
+AddScheduleState::~AddScheduleState() = default;
 
 void AddScheduleState::setStartDate(QDate day) {
     m_startTime = withDay(m_startTime, day);
@@ -93,14 +98,14 @@ QCoro::Task<> AddScheduleState::initState() {
         co_await getCustomCalendar();
     if (self)
         // Not awaited: the dialog shows the defaults until the hours arrive.
-        (void)getCustomRecurrence();
+        runFor(this, getCustomRecurrence());
 }
 
 QCoro::Task<> AddScheduleState::getCustomCalendar() {
-    const QPointer<AddScheduleState> self(this);
-    CalendarServe serve(m_events);
-    const std::optional<SingleCustomCalendarData> schedule = co_await serve.getCustomCalendar(m_calendarId);
-    if (!self || !schedule)
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto reading = whileAlive(this, backend->customCalendar(m_calendarId));
+    const std::optional<SingleCustomCalendarData> schedule = co_await reading;
+    if (!schedule)
         co_return;
     m_title = schedule->title;
     m_startTime = QDateTime::fromSecsSinceEpoch(schedule->beginTime);
@@ -111,10 +116,10 @@ QCoro::Task<> AddScheduleState::getCustomCalendar() {
 }
 
 QCoro::Task<> AddScheduleState::getCustomRecurrence() {
-    const QPointer<AddScheduleState> self(this);
-    CalendarServe serve(m_events);
-    const std::optional<QList<EditRecurrenceData>> days = co_await serve.getEditRecurrence(m_userId);
-    if (!self || !days)
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto reading = whileAlive(this, backend->editRecurrence(m_userId));
+    const std::optional<QList<EditRecurrenceData>> days = co_await reading;
+    if (!days)
         co_return;
     // In the backend's order: for a weekday given twice the later entry wins, and the last
     // entry decides the mode.
@@ -149,8 +154,9 @@ QCoro::Task<bool> AddScheduleState::postCustomCalendar() {
     if (m_calendarId != 0)
         request.id = m_calendarId;
     const QPointer<AddScheduleState> self(this);
-    CalendarServe serve(m_events);
-    const bool saved = co_await serve.saveCustomCalendar(request);
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto saving = backend->saveCustomCalendar(request);
+    const bool saved = co_await saving;
     if (saved && self)
         succeeded();
     co_return saved;
@@ -178,8 +184,8 @@ QCoro::Task<bool> AddScheduleState::postCustomRecurrence() {
     }
     m_recurrence = recurrence.days;
     const QPointer<AddScheduleState> self(this);
-    CalendarServe serve(m_events);
-    auto saving = serve.saveCustomRecurrence(m_userId, std::move(recurrence.days));
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto saving = backend->saveCustomRecurrence(m_userId, std::move(recurrence.days));
     const bool saved = co_await saving;
     if (saved && self)
         succeeded();

@@ -10,9 +10,11 @@
 #include <QTime>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class AppEvents;
+class CalendarBackend;
 
 // The schedule editor without its widgets: a custom schedule (title, start, end) on one face and
 // the weekly business hours on the other. Both faces keep their values while the user switches
@@ -30,7 +32,9 @@ public:
 
     // `calendarId` 0 creates a schedule; otherwise that schedule is changed. Both times start as
     // the present moment. `events` must outlive the state.
-    AddScheduleState(AppEvents &events, qint64 calendarId, qint64 userId, QObject *parent = nullptr);
+    AddScheduleState(std::shared_ptr<CalendarBackend> backend, AppEvents &events, qint64 calendarId,
+                     qint64 userId, QObject *parent = nullptr);
+    ~AddScheduleState() override;
 
     qint64 calendarId() const { return m_calendarId; }
     bool editing() const { return m_calendarId != 0; }
@@ -92,6 +96,7 @@ signals:
 private:
     void succeeded();
 
+    std::shared_ptr<CalendarBackend> m_backend;
     AppEvents &m_events;
     qint64 m_calendarId;
     qint64 m_userId;

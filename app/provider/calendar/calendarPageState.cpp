@@ -1,8 +1,8 @@
 #include "provider/calendar/calendarPageState.h"
 
+#include "provider/calendar/addScheduleState.h"
+#include "provider/calendar/calendarBackend.h"
 #include "provider/common/appEvents.h"
-#include "services/calendar/calendarServe.h"
-#include "services/calendar/deleteScheduleServe.h"
 #include "services/format/formatDate.h"
 #include "utils/clock.h"
 
@@ -10,10 +10,18 @@
 
 using namespace Qt::StringLiterals;
 
-CalendarPageState::CalendarPageState(AppEvents &events, qint64 userId, QObject *parent)
+CalendarPageState::CalendarPageState(std::shared_ptr<CalendarBackend> backend, AppEvents &events,
+                                     qint64 userId, QObject *parent)
     : QObject(parent)
+    , m_backend(std::move(backend))
     , m_events(events)
     , m_userId(userId) {}
+
+CalendarPageState::~CalendarPageState() = default;
+
+AddScheduleState *CalendarPageState::editorFor(qint64 calendarId) const {
+    return new AddScheduleState(m_backend, m_events, calendarId, m_userId);
+}
 
 void CalendarPageState::setView(CalendarViewKind view) {
     if (view == m_view)
@@ -40,7 +48,9 @@ QCoro::Task<> CalendarPageState::getUserCalendarList() {
     const QPointer<CalendarPageState> self(this);
     if (!m_loaded)
         setLoading(true);
-    std::optional<UserCalendarListInfo> info = co_await CalendarServe::getUserCalendar(m_userId);
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto reading = backend->userCalendar(m_userId);
+    std::optional<UserCalendarListInfo> info = co_await reading;
     if (!self || generation != m_generation)
         co_return;
     setLoading(false);
@@ -56,8 +66,9 @@ QCoro::Task<> CalendarPageState::refresh() {
 QCoro::Task<bool> CalendarPageState::deleteSchedule(qint64 calendarId) {
     const QPointer<CalendarPageState> self(this);
     const QPointer<AppEvents> events(&m_events);
-    DeleteScheduleServe serve(m_events);
-    const bool deleted = co_await serve.call(calendarId);
+    const std::shared_ptr<CalendarBackend> backend = m_backend;
+    auto deleting = backend->deleteSchedule(calendarId);
+    const bool deleted = co_await deleting;
     if (!deleted || !self)
         co_return deleted;
     if (events)

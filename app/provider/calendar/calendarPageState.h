@@ -13,7 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class AddScheduleState;
 class AppEvents;
+class CalendarBackend;
 
 // The calendar page without its widgets: the signed-in seller's entries, the appointments and
 // resources the calendar component shows for them, the chosen view, and what the page's actions
@@ -43,7 +47,12 @@ public:
     };
 
     // `events` must outlive the state.
-    CalendarPageState(AppEvents &events, qint64 userId, QObject *parent = nullptr);
+    CalendarPageState(std::shared_ptr<CalendarBackend> backend, AppEvents &events, qint64 userId,
+                      QObject *parent = nullptr);
+    ~CalendarPageState() override;
+
+    // The schedule editor's state over the same backend (`calendarId` 0 creates a schedule).
+    AddScheduleState *editorFor(qint64 calendarId) const;
 
     qint64 userId() const { return m_userId; }
     CalendarViewKind view() const { return m_view; }
@@ -89,6 +98,7 @@ private:
     void publish(QList<UserCalendarData> entries);
     void setLoading(bool loading);
 
+    std::shared_ptr<CalendarBackend> m_backend;
     AppEvents &m_events;
     qint64 m_userId;
     CalendarViewKind m_view = CalendarViewKind::Week;

@@ -1,6 +1,7 @@
 #include "provider/chat/loginUserInfo.h"
 
 #include "im/imManager.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -20,14 +21,13 @@ void LoginUserInfo::setLoginUserInfo(const im::ImUserFullInfo &profile) {
 QCoro::Task<void> LoginUserInfo::setRandomAvatar() {
     if (m_defaultAvatars.isEmpty())
         co_return;
-    const QPointer<LoginUserInfo> self(this);
     const QString faceUrl = m_defaultAvatars.at(QRandomGenerator::global()->bounded(m_defaultAvatars.size()));
     const std::optional<QString> nickName;
     const std::optional<QString> avatar(faceUrl);
-    QCoro::Task<im::ImResult<void>> setting = m_coreInstance.setSelfInfo(nickName, avatar);
-    const im::ImResult<void> result = co_await setting;
+    auto setting = whileAlive(this, m_coreInstance.setSelfInfo(nickName, avatar));
+    const std::optional<im::ImResult<void>> result = co_await setting;
     // Storing an avatar the service refused would show the user a picture nobody else sees.
-    if (!self || !result.ok())
+    if (!result || !result->ok())
         co_return;
     m_loginUserInfo.faceUrl = faceUrl;
     emit changed();

@@ -2,9 +2,8 @@
 
 #include "globalData.h"
 #include "provider/common/appEvents.h"
+#include "provider/content/contentEditBackend.h"
 #include "services/constantData/constantUserId.h"
-#include "services/content/getContentServe.h"
-#include "services/content/updateContentServe.h"
 #include "utils/taskUtils.h"
 
 #include <QFileInfo>
@@ -12,20 +11,21 @@
 
 using namespace Qt::StringLiterals;
 
-EditContentPageState::EditContentPageState(qint64 contentId, AppEvents &events, Uploader uploader,
-                                           QObject *parent)
+EditContentPageState::EditContentPageState(qint64 contentId, std::shared_ptr<ContentEditBackend> backend,
+                                           AppEvents &events, QObject *parent)
     : QObject(parent)
     , m_contentId(contentId)
-    , m_events(events)
-    , m_uploader(uploader ? std::move(uploader) : Uploader(&UpdateContentServe::uploadContentImage)) {}
+    , m_backend(std::move(backend))
+    , m_events(events) {}
+
+EditContentPageState::~EditContentPageState() = default;
 
 QCoro::Task<> EditContentPageState::load() {
     if (m_contentId == 0)
         co_return;
-    const QPointer<EditContentPageState> self(this);
-    auto request = GetContentServe().getContentInfoForPost(m_contentId);
+    auto request = whileAlive(this, m_backend->contentForPost(m_contentId));
     const std::optional<InitEditContentInfoData> post = co_await request;
-    if (!self || !post)
+    if (!post)
         co_return;
     m_title = post->title;
     m_body = post->content;
@@ -75,11 +75,11 @@ bool EditContentPageState::addPictures(const QStringList &files) {
     for (const QString &file : files) {
         ++m_runningUploads;
         const QPointer<EditContentPageState> self(this);
-        auto upload = m_uploader(file, [self](qint64 sent, qint64 total) {
+        auto upload = m_backend->uploadPicture(file, [self](qint64 sent, qint64 total) {
             if (self && total > 0)
                 self->setUploading(true, double(sent) / double(total));
         });
-        auto task = onFinished(std::move(upload), this, [this](std::optional<ContentImageUrlData> picture) {
+        runFor(this, std::move(upload), [this](std::optional<ContentImageUrlData> picture) {
             --m_runningUploads;
             if (picture) {
                 m_pictures.append(*picture);
@@ -90,7 +90,6 @@ bool EditContentPageState::addPictures(const QStringList &files) {
             if (m_runningUploads == 0)
                 setUploading(false, m_uploadProgress);
         });
-        Q_UNUSED(task);
     }
     return true;
 }
@@ -154,12 +153,12 @@ QCoro::Task<bool> EditContentPageState::postContent(int status) {
     info.title = m_title;
     info.userId = ConstantUserId::currentUserId();
     const QList<ContentImageUrlData> pictures = m_pictures;
-    auto save = UpdateContentServe::updateContentInfo(m_events, info);
+    const std::shared_ptr<ContentEditBackend> backend = m_backend;
+    auto save = backend->saveContent(info);
     const qint64 savedId = co_await save;
     if (savedId != 0) {
         // The post stands; a failure to save its pictures is not the user's to act on here.
-        auto savePictures =
-            UpdateContentServe::saveContentImgInfo(savedId, m_events, info.singleImgPrice, pictures);
+        auto savePictures = backend->savePictures(savedId, info.singleImgPrice, pictures);
         co_await savePictures;
     }
     if (!self)

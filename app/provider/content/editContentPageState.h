@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppEvents;
+class ContentEditBackend;
 
 // What the content editor knows and decides, without its widgets: the post's pictures (the first
 // is the cover), title, body, prices and location, the checks on picked pictures, the uploads of
@@ -28,14 +30,10 @@ public:
     static constexpr int draftStatus = 1;
     static constexpr int publishedStatus = 0;
 
-    // Uploads one picture with its compressed copy; `onProgress(sent, total)`.
-    using Uploader = std::function<QCoro::Task<std::optional<ContentImageUrlData>>(
-        QString file, std::function<void(qint64 sent, qint64 total)> onProgress)>;
-
-    // `contentId` 0 is a new post. `events` must outlive the state. The uploader defaults to the
-    // bucket (UpdateContentServe::uploadContentImage).
-    EditContentPageState(qint64 contentId, AppEvents &events, Uploader uploader = {},
+    // `contentId` 0 is a new post. `events` must outlive the state.
+    EditContentPageState(qint64 contentId, std::shared_ptr<ContentEditBackend> backend, AppEvents &events,
                          QObject *parent = nullptr);
+    ~EditContentPageState() override;
 
     qint64 contentId() const { return m_contentId; }
     const QList<ContentImageUrlData> &pictures() const { return m_pictures; }
@@ -94,8 +92,8 @@ private:
     void setUploading(bool uploading, double progress);
 
     qint64 m_contentId;
+    std::shared_ptr<ContentEditBackend> m_backend;
     AppEvents &m_events;
-    Uploader m_uploader;
     QList<ContentImageUrlData> m_pictures;
     QString m_title;
     QString m_body;

@@ -1,21 +1,22 @@
 #include "provider/content/manageContentPageState.h"
 
+#include "provider/content/contentListBackend.h"
 #include "services/format/formatCount.h"
+#include "utils/taskUtils.h"
 
 using namespace Qt::StringLiterals;
 
-ManageContentPageState::ManageContentPageState(BackendClient &client, QObject *parent)
+ManageContentPageState::ManageContentPageState(std::shared_ptr<ContentListBackend> backend, QObject *parent)
     : QObject(parent)
-    , m_serve(client)
-    , m_list(pageSize, [this] { return m_serve.getDisplayList(nextQuery()); }) {
+    , m_backend(std::move(backend))
+    , m_list(pageSize, [this] { return m_backend->fetchContentPage(nextQuery()); }) {
     connect(&m_list, &PagedList::rowsReset, this, &ManageContentPageState::postsReset);
     connect(&m_list, &PagedList::rowsAppended, this, &ManageContentPageState::postsAppended);
     m_owedLoad.setSingleShot(true);
-    connect(&m_owedLoad, &QTimer::timeout, this, [this] {
-        auto task = getContentList();
-        Q_UNUSED(task);
-    });
+    connect(&m_owedLoad, &ClockTimer::timeout, this, [this] { runFor(this, getContentList()); });
 }
+
+ManageContentPageState::~ManageContentPageState() = default;
 
 const QList<std::pair<QString, QString>> &ManageContentPageState::sortFields() {
     static const QList<std::pair<QString, QString>> fields{{u"updatetime"_s, u"修改时间"_s},

@@ -3,15 +3,17 @@
 #include "models/content/contentWaterfallData.h"
 #include "provider/common/pagedListLoader.h"
 #include "services/content/contentListQuery.h"
-#include "services/content/getContentServe.h"
+#include "utils/clockTimer.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <memory>
 #include <utility>
+
+class ContentListBackend;
 
 // The state of the content management page without its widgets: the seller's posts of one group
 // of statuses loaded so far and their paging (a PagedListLoader of pages of 30), sort and search.
@@ -21,8 +23,8 @@ public:
     static constexpr int pageSize = 30;
     static constexpr int scrollTriggerPx = 10;
 
-    // `client` must outlive the state.
-    explicit ManageContentPageState(BackendClient &client, QObject *parent = nullptr);
+    explicit ManageContentPageState(std::shared_ptr<ContentListBackend> backend, QObject *parent = nullptr);
+    ~ManageContentPageState() override;
 
     // Sort fields with their menu texts, in menu order.
     static const QList<std::pair<QString, QString>> &sortFields();
@@ -73,12 +75,12 @@ signals:
     void queryChanged();
 
 private:
-    GetContentServe m_serve;
+    std::shared_ptr<ContentListBackend> m_backend;
     PagedListLoader<ContentWaterfallData> m_list;
     QString m_sortField = QStringLiteral("updatetime");
     QString m_sortType = QStringLiteral("desc");
     QString m_searchText;
     QList<int> m_statusCodes{0};
     bool m_statusShown = false;
-    QTimer m_owedLoad;
+    ClockTimer m_owedLoad;
 };

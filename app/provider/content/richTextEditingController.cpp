@@ -1,6 +1,7 @@
 #include "provider/content/richTextEditingController.h"
 
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
 
@@ -18,7 +19,7 @@ RichTextEditingController::RichTextEditingController(std::shared_ptr<PostSuggest
     : QObject(parent)
     , m_source(std::move(source)) {
     m_owedTimer.setSingleShot(true);
-    connect(&m_owedTimer, &QTimer::timeout, this, &RichTextEditingController::sendOwed);
+    connect(&m_owedTimer, &ClockTimer::timeout, this, &RichTextEditingController::sendOwed);
 }
 
 void RichTextEditingController::setText(const QString &text) {
@@ -209,7 +210,7 @@ void RichTextEditingController::scheduleOwed() {
         return;
     }
     const qint64 waited = Clock::instance().nowMs() - m_lastRequestAt;
-    m_owedTimer.start(int(std::max<qint64>(1, requestGuardMs + 1 - waited)));
+    m_owedTimer.start(std::max<qint64>(1, requestGuardMs + 1 - waited));
 }
 
 void RichTextEditingController::sendOwed() {
@@ -226,6 +227,5 @@ void RichTextEditingController::sendOwed() {
         return;
     }
     const OwedRequest owed = *std::exchange(m_owed, std::nullopt);
-    auto task = request(owed.kind, owed.word);
-    Q_UNUSED(task);
+    runFor(this, request(owed.kind, owed.word));
 }

@@ -3,12 +3,12 @@
 #include "models/content/contentSuggestionData.h"
 #include "provider/content/postBodyText.h"
 #include "provider/content/postSuggestionSource.h"
+#include "utils/clockTimer.h"
 #include "utils/observable.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -150,5 +150,5 @@ private:
         quint64 generation = 0;
     };
     std::optional<OwedRequest> m_owed;
-    QTimer m_owedTimer;
+    ClockTimer m_owedTimer;
 };

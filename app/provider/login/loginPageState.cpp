@@ -1,10 +1,11 @@
 #include "provider/login/loginPageState.h"
 
 #include "utils/clock.h"
+#include "utils/clockTimer.h"
 #include "utils/console.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <cmath>
 
@@ -19,11 +20,10 @@ LoginPageState::LoginPageState(std::shared_ptr<LoginBackend> backend, Captcha ca
     : QObject(parent)
     , m_backend(std::move(backend))
     , m_captcha(std::move(captcha))
-    , m_timer(new QTimer(this)) {
+    , m_timer(new ClockTimer(this)) {
     m_timer->setObjectName(u"resendTimer"_s);
     m_timer->setInterval(tickMs);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, &LoginPageState::countdownTick);
+    connect(m_timer, &ClockTimer::timeout, this, &LoginPageState::countdownTick);
 }
 
 // Leaving the page stops the countdown with it: the timer is a child of the state.
@@ -97,13 +97,13 @@ QCoro::Task<> LoginPageState::pressSendCode() {
         co_return;
     }
     m_backend->storePhone(phone);
-    QPointer<LoginPageState> self(this);
     m_requestingCode = true;
-    const bool sent = co_await sendCode(phone);
-    if (!self)
+    auto sending = whileAlive(this, sendCode(phone));
+    const std::optional<bool> sent = co_await sending;
+    if (!sent)
         co_return;
     m_requestingCode = false;
-    if (sent)
+    if (*sent)
         showTimer();
 }
 

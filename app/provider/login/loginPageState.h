@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
+class ClockTimer;
 
 // The sign-in without its widgets: the mode, what was typed, the resend countdown, the code
 // request and the sign-in with a code or a password, up to the first page. The page shows what
@@ -50,7 +50,7 @@ public:
     int countdown() const { return m_countdown; }
     // A sign-in request or its set-up is running; another one is refused.
     bool signingIn() const { return m_signingIn; }
-    QTimer *resendTimer() const { return m_timer; }
+    ClockTimer *resendTimer() const { return m_timer; }
 
     // Takes the stored phone number, if there is one (and says so on the console).
     void getLocalPhone();
@@ -99,5 +99,5 @@ private:
     qint64 m_countdownStartedMs = 0;
     bool m_requestingCode = false;
     bool m_signingIn = false;
-    QTimer *m_timer;
+    ClockTimer *m_timer;
 };

@@ -1,6 +1,7 @@
 #include "provider/order/manageOrderPageState.h"
 
 #include "services/getInfo/orderListSource.h"
+#include "utils/taskUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,10 +19,7 @@ ManageOrderPageState::ManageOrderPageState(OrderListSource &source, std::functio
     connect(&m_list, &PagedList::rowsAppended, this, &ManageOrderPageState::ordersAppended);
     connect(&m_list, &PagedList::idleChanged, this, &ManageOrderPageState::idleChanged);
     m_owedRefresh.setSingleShot(true);
-    connect(&m_owedRefresh, &QTimer::timeout, this, [this] {
-        auto task = refreshPage();
-        Q_UNUSED(task);
-    });
+    connect(&m_owedRefresh, &ClockTimer::timeout, this, [this] { runFor(this, refreshPage()); });
 }
 
 ManageOrderListQuery ManageOrderPageState::nextQuery() const {

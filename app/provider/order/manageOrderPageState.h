@@ -3,12 +3,12 @@
 #include "models/order/manageOrderData.h"
 #include "models/order/manageOrderListQuery.h"
 #include "provider/common/pagedListLoader.h"
+#include "utils/clockTimer.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -99,5 +99,5 @@ private:
     // The parameters the rows on screen were loaded with (page aside).
     ManageOrderListQuery m_rowsQuery;
     bool m_refreshOwed = false;
-    QTimer m_owedRefresh;
+    ClockTimer m_owedRefresh;
 };

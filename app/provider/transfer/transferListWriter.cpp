@@ -11,8 +11,7 @@ TransferListWriter::TransferListWriter(StartWrite handOver, int delayMs, QObject
     , m_startWrite(std::move(handOver)) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delayMs);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    connect(&m_timer, &ClockTimer::timeout, this, [this] {
         // The write in flight starts the next one when it ends.
         if (!m_inFlight)
             startWrite();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "services/storage/storage.h"
+#include "utils/clockTimer.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -43,7 +43,7 @@ private:
     void finishWrite();
 
     StartWrite m_startWrite;
-    QTimer m_timer;
+    ClockTimer m_timer;
     std::optional<QFuture<Storage::WriteOutcome>> m_inFlight;
     QFutureWatcher<Storage::WriteOutcome> m_watcher;
     bool m_pending = false;

@@ -8,6 +8,7 @@
 #include "services/format/formatNum.h"
 #include "services/logger/loggerManager.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 #include "utils/typeRegistry.h"
 
 #include <QFileInfo>
@@ -103,10 +104,9 @@ QCoro::Task<void> TransfersProvider::loadStoredList() {
     if (m_storedListLoaded)
         co_return;
     m_storedListLoaded = true;
-    const QPointer<TransfersProvider> self(this);
-    auto readTask = ConstantTransferList::getData();
+    auto readTask = whileAlive(this, ConstantTransferList::getData());
     const std::optional<QJsonArray> stored = co_await readTask;
-    if (!self || !stored)
+    if (!stored)
         co_return;
     QStringList errors;
     QList<TransfersModel> list = TransfersModel::listFromJson(*stored, &errors);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSequentialIterable>
@@ -237,3 +238,31 @@ QCoro::Task<BackendOutcome> BackendClient::post(QString path, QJsonObject body, 
 QCoro::Task<BackendOutcome> BackendClient::postJsonText(QString path, QByteArray json, Renewal renewal) {
     return call("POST", std::move(path), {}, std::move(json), renewal);
 }
+
+namespace BackendAccept {
+
+bool succeeded(const BackendOutcome &outcome) {
+    return outcome.succeeded();
+}
+
+bool anyReply(const BackendOutcome &outcome) {
+    return outcome.answered();
+}
+
+bool succeededWithData(const BackendOutcome &outcome) {
+    if (!outcome.succeeded())
+        return false;
+    const QJsonValue data = outcome.data();
+    return !(data.isNull() || data.isUndefined() || (data.isString() && data.toString().isEmpty()) ||
+             (data.isArray() && data.toArray().isEmpty()) || (data.isObject() && data.toObject().isEmpty()));
+}
+
+bool noMoreRows(const BackendOutcome &outcome) {
+    return outcome.succeeded() && outcome.data().isArray() && outcome.data().toArray().isEmpty();
+}
+
+bool succeededWithRows(const BackendOutcome &outcome) {
+    return outcome.succeeded() && !noMoreRows(outcome);
+}
+
+} // namespace BackendAccept

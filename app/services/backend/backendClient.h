@@ -13,8 +13,46 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 class QNetworkAccessManager;
+
+// What one read came to: the outcome, the reply decoded as `Model` (whenever a body came with an
+// answer in 200–299, accepted or not: a refusal's own fields are in it) and whether the read's
+// acceptance rule counted it.
+template <typename Model> struct BackendRead {
+    BackendOutcome outcome;
+    std::optional<Model> model;
+    // Why `model` is absent although a body came.
+    QString decodeError;
+    bool accepted = false;
+
+    // The accepted, decoded model.
+    const Model *value() const { return accepted && model ? &*model : nullptr; }
+    // For a log line: the refusal's message, why a successful reply did not decode, or the
+    // outcome's detail.
+    QString failure() const {
+        if (outcome.answered() && !outcome.succeeded())
+            return outcome.envelope->message;
+        return outcome.succeeded() && !model ? decodeError : outcome.detail;
+    }
+};
+
+// The acceptance rules the reads share.
+namespace BackendAccept {
+// Code 0.
+bool succeeded(const BackendOutcome &outcome);
+// A reply envelope came, whatever its code.
+bool anyReply(const BackendOutcome &outcome);
+// Code 0 with a "data" that is not null, "", [] or {}.
+bool succeededWithData(const BackendOutcome &outcome);
+// Code 0 with a "data" other than an empty array (which means: no more pages).
+bool succeededWithRows(const BackendOutcome &outcome);
+// Code 0 with a "data" that is an empty array.
+bool noMoreRows(const BackendOutcome &outcome);
+} // namespace BackendAccept
 
 // The client of the service's own backend, one per run: AppMain creates it, registers it in the
 // TypeRegistry and installs it; services get it handed in (or through shared()); tests build one
@@ -62,6 +100,12 @@ public:
     QCoro::Task<BackendOutcome> postJsonText(QString path, QByteArray json,
                                              Renewal renewal = Renewal::OnSuccess);
 
+    // GET `path` as a read: the body decoded as `Model`, then `accept` (called with the outcome, or
+    // with the outcome and the decoded model) decides whether the reply counts; only a reply that
+    // counts renews the session.
+    template <typename Model, typename Accept>
+    QCoro::Task<BackendRead<Model>> read(QString path, QVariantMap query, Accept accept);
+
     // Stores the outcome's renewed token when it carries one and its session is still current.
     QCoro::Task<void> acceptRenewal(BackendOutcome outcome);
 
@@ -89,3 +133,18 @@ private:
     std::unique_ptr<BackendTransport> m_transport;
     QMap<QByteArray, QByteArray> m_headers;
 };
+
+template <typename Model, typename Accept>
+QCoro::Task<BackendRead<Model>> BackendClient::read(QString path, QVariantMap query, Accept accept) {
+    BackendRead<Model> read;
+    read.outcome = co_await get(std::move(path), std::move(query), Renewal::Never);
+    if (read.outcome.body && read.outcome.kind != BackendOutcome::Kind::HttpStatus)
+        read.model = Model::fromJson(*read.outcome.body, &read.decodeError);
+    if constexpr (std::is_invocable_r_v<bool, Accept, const BackendOutcome &, const std::optional<Model> &>)
+        read.accepted = accept(std::as_const(read.outcome), std::as_const(read.model));
+    else
+        read.accepted = accept(std::as_const(read.outcome));
+    if (read.accepted)
+        co_await acceptRenewal(read.outcome);
+    co_return read;
+}

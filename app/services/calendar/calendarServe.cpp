@@ -37,17 +37,17 @@ std::optional<QString> failureMessage(const BackendOutcome &outcome, const std::
 template <typename Model>
 QCoro::Task<std::optional<Model>> read(QString path, QVariantMap query, QPointer<AppEvents> events,
                                        bool silent, QString what) {
-    BackendClient &client = BackendClient::shared();
-    // Decoded here, not by the client's envelope check: one endpoint may send a null token.
-    const BackendOutcome outcome = co_await client.get(path, query, BackendClient::Renewal::Never);
-    QString error;
-    std::optional<Model> model = outcome.body && outcome.kind != BackendOutcome::Kind::HttpStatus
-                                     ? Model::fromJson(*outcome.body, &error)
-                                     : std::nullopt;
-    if (model && model->code == 0) {
-        co_await client.acceptRenewal(outcome);
-        co_return model;
-    }
+    // Accepted by the decoded model's code, not by the client's envelope check: one endpoint may
+    // send a null token.
+    auto reading = BackendClient::shared().read<Model>(
+        path, query,
+        [](const BackendOutcome &, const std::optional<Model> &model) { return model && model->code == 0; });
+    BackendRead<Model> read = co_await reading;
+    const BackendOutcome &outcome = read.outcome;
+    const std::optional<Model> &model = read.model;
+    const QString &error = read.decodeError;
+    if (read.accepted)
+        co_return std::move(read.model);
     const std::optional<int> code = model ? std::optional<int>(model->code) : std::nullopt;
     const std::optional<QString> shown = failureMessage(outcome, code, model ? model->message : QString());
     logFailure(what, shown ? *shown + u" ("_s + outcome.detail + u')' : error);

@@ -4,7 +4,6 @@
 #include "services/logger/loggerManager.h"
 
 #include <QCoro/QCoroTask>
-#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -24,16 +23,15 @@ QCoro::Task<std::optional<decltype(Model::data)>> fetchContentPage(BackendClient
         LoggerManager::instance().warning(what + QStringLiteral(": ") + detail);
         return std::optional<Rows>();
     };
-    const BackendOutcome outcome = co_await client.get(path, query, BackendClient::Renewal::Never);
-    if (!outcome.succeeded())
-        co_return fail(outcome.answered() ? outcome.envelope->message : outcome.detail);
-    if (outcome.data().isArray() && outcome.data().toArray().isEmpty())
+    auto reading =
+        client.read<Model>(path, query, [](const BackendOutcome &outcome, const std::optional<Model> &model) {
+            return BackendAccept::succeededWithRows(outcome) && model.has_value();
+        });
+    BackendRead<Model> read = co_await reading;
+    if (BackendAccept::noMoreRows(read.outcome))
         co_return Rows();
-    QString error;
-    std::optional<Model> model = Model::fromJson(*outcome.body, &error);
-    if (!model)
-        co_return fail(error);
-    co_await client.acceptRenewal(outcome);
-    Rows rows = std::move(model->data);
+    if (!read.accepted)
+        co_return fail(read.failure());
+    Rows rows = std::move(read.model->data);
     co_return rows;
 }

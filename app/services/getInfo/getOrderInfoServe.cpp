@@ -6,7 +6,6 @@
 #include "services/getInfo/orderCallSupport.h"
 #include "services/secure/decryptServe.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -20,49 +19,35 @@ const QString kServiceLimit = u"/mobileapp/order/order_info/get_service_limit"_s
 const QString kOnlyOrderPhase = u"mobileapp/order/orderlifecycle/get_only_order_phase"_s;
 const QString kRefinedPicList = u"/mobileapp/order/order_info/get_refined_pic_list"_s;
 
-bool isEmptyPayload(const QJsonValue &data) {
-    return data.isNull() || data.isUndefined() || (data.isString() && data.toString().isEmpty()) ||
-           (data.isArray() && data.toArray().isEmpty()) || (data.isObject() && data.toObject().isEmpty());
-}
-
-// Reads that count only with code 0 and a payload; only those renew the session.
-QCoro::Task<std::optional<BackendOutcome>> successfulWithPayload(QString path, QVariantMap query) {
-    BackendClient &client = BackendClient::shared();
-    BackendOutcome outcome = co_await client.get(path, query, BackendClient::Renewal::Never);
-    if (!outcome.succeeded() || isEmptyPayload(outcome.data()))
-        co_return std::nullopt;
-    co_await client.acceptRenewal(outcome);
-    co_return outcome;
-}
-
 // Reads that count whenever a reply envelope came (the code is not checked): the token is
 // stored, then the body must decode as `Model`.
 template <typename Model>
 QCoro::Task<std::optional<Model>> acceptAnyReply(QString path, QVariantMap query, QString what) {
-    const BackendOutcome outcome =
-        co_await BackendClient::shared().get(path, query, BackendClient::Renewal::OnAnyReply);
-    if (!outcome.answered()) {
-        if (outcome.kind == BackendOutcome::Kind::Undecodable)
-            OrderCallSupport::logFailure(what, outcome.detail);
+    auto reading = BackendClient::shared().read<Model>(path, query, BackendAccept::anyReply);
+    BackendRead<Model> read = co_await reading;
+    if (!read.accepted) {
+        if (read.outcome.kind == BackendOutcome::Kind::Undecodable)
+            OrderCallSupport::logFailure(what, read.outcome.detail);
         co_return std::nullopt;
     }
-    std::optional<Model> model = Model::fromJson(*outcome.body);
-    if (!model)
-        OrderCallSupport::logFailure(what, outcome.succeeded() ? u"数据缺少必需字段或字段类型错误"_s
-                                                               : outcome.envelope->message);
-    co_return model;
+    if (!read.model)
+        OrderCallSupport::logFailure(what, read.outcome.succeeded() ? u"数据缺少必需字段或字段类型错误"_s
+                                                                    : read.outcome.envelope->message);
+    co_return std::move(read.model);
 }
 
+// Refined pictures count only with code 0 and a payload; only those renew the session.
 QCoro::Task<std::optional<QList<RefinedPicListData>>> refinedPics(QVariantMap query) {
-    const std::optional<BackendOutcome> outcome = co_await successfulWithPayload(kRefinedPicList, query);
-    if (!outcome)
+    auto reading = BackendClient::shared().read<RefinedPicListModel>(kRefinedPicList, query,
+                                                                     BackendAccept::succeededWithData);
+    BackendRead<RefinedPicListModel> read = co_await reading;
+    if (!read.accepted)
         co_return std::nullopt;
-    std::optional<RefinedPicListModel> model = RefinedPicListModel::fromJson(*outcome->body);
-    if (!model) {
+    if (!read.model) {
         OrderCallSupport::logFailure(u"精修图列表解析失败"_s, u"数据缺少必需字段或字段类型错误"_s);
         co_return std::nullopt;
     }
-    QList<RefinedPicListData> pictures = std::move(model->data);
+    QList<RefinedPicListData> pictures = std::move(read.model->data);
     co_return pictures;
 }
 
@@ -80,18 +65,19 @@ QCoro::Task<std::optional<SimpleOrderInfoData>> GetOrderInfoServe::simple(qint64
 }
 
 QCoro::Task<std::optional<QString>> GetOrderInfoServe::getSellerBaiduDiskAccess(qint64 orderId) {
-    BackendClient &client = BackendClient::shared();
     const QVariantMap query{{u"order_id"_s, orderId}};
-    const BackendOutcome outcome =
-        co_await client.get(kSellerDiskAccess, query, BackendClient::Renewal::Never);
+    auto reading = BackendClient::shared().read<ReplyEnvelope>(
+        kSellerDiskAccess, query,
+        [](const BackendOutcome &reply) { return reply.succeeded() && reply.data().isString(); });
+    const BackendRead<ReplyEnvelope> read = co_await reading;
+    const BackendOutcome &outcome = read.outcome;
     if (!outcome.body)
         co_return std::nullopt;
-    if (!outcome.succeeded() || !outcome.data().isString()) {
+    if (!read.accepted) {
         OrderCallSupport::logFailure(u"获取网盘授权失败"_s,
                                      outcome.answered() ? outcome.envelope->message : outcome.detail);
         co_return std::nullopt;
     }
-    co_await client.acceptRenewal(outcome);
     QString error;
     const std::optional<QString> plain = DecryptServe::decryptAES(outcome.data().toString(), &error);
     if (!plain) {
@@ -115,10 +101,12 @@ int GetOrderInfoServe::parseReworkLimit(const QString &text) {
 
 QCoro::Task<std::optional<int>> GetOrderInfoServe::getReworkLimit(qint64 orderId) {
     const QVariantMap query{{u"order_id"_s, orderId}, {u"attr_id"_s, reworkLimitAttribute}};
-    const std::optional<BackendOutcome> outcome = co_await successfulWithPayload(kOrderAttr, query);
-    if (!outcome)
+    auto reading =
+        BackendClient::shared().read<ReplyEnvelope>(kOrderAttr, query, BackendAccept::succeededWithData);
+    const BackendRead<ReplyEnvelope> read = co_await reading;
+    if (!read.accepted)
         co_return std::nullopt;
-    const QJsonValue data = outcome->data();
+    const QJsonValue data = read.outcome.data();
     if (data.isString())
         co_return parseReworkLimit(data.toString());
     co_return int(JsonReader::as<qint64>(data).value_or(0));

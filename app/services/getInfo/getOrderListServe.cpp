@@ -4,8 +4,6 @@
 #include "services/getInfo/orderCallSupport.h"
 #include "services/secure/sqlSecureServe.h"
 
-#include <QJsonArray>
-
 using namespace Qt::StringLiterals;
 
 GetOrderListServe::GetOrderListServe(BackendClient &client)
@@ -16,23 +14,21 @@ GetOrderListServe::fetchOrderPage(ManageOrderListQuery query) {
     query.keywords = SqlSecureServe::preprocessKeywords(query.keywords);
     const QString endpoint = QString::fromUtf16(path);
     const QVariantMap parameters = query.toQuery();
-    const BackendOutcome outcome = co_await m_client.get(endpoint, parameters, BackendClient::Renewal::Never);
-    if (!outcome.body)
+    auto reading =
+        m_client.read<ManageOrderListModel>(endpoint, parameters, BackendAccept::succeededWithRows);
+    BackendRead<ManageOrderListModel> read = co_await reading;
+    if (!read.outcome.body)
         co_return std::nullopt;
-    if (!outcome.succeeded()) {
-        OrderCallSupport::logFailure(u"获取订单列表失败"_s,
-                                     outcome.answered() ? outcome.envelope->message : outcome.detail);
+    if (BackendAccept::noMoreRows(read.outcome))
+        co_return QList<ManageOrderData>();
+    if (!read.accepted) {
+        OrderCallSupport::logFailure(u"获取订单列表失败"_s, read.failure());
         co_return std::nullopt;
     }
-    if (outcome.data().isArray() && outcome.data().toArray().isEmpty())
-        co_return QList<ManageOrderData>();
-
-    co_await m_client.acceptRenewal(outcome);
-    std::optional<ManageOrderListModel> model = ManageOrderListModel::fromJson(*outcome.body);
-    if (!model) {
+    if (!read.model) {
         OrderCallSupport::logFailure(u"订单列表解析失败"_s, u"有订单缺少必需字段或字段类型错误"_s);
         co_return std::nullopt;
     }
-    QList<ManageOrderData> rows = std::move(model->data);
+    QList<ManageOrderData> rows = std::move(read.model->data);
     co_return rows;
 }

@@ -6,6 +6,7 @@
 #include "provider/chat/loginUserInfo.h"
 #include "provider/common/appEvents.h"
 #include "services/settings/deploymentSettings.h"
+#include "utils/taskUtils.h"
 #include "utils/typeRegistry.h"
 
 #include <QPointer>
@@ -67,13 +68,12 @@ QCoro::Task<bool> TximCore::init(qint64 appId, im::ImManager::Options options, T
 }
 
 QCoro::Task<void> TximCore::login(QString userID, QString userSig) {
-    const QPointer<TximCore> self(this);
-    QCoro::Task<im::ImResult<void>> loggingIn = m_sdk.login(userID, userSig);
-    const im::ImResult<void> result = co_await loggingIn;
-    if (!self)
+    auto loggingIn = whileAlive(this, m_sdk.login(userID, userSig));
+    const std::optional<im::ImResult<void>> result = co_await loggingIn;
+    if (!result)
         co_return;
-    if (!result.ok()) {
-        notify({TximCallbackInfo::Type::apiError, result.code, result.desc, {}});
+    if (!result->ok()) {
+        notify({TximCallbackInfo::Type::apiError, result->code, result->desc, {}});
         co_return;
     }
     if (m_profileRefresh) {

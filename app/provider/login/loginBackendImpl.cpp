@@ -1,4 +1,4 @@
-#include "pages/login/loginBackendImpl.h"
+#include "provider/login/loginBackendImpl.h"
 
 #include "services/constantData/constantPhoneService.h"
 #include "services/constantData/constantUserId.h"
