@@ -1,6 +1,8 @@
 #include "composition/appComposition.h"
 
 #include "pages/calendar/calendarPage.h"
+#include "pages/chat/chatPage.h"
+#include "pages/chat/conversationListPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
 #include "pages/file/filePage.h"
@@ -13,6 +15,10 @@
 #include "pages/transferList/transferListPage.h"
 #include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
+#include "provider/chat/appChatBackend.h"
+#include "provider/chat/chatPageState.h"
+#include "provider/chat/conversationListState.h"
+#include "provider/chat/localSetting.h"
 #include "provider/common/appEvents.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
@@ -28,6 +34,8 @@
 #include "services/backend/backendClient.h"
 #include "services/constantData/constantUserId.h"
 #include "services/getInfo/getOrderListServe.h"
+#include "services/route/simpleRouteService.h"
+#include "services/txim/conversationListController.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -76,6 +84,47 @@ EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, Netw
     return new EditContentPage(state, events, images, std::move(goBack));
 }
 
+ChatPage *createChatPage(ChatBackend &backend, bool showReadStatus, NetworkImageCache &images,
+                         std::function<void()> goBack) {
+    return new ChatPage(new ChatPageState(backend, showReadStatus), images, std::move(goBack));
+}
+
+namespace {
+
+ChatBackend &chatBackend(TypeRegistry &shared) {
+    return shared.getOr<ChatBackend>([&shared] {
+        return std::make_unique<AppChatBackend>(TximCore::from(shared).sdk(), shared.get<AppEvents>());
+    });
+}
+
+ConversationListController &conversationList(TypeRegistry &shared) {
+    // Start-up puts the run's list into the registry; a run without it (tests) gets one here.
+    return shared.getOr<ConversationListController>(
+        [&shared] { return std::make_unique<ConversationListController>(TximCore::from(shared).sdk()); });
+}
+
+void installChatPages(Router &router, TypeRegistry &shared) {
+    RouteTable &table = router.table();
+    table.setBuilder(u"/conversationListPage"_s, [&shared](const RouteLocation &) -> QWidget * {
+        ChatBackend &backend = chatBackend(shared);
+        auto *chat = createChatPage(backend, shared.get<LocalSetting>().isShowReadingStatus(),
+                                    NetworkImages::shared(), {});
+        return new ConversationListPage(new ConversationListState(conversationList(shared)), chat,
+                                        NetworkImages::shared());
+    });
+    table.setBuilder(u"/chatPage"_s, [&shared, &router](const RouteLocation &location) -> QWidget * {
+        ChatBackend &backend = chatBackend(shared);
+        const QJsonObject record =
+            SimpleRouteService::decodeConversation(location.query.value(u"selectedConversation"_s));
+        auto *page = createChatPage(backend, shared.get<LocalSetting>().isShowReadingStatus(),
+                                    NetworkImages::shared(), [&router] { router.back(); });
+        page->setConversation(im::ImConversation::fromJson(record, backend.selfID()));
+        return page;
+    });
+}
+
+} // namespace
+
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     // The run's one transfer queue exists before any page asks for it.
@@ -109,6 +158,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
         return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
+    installChatPages(router, shared);
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
     table.setBuilder(u"/password"_s, textPage<PasswordPage>());

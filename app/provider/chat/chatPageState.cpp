@@ -14,7 +14,7 @@ ChatPageState::ChatPageState(ChatBackend &backend, bool showReadStatus, QObject 
     , m_showReadStatus(showReadStatus) {
     connect(&m_backend, &ChatBackend::groupApplicationsChanged, this, [this](const QString &groupID) {
         if (groupID == m_conversation.groupID)
-            onFinished(refreshJoinRequests(), this, [] {});
+            runFor(this, refreshJoinRequests());
     });
 }
 
@@ -48,12 +48,12 @@ void ChatPageState::open(const im::ImConversation &conversation) {
     emit changed();
     if (!conversation.draftText.isEmpty())
         emit draftRestored(conversation.draftText);
-    onFinished(getConvTitle(), this, [] {});
+    runFor(this, getConvTitle());
     if (m_isOrderGroup)
-        onFinished(getSimpleOrderInfo(), this, [](bool) {});
+        runFor(this, getSimpleOrderInfo());
     if (conversation.type == im::ImConversationType::group)
-        onFinished(refreshJoinRequests(), this, [] {});
-    onFinished(m_history->open(), m_history.get(), [](bool) {});
+        runFor(this, refreshJoinRequests());
+    runFor(m_history.get(), m_history->open());
 }
 
 qint64 ChatPageState::orderId() const {

@@ -3,6 +3,7 @@
 #include "provider/chat/chatBackend.h"
 #include "provider/chat/customMessageKinds.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -72,7 +73,14 @@ QCoro::Task<bool> MessageHistory::open() {
     m_model.clear();
     m_hasOlder = true;
     m_loading = false;
+    if (isGroup())
+        runFor(this, fetchMemberNames());
+    QPointer<MessageHistory> self(this);
     const bool loaded = co_await loadPage(firstPageSize);
+    if (!self)
+        co_return false;
+    if (loaded)
+        markRead();
     if (loaded && m_showReadStatus && !isGroup()) {
         auto task = fetchPeerRead();
         co_await task;
@@ -158,8 +166,28 @@ void MessageHistory::receive(const im::ImMessage &message) {
         emit peerTyping(false);
     }
     m_model.upsert(message);
-    if (!message.isSelf)
+    if (!message.isSelf) {
+        markRead();
         emit messageArrived(message.msgID);
+    }
+}
+
+void MessageHistory::markRead() {
+    // The open conversation is read as it arrives; the unread counters follow the service's events.
+    runFor(this, [](ChatBackend &backend, QString id) -> QCoro::Task<void> {
+        auto task = backend.markRead(id);
+        co_await task;
+    }(m_backend, m_conversation.conversationID));
+}
+
+QCoro::Task<void> MessageHistory::fetchMemberNames() {
+    QPointer<MessageHistory> self(this);
+    auto task = m_backend.memberNames(m_conversation.groupID);
+    std::optional<QHash<QString, QString>> names = co_await task;
+    if (!self || !names)
+        co_return;
+    m_memberNames = std::move(names);
+    emit memberNamesChanged();
 }
 
 void MessageHistory::changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change) {
@@ -343,7 +371,7 @@ void MessageHistory::scheduleReEditEnd(const im::ImMessage &message) {
         return;
     const qint64 left = (message.timestamp + reEditWindowSeconds) * 1000 - Clock::instance().nowMs();
     const QString msgID = message.msgID;
-    QTimer::singleShot(std::max<qint64>(0, left) + 1, this, [this, msgID] {
+    Clock::instance().singleShot(std::max<qint64>(0, left) + 1, this, [this, msgID] {
         if (const int row = m_model.rowOf(msgID); row >= 0)
             m_model.upsert(m_model.message(row));
     });

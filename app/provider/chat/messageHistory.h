@@ -65,6 +65,9 @@ public:
     RevokedNotice revokedNotice(const im::ImMessage &message) const;
     // "已读", "未读" or nothing for a row.
     QString readStatus(const im::ImMessage &message) const;
+    // Shown names of a group's members (for call tips and the @-member panel); nothing until read.
+    const std::optional<QHash<QString, QString>> &memberNames() const { return m_memberNames; }
+
     // The text of a message that "重新编辑" puts back into the input field.
     QString reEditText(const QString &msgID) const;
 
@@ -73,12 +76,15 @@ signals:
     void peerTyping(bool typing);
     // A message of someone else arrived while the conversation is open.
     void messageArrived(const QString &msgID);
+    void memberNamesChanged();
 
 private:
     QCoro::Task<bool> loadPage(int count);
     void receive(const im::ImMessage &message);
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
+    QCoro::Task<void> fetchMemberNames();
+    void markRead();
     // Refreshes a revoked own text message's row when its re-edit window closes.
     void scheduleReEditEnd(const im::ImMessage &message);
     std::optional<QString> giveUp();
@@ -93,5 +99,6 @@ private:
     QHash<QString, QString> m_revokedTexts;
     // The peer read everything up to here (one-to-one).
     qint64 m_peerReadSeq = 0;
+    std::optional<QHash<QString, QString>> m_memberNames;
     quint64 m_generation = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "chatkit/core/messageListModel.h"
 
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
@@ -81,14 +82,15 @@ bool MessageDelegate::hasTimeLine(const QModelIndex &index) const {
     return message.timestamp - previous.timestamp >= timeLineGapSeconds;
 }
 
-QSize MessageDelegate::elementSize(const QModelIndex &index, const BubblePainter &painter,
-                                   int maxWidth) const {
+QSize MessageDelegate::elementSize(const QModelIndex &index, const BubblePainter &painter, int maxWidth,
+                                   int rowWidth) const {
     const MessageListModel *model = modelOf(index);
     const im::ImMessage &message = model->message(index.row());
     const quint64 revision = model->revision(index.row());
-    if (m_measuredWidth != maxWidth) {
+    // Within one row width a message always gets the same room, so the row width keys the cache.
+    if (m_measuredWidth != rowWidth) {
         m_sizes.clear();
-        m_measuredWidth = maxWidth;
+        m_measuredWidth = rowWidth;
     }
     const auto cached = m_sizes.constFind(message.msgID);
     if (cached != m_sizes.cend() && cached->revision == revision)
@@ -115,7 +117,7 @@ MessageDelegate::Layout MessageDelegate::layoutFor(const QRect &rowRect, const Q
         60, std::min(int(width * m_style.bubbleWidthShare),
                      width - 2 * (sideMargin + m_style.avatarSize + avatarGap) - m_style.statusColumn));
     if (layout.frame == BubblePainter::Frame::Bare) {
-        const QSize size = elementSize(index, painter, width - 2 * sideMargin - 2 * bubblePadH);
+        const QSize size = elementSize(index, painter, width - 2 * sideMargin - 2 * bubblePadH, width);
         layout.content = QRect(rowRect.left() + (width - size.width()) / 2, top + bareSpacing, size.width(),
                                size.height());
         layout.bubble = layout.content;
@@ -138,7 +140,7 @@ MessageDelegate::Layout MessageDelegate::layoutFor(const QRect &rowRect, const Q
     const bool framed = layout.frame == BubblePainter::Frame::Bubble;
     const int padH = framed ? bubblePadH : 0;
     const int padV = framed ? bubblePadV : 0;
-    const QSize size = elementSize(index, painter, bubbleMax - 2 * padH);
+    const QSize size = elementSize(index, painter, bubbleMax - 2 * padH, width);
     const QSize bubbleSize(size.width() + 2 * padH, size.height() + 2 * padV);
     const int left =
         own ? layout.avatar.left() - avatarGap - bubbleSize.width() : layout.avatar.right() + 1 + avatarGap;
@@ -188,7 +190,10 @@ MessageDelegate::Layout MessageDelegate::layoutFor(const QRect &rowRect, const Q
 }
 
 QSize MessageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
-    const QRect row(0, 0, option.rect.width() > 0 ? option.rect.width() : 600, 0);
+    // Rows are as wide as the viewport, whatever rectangle the view hands in while it lays out.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    const QRect row(0, 0, std::max(width, 200), 0);
     return {row.width(), layoutFor(row, index).height};
 }
 

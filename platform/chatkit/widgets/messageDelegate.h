@@ -74,7 +74,8 @@ private:
         int height = 0;
     };
     Layout layoutFor(const QRect &rowRect, const QModelIndex &index) const;
-    QSize elementSize(const QModelIndex &index, const BubblePainter &painter, int maxWidth) const;
+    QSize elementSize(const QModelIndex &index, const BubblePainter &painter, int maxWidth,
+                      int rowWidth) const;
     bool hasTimeLine(const QModelIndex &index) const;
     static const MessageListModel *modelOf(const QModelIndex &index);
 

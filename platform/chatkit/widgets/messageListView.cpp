@@ -34,14 +34,19 @@ MessageListView::MessageListView(MessageListModel &model, MessageDelegate &deleg
             m_blinkTimer.stop();
         viewport()->update();
     });
-    connect(&m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &MessageListView::captureAnchor);
+    connect(&m_model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int) { captureAnchor(first); });
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_followNewest = true; });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         restoreAnchor();
         checkOldestEdge();
     });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        // The user scrolls: where the view is now is what the next changes keep.
+        m_pinBottom = false;
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (m_anchorId.isEmpty())
+        if (!m_pinBottom)
             m_followNewest = isAtNewest();
         checkOldestEdge();
     });
@@ -56,37 +61,33 @@ bool MessageListView::isAtNewest() const {
     return bar->value() >= bar->maximum() - 4;
 }
 
-void MessageListView::captureAnchor() {
-    if (!m_anchorId.isEmpty())
-        return; // the first capture of a burst holds until the layout settles
-    m_followNewest = isAtNewest();
+void MessageListView::captureAnchor(int first) {
+    m_followNewest = m_followNewest && isAtNewest();
     if (m_followNewest)
         return;
     const QModelIndex top = indexAt(QPoint(1, 1));
-    m_anchorId = idAt(top);
-    m_anchorOffset = top.isValid() ? visualRect(top).top() : 0;
+    if (top.isValid() && first <= top.row()) {
+        // Rows above what is shown: the distance from the newest end is what stays.
+        if (!m_pinBottom)
+            m_bottomDistance = verticalScrollBar()->maximum() - verticalScrollBar()->value();
+        m_pinBottom = true;
+    } else if (m_pinBottom) {
+        // Rows below: from now on the distance from the top is what stays.
+        restoreAnchor();
+        m_pinBottom = false;
+    }
 }
 
 void MessageListView::restoreAnchor() {
-    if (m_followNewest) {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-        return;
-    }
-    if (m_anchorId.isEmpty())
-        return;
-    const int row = m_model.rowOf(m_anchorId);
-    m_anchorId.clear();
-    if (row < 0)
-        return;
-    const int drift = visualRect(m_model.index(row)).top() - m_anchorOffset;
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + drift);
+    QScrollBar *bar = verticalScrollBar();
+    if (m_followNewest)
+        bar->setValue(bar->maximum());
+    else if (m_pinBottom)
+        bar->setValue(bar->maximum() - m_bottomDistance);
 }
 
 void MessageListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) {
-    captureAnchor();
-    // When the anchor itself goes, the view stays where it is.
-    if (const int row = m_model.rowOf(m_anchorId); !m_anchorId.isEmpty() && row >= start && row <= end)
-        m_anchorId.clear();
+    captureAnchor(start);
     QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
@@ -100,7 +101,7 @@ bool MessageListView::centerOn(const QString &msgID) {
     if (row < 0)
         return false;
     m_followNewest = false;
-    m_anchorId.clear();
+    m_pinBottom = false;
     scrollTo(m_model.index(row), PositionAtCenter);
     m_blink.start(msgID);
     m_blinkTimer.start();
@@ -110,7 +111,7 @@ bool MessageListView::centerOn(const QString &msgID) {
 
 void MessageListView::scrollToNewest() {
     m_followNewest = true;
-    m_anchorId.clear();
+    m_pinBottom = false;
     scrollToBottom();
 }
 

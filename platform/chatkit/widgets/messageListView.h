@@ -46,7 +46,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
-    void captureAnchor();
+    void captureAnchor(int first);
     void restoreAnchor();
     void checkOldestEdge();
     QString idAt(const QModelIndex &index) const;
@@ -55,11 +55,11 @@ private:
     MessageDelegate &m_delegate;
     HighlightBlink m_blink;
     QTimer m_blinkTimer;
-    // What stays in place while rows come and go: a loaded message and its distance from the
-    // top of the viewport, or the newest end.
-    QString m_anchorId;
-    int m_anchorOffset = 0;
+    // What stays in place while rows come and go: the newest end (while the user is there), the
+    // distance from the newest end (after older rows came in above), else the distance from the top.
     bool m_followNewest = true;
+    bool m_pinBottom = false;
+    int m_bottomDistance = 0;
     int m_hoveredRow = -1;
 };
 

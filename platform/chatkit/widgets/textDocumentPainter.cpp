@@ -34,6 +34,8 @@ void RichText::layOut(QTextDocument &document, int width) const {
     document.setUndoRedoEnabled(false);
     if (source == Source::Markdown) {
         document.setMarkdown(text, QTextDocument::MarkdownNoHTML);
+    } else if (source == Source::Html) {
+        document.setHtml(text);
     } else {
         // The sender's text as typed: everything escaped, only its web addresses become links.
         QString html;

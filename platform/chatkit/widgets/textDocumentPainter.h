@@ -15,7 +15,8 @@ namespace chatkit {
 // a width, measured, painted and asked which link lies under a point. The document is built for
 // each call; elements keep only sizes, so a long history holds no documents.
 struct RichText {
-    enum class Source { PlainWithLinks, Markdown };
+    // Html is for texts the caller built from escaped parts, never for a sender's text as it came.
+    enum class Source { PlainWithLinks, Markdown, Html };
     QString text;
     Source source = Source::PlainWithLinks;
     QFont font;
