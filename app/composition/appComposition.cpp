@@ -1,6 +1,7 @@
 #include "composition/appComposition.h"
 
 #include "pages/calendar/calendarPage.h"
+#include "pages/chat/chatDirectoryPage.h"
 #include "pages/chat/chatPage.h"
 #include "pages/chat/conversationListPage.h"
 #include "pages/contentPages/editContentPage.h"
@@ -16,6 +17,7 @@
 #include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
 #include "provider/chat/appChatBackend.h"
+#include "provider/chat/chatDirectoryState.h"
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/conversationListState.h"
 #include "provider/chat/localSetting.h"
@@ -111,6 +113,16 @@ void installChatPages(Router &router, TypeRegistry &shared) {
                                     NetworkImages::shared(), {});
         return new ConversationListPage(new ConversationListState(conversationList(shared)), chat,
                                         NetworkImages::shared());
+    });
+    table.setBuilder(u"/contactListPage"_s, [&shared](const RouteLocation &) -> QWidget * {
+        return new ChatDirectoryPage(
+            new ChatDirectoryState(chatBackend(shared), ChatDirectoryState::Kind::Contacts), false,
+            NetworkImages::shared());
+    });
+    table.setBuilder(u"/chatGroupListPage"_s, [&shared](const RouteLocation &) -> QWidget * {
+        return new ChatDirectoryPage(
+            new ChatDirectoryState(chatBackend(shared), ChatDirectoryState::Kind::Groups), true,
+            NetworkImages::shared());
     });
     table.setBuilder(u"/chatPage"_s, [&shared, &router](const RouteLocation &location) -> QWidget * {
         ChatBackend &backend = chatBackend(shared);

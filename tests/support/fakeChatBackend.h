@@ -29,6 +29,11 @@ public:
     QList<im::ImGroupApplication> applications;
     std::optional<im::ImConversation> lookedUp;
     int unreadRefreshes = 0;
+    QList<im::ImFriendInfo> friendList;
+    QList<im::ImGroupInfo> groupList;
+    QList<im::ImConversation> openedChats;
+    int groupListOpened = 0;
+    int customerServiceOpened = 0;
     bool peerRead = false;
 
     QString selfID() const override { return self; }
@@ -114,6 +119,15 @@ public:
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
         co_return QHash<QString, QString>{};
     }
+    QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override {
+        co_return im::ImResult<QList<im::ImFriendInfo>>{0, {}, friendList};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() override {
+        co_return im::ImResult<QList<im::ImGroupInfo>>{0, {}, groupList};
+    }
+    void openChat(const im::ImConversation &conversation) override { openedChats.append(conversation); }
+    void openGroupList() override { ++groupListOpened; }
+    void openCustomerServiceChat() override { ++customerServiceOpened; }
     QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) override {
         orderRequests.append(orderId);
         co_return order;

@@ -66,10 +66,11 @@ public:
         }
         const int unread = index.data(Role::UnreadRole).toInt();
         const bool muted = index.data(Role::MutedRole).toBool();
-        if (unread > 0) {
+        const bool dot = index.data(Role::DotRole).toBool();
+        if (unread > 0 || dot) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor(0xFFFA5151));
-            if (muted) {
+            if (dot) {
                 painter->drawEllipse(QRectF(avatar.right() - 5, avatar.top() - 5, 10, 10));
             } else {
                 const QString count = unread > 99 ? u"99+"_s : QString::number(unread);

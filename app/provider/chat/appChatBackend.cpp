@@ -103,6 +103,37 @@ QCoro::Task<std::optional<QHash<QString, QString>>> AppChatBackend::memberNames(
     co_return names;
 }
 
+QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> AppChatBackend::friends() {
+    co_return co_await m_sdk.friendshipManager().getFriendList();
+}
+
+QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> AppChatBackend::joinedGroups() {
+    co_return co_await m_sdk.groupManager().getJoinedGroupList();
+}
+
+QJsonObject AppChatBackend::conversationJson(const im::ImConversation &conversation) {
+    return {{QStringLiteral("conversationID"), conversation.conversationID},
+            {QStringLiteral("type"), int(conversation.type)},
+            {QStringLiteral("userID"), conversation.userID},
+            {QStringLiteral("groupID"), conversation.groupID},
+            {QStringLiteral("showName"), conversation.showName},
+            {QStringLiteral("faceUrl"), conversation.faceUrl},
+            {QStringLiteral("groupType"), conversation.groupType},
+            {QStringLiteral("draftText"), conversation.draftText}};
+}
+
+void AppChatBackend::openChat(const im::ImConversation &conversation) {
+    SimpleRouteService(m_events).routeToChatPage(conversationJson(conversation));
+}
+
+void AppChatBackend::openGroupList() {
+    m_events.openRoute(QStringLiteral("chatGroupListPage"));
+}
+
+void AppChatBackend::openCustomerServiceChat() {
+    TximService(m_sdk, m_events).jumpToCustomerServiceChat();
+}
+
 QCoro::Task<std::optional<SimpleOrderInfoData>> AppChatBackend::simpleOrderInfo(qint64 orderId) {
     co_return co_await GetOrderInfoServe::simple(orderId);
 }

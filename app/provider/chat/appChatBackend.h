@@ -2,6 +2,8 @@
 
 #include "provider/chat/chatBackend.h"
 
+#include <QJsonObject>
+
 class AppEvents;
 namespace im {
 class ImManager;
@@ -31,9 +33,17 @@ public:
     QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) override;
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override;
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) override;
+    QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override;
+    QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() override;
     QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) override;
     QCoro::Task<void> refreshUnreadCount() override;
     void openOrderWorkspace(bool isBuyer, qint64 orderId) override;
+    void openChat(const im::ImConversation &conversation) override;
+    void openGroupList() override;
+    void openCustomerServiceChat() override;
+
+    // The route's form of a conversation record.
+    static QJsonObject conversationJson(const im::ImConversation &conversation);
     void showToast(const QString &text) override;
     void showErrorToast(const QString &text) override;
 

@@ -45,12 +45,19 @@ public:
     // Shown names of a group's members by user id; nothing when the members cannot be read.
     virtual QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) = 0;
 
+    virtual QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() = 0;
+    virtual QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() = 0;
+
     // The order of an order group; nothing without a usable reply.
     virtual QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) = 0;
     // The shared unread counter, asked again.
     virtual QCoro::Task<void> refreshUnreadCount() = 0;
 
     virtual void openOrderWorkspace(bool isBuyer, qint64 orderId) = 0;
+    // The chat page of `conversation`, the group list, the customer-service chat.
+    virtual void openChat(const im::ImConversation &conversation) = 0;
+    virtual void openGroupList() = 0;
+    virtual void openCustomerServiceChat() = 0;
     virtual void showToast(const QString &text) = 0;
     virtual void showErrorToast(const QString &text) = 0;
 
@@ -63,4 +70,5 @@ signals:
     void groupApplicationsChanged(const QString &groupID);
     // After a reconnection: what was missed has been delivered.
     void resynced();
+    void friendsChanged();
 };

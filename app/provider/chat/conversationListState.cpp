@@ -21,6 +21,12 @@ bool ConversationListState::isListed(const im::ImConversation &conversation) {
     return !conversation.groupID.isEmpty() || !conversation.userID.isEmpty();
 }
 
+ConversationListState::Badge ConversationListState::badgeOf(const im::ImConversation &conversation) {
+    const bool muted = conversation.recvOpt != 0;
+    const int unread = std::max(0, conversation.unreadCount);
+    return {muted ? 0 : unread, muted && unread > 0, muted};
+}
+
 QString ConversationListState::summaryOf(const im::ImConversation &conversation) {
     if (!conversation.draftText.isEmpty())
         return u"[草稿] "_s + conversation.draftText;
@@ -118,9 +124,11 @@ QVariant ConversationListState::data(const QModelIndex &index, int role) const {
         return timeText(at, Clock::instance().now());
     }
     case UnreadRole:
-        return conversation.unreadCount;
+        return badgeOf(conversation).count;
+    case DotRole:
+        return badgeOf(conversation).dotOnly;
     case MutedRole:
-        return conversation.recvOpt != 0;
+        return badgeOf(conversation).bellOff;
     case PinnedRole:
         return conversation.isPinned;
     case SelectedRole:

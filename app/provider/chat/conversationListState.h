@@ -24,8 +24,9 @@ public:
         IsGroupRole,
         SummaryRole, // the draft ("[草稿] …") or the last message's line
         TimeRole,    // the draft's or the last message's time, in the list's form
-        UnreadRole,  // the count on the badge
-        MutedRole,   // notifications off: a dot without a number and the bell-off mark
+        UnreadRole,  // the count on the badge (none while notifications are off)
+        DotRole,     // notifications off with unread messages: a dot without a number
+        MutedRole,   // notifications off: the bell-off mark
         PinnedRole,
         SelectedRole,
     };
@@ -55,6 +56,14 @@ public:
     static QPoint menuPosition(QPoint pos, QSize window);
     // Whether a conversation is listed at all.
     static bool isListed(const im::ImConversation &conversation);
+    // The badge on a row's avatar: the unread count, or for a conversation with notifications off
+    // a dot without a number (and the bell-off mark beside the summary).
+    struct Badge {
+        int count = 0;
+        bool dotOnly = false;
+        bool bellOff = false;
+    };
+    static Badge badgeOf(const im::ImConversation &conversation);
     // The second line of a row.
     static QString summaryOf(const im::ImConversation &conversation);
     // The list's time form: "HH:mm" today, "昨天", the weekday within a week, else "yyyy/M/d".
