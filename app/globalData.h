@@ -21,9 +21,6 @@ public:
     };
 
     BaiduDiskAuthData baiduDiskAuthData;
-    // The signed-in user's cloud-disk membership level (0 ordinary, 1 VIP, 2 super VIP); decides
-    // the part size of chunked uploads. Written only by BaiduDiskManager::getVipInfo().
-    int baiduVipType = 0;
 
     Observable<QString> province;
     Observable<QString> city;

@@ -1,11 +1,13 @@
 #include "main.h"
 
+#include "composition/editImageLaunch.h"
 #include "controls/assets.h"
 #include "controls/dialogs/dialogManager.h"
 #include "hostapi/awaitReply.h"
 #include "hostapi/pluginNames.h"
 #include "hostapi/windowFrame.h"
 #include "myApp.h"
+#include "provider/chat/conversationListController.h"
 #include "provider/chat/defaultThemeData.h"
 #include "services/backend/backendClient.h"
 #include "services/backend/networkTransport.h"
@@ -18,7 +20,6 @@
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/hiveServe.h"
 #include "services/storage/storage.h"
-#include "services/txim/conversationListController.h"
 #include "services/txim/tximCore.h"
 #include "utils/logCategories.h"
 #include "utils/taskUtils.h"
@@ -73,6 +74,8 @@ AppMain::~AppMain() {
             m_host.frame->setContent(nullptr);
         delete m_root;
     }
+    if (m_editImageRoot && m_host.frame && m_host.frame->content() == m_editImageRoot.get())
+        m_host.frame->setContent(nullptr);
     HostHandles::setCurrent({});
 }
 
@@ -86,6 +89,14 @@ QCoro::Task<bool> AppMain::main() {
     // 1. The UI toolkit and the host's window must exist before anything calls a plug-in.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !m_host.frame || !m_host.plugins)
         co_return false;
+    // "--edit-image FILE" runs the image editor alone: no stores, services or sign-in.
+    if (const QString picture = EditImageLaunch::requestedFile(m_host.arguments); !picture.isEmpty()) {
+        m_editImageRoot = std::make_unique<QWidget>();
+        // Closing the window ends the program, as when the user closes it.
+        hostapi::WindowFrame *frame = m_host.frame;
+        EditImageLaunch::open(*frame, *m_editImageRoot, picture, [frame] { frame->close(); });
+        co_return true;
+    }
     DeploymentSettings::loadFromArguments(m_host.arguments);
     for (const QString &warning : DeploymentSettings::warnings())
         qCWarning(lcConfig).noquote() << warning;

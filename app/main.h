@@ -12,6 +12,7 @@
 class InitSystemTray;
 class MyApp;
 class TypeRegistry;
+class QWidget;
 
 // The module's start-up and the objects it keeps for the run. main() brings up storage, the
 // device identity, the configuration and the chat service in a fixed order, decides from the
@@ -45,6 +46,8 @@ private:
     std::unique_ptr<TypeRegistry> m_shared;
     QPointer<MyApp> m_root;
     std::unique_ptr<InitSystemTray> m_tray;
+    // The blank page under the editor of "--edit-image FILE".
+    std::unique_ptr<QWidget> m_editImageRoot;
     bool m_signedInAtStart = false;
     QString m_recoveryNotice;
 };

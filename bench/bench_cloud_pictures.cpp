@@ -12,6 +12,7 @@
 #include "provider/common/cloudDiskPictures.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/baiduDisk/baiduImageCache.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/baiduDisk/cloudDiskImageSource.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/hiveServe.h"
@@ -120,9 +121,10 @@ struct Run {
 Run scrollOnce(const QList<CloudDiskFile> &entries, int concurrentLoads, int linkMs) {
     ImageCacheLimits limits = CloudDiskPictures::defaultLimits();
     limits.concurrentLoads = concurrentLoads;
+    CloudDiskClients clients;
     NetworkImageCache cache(
-        std::make_unique<LinkedSource>(std::make_shared<BaiduDiskManager>(u"no-network"_s), linkMs), {},
-        limits);
+        std::make_unique<LinkedSource>(std::make_shared<BaiduDiskManager>(clients, u"no-network"_s), linkMs),
+        {}, limits);
     QStringList ids;
     for (int i = 0; i < kCells; ++i)
         ids << QString::number(i);

@@ -9,6 +9,7 @@
 #include "provider/transfer/transfersProvider.h"
 #include "sandboxProcess.h"
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/storage.h"
 
@@ -54,7 +55,8 @@ int main(int argc, char **argv) {
         sandbox.call("POST", u"/sandbox/netdisk/account"_s, QByteArray(R"({"userId":10001})"));
     const QString token = account.body.value(u"accessToken"_s).toString();
     const QString orderDir = u"9001_批量"_s;
-    BaiduDiskManager folders(token);
+    CloudDiskClients clients;
+    BaiduDiskManager folders(clients, token);
     QCoro::waitFor(folders.checkOrderFolderIntegrity(orderDir));
 
     // Small pictures, each a few kilobytes, all different.
@@ -79,7 +81,7 @@ int main(int argc, char **argv) {
     }
 
     AppEvents events;
-    TransfersProvider provider(events, std::make_shared<AppTransferBackend>());
+    TransfersProvider provider(events, std::make_shared<AppTransferBackend>(clients));
     const qint64 rssBefore = rssKb("VmRSS:");
 
     QElapsedTimer heartbeatClock;

@@ -15,6 +15,7 @@
 #include "provider/transfer/appTransferBackend.h"
 #include "provider/transfer/transferListModel.h"
 #include "provider/transfer/transfersProvider.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/storage/storage.h"
 
 #include <QApplication>
@@ -171,7 +172,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     AppEvents events;
-    TransfersProvider provider(events, std::make_shared<AppTransferBackend>());
+    CloudDiskClients clients;
+    TransfersProvider provider(events, std::make_shared<AppTransferBackend>(clients));
     const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
 
     if (parser.isSet(u"screenshot"_s)) {

@@ -34,6 +34,7 @@
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
 #include "services/getInfo/getOrderListServe.h"
 #include "services/route/simpleRouteService.h"
@@ -181,8 +182,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/recycle"_s, textPage<RecyclePage>());
 
     router.setFrameBuilder([&shared, &events, &transfers]() -> RouteFrame * {
-        NavigationServices &services = shared.getOr<NavigationServices>(
-            [&events, &transfers] { return std::make_unique<AppNavigationServices>(events, transfers); });
+        NavigationServices &services = shared.getOr<NavigationServices>([&shared, &events, &transfers] {
+            return std::make_unique<AppNavigationServices>(events, transfers, CloudDiskClients::from(shared));
+        });
         return new NavigationPage(events, services, HostHandles::current().frame);
     });
 }

@@ -6,6 +6,7 @@
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/baiduDisk/baiduImageCache.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/baiduDisk/cloudDiskImageSource.h"
 #include "services/baiduDisk/initBaiduDisk.h"
 #include "services/constantData/constantBaiduDiskAuth.h"
@@ -117,6 +118,7 @@ private:
     int metadataRequests();
 
     std::unique_ptr<SandboxProcess> m_sandbox;
+    CloudDiskClients m_clients;
     std::unique_ptr<BaiduDiskManager> m_manager;
     std::unique_ptr<HiveServe> m_hive;
     QString m_token;
@@ -133,7 +135,7 @@ void TestBaiduDisk::initTestCase() {
         m_sandbox->call("POST", u"/sandbox/netdisk/account"_s, QByteArray(R"({"userId":10001,"vipType":0})"));
     QCOMPARE(account.status, 200);
     m_token = account.body.value(u"accessToken"_s).toString();
-    m_manager = std::make_unique<BaiduDiskManager>(m_token);
+    m_manager = std::make_unique<BaiduDiskManager>(m_clients, m_token);
     // The stand-in compressor: a byte copy under another local name, enough to see both uploads.
     m_manager->setCompressor([this](QString file) -> QCoro::Task<std::optional<QString>> {
         const QString copy = m_dir.filePath(u"compressed-"_s + QFileInfo(file).fileName());
@@ -148,7 +150,7 @@ void TestBaiduDisk::init() {
     m_sandbox->clearFaults();
     m_sandbox->call("DELETE", u"/sandbox/netdisk/faults"_s);
     m_sandbox->call("POST", u"/sandbox/netdisk/account"_s, QByteArray(R"({"userId":10001,"vipType":0})"));
-    GlobalData::instance().baiduVipType = 0;
+    m_clients.setVipType(0);
 }
 
 QString TestBaiduDisk::writeFile(const QString &name, const QByteArray &bytes) {
@@ -184,7 +186,8 @@ int TestBaiduDisk::metadataRequests() {
 
 void TestBaiduDisk::startUpKeepsAuthorisationAndReadsLevel() {
     m_sandbox->call("POST", u"/sandbox/netdisk/account"_s, QByteArray(R"({"userId":10001,"vipType":2})"));
-    const std::shared_ptr<BaiduDiskManager> manager = wait(InitBaiduDisk::call(BackendClient::shared()));
+    const std::shared_ptr<BaiduDiskManager> manager =
+        wait(InitBaiduDisk::call(BackendClient::shared(), m_clients));
     QVERIFY(manager);
     QCOMPARE(manager->accessToken(), m_token);
     QCOMPARE(GlobalData::instance().baiduDiskAuthData.accessToken, m_token);
@@ -192,8 +195,8 @@ void TestBaiduDisk::startUpKeepsAuthorisationAndReadsLevel() {
     QVERIFY(stored);
     QCOMPARE(stored->accessToken, m_token);
     QCOMPARE(stored->expireMsg, u"授权有效"_s);
-    QTRY_COMPARE(GlobalData::instance().baiduVipType, 2);
-    QCOMPARE(netdisk::partSizeForVipType(GlobalData::instance().baiduVipType), 32 * mib);
+    QTRY_COMPARE(m_clients.vipType(), 2);
+    QCOMPARE(m_clients.partSize(), 32 * mib);
 
     // The tokens are credentials: nothing of them reaches the preferences file in clear.
     const QByteArray file =
@@ -213,11 +216,12 @@ void TestBaiduDisk::startUpFallsBackToStoredRecord() {
                         {{u"status"_s, 500}, {u"times"_s, 1}});
     m_sandbox->call("POST", u"/sandbox/netdisk/account"_s, QByteArray(R"({"userId":10001,"vipType":1})"));
 
-    const std::shared_ptr<BaiduDiskManager> manager = wait(InitBaiduDisk::call(BackendClient::shared()));
+    const std::shared_ptr<BaiduDiskManager> manager =
+        wait(InitBaiduDisk::call(BackendClient::shared(), m_clients));
     QVERIFY(manager);
     QCOMPARE(GlobalData::instance().baiduDiskAuthData, earlier);
     QCOMPARE(*wait(ConstantBaiduDiskAuth::getData()), earlier);
-    QTRY_COMPARE(GlobalData::instance().baiduVipType, 1);
+    QTRY_COMPARE(m_clients.vipType(), 1);
 }
 
 // ---- uploads and folders --------------------------------------------------------------------
@@ -236,7 +240,7 @@ void TestBaiduDisk::partSizeFollowsLevel() {
     QFETCH(QList<qint64>, partSizes);
     m_sandbox->call("POST", u"/sandbox/netdisk/account"_s,
                     u"{\"userId\":10001,\"vipType\":%1}"_s.arg(vipType).toUtf8());
-    GlobalData::instance().baiduVipType = vipType;
+    m_clients.setVipType(vipType);
     const QString local = writeFile(u"level.jpg"_s, patterned(size, 7));
     Reports reports;
     const QString remote = u"/apps/Tarnwick/parts/level-%1.jpg"_s.arg(vipType);
@@ -392,7 +396,7 @@ void TestBaiduDisk::failedUploadIsNeverReported() {
     QFETCH(QByteArray, fault);
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".jpg"_s;
     const QString local = writeFile(name, patterned(5 * mib, 13));
-    BaiduDiskManager manager(m_token);
+    BaiduDiskManager manager(m_clients, m_token);
     if (!faultPath.isEmpty()) {
         manager.setCompressor([](QString file) -> QCoro::Task<std::optional<QString>> { co_return file; });
         QCOMPARE(m_sandbox->call("POST", faultPath, fault).status, 200);
@@ -539,7 +543,7 @@ void TestBaiduDisk::cacheServesWithoutNetwork() {
     onlyOrdinary.path = u"/apps/Tarnwick/cache/ordinary-only.jpg"_s;
     const QString ordinaryKey = BaiduImageCache::cacheKey(onlyOrdinary.path);
     QVERIFY(GlobalData::instance().ordinaryimageBox->put(ordinaryKey, CachedImage{ordinaryKey, other}));
-    BaiduDiskManager stranger(u"not-a-token"_s);
+    BaiduDiskManager stranger(m_clients, u"not-a-token"_s);
     QCOMPARE(wait(BaiduImageCache::fetch(stranger, onlyOrdinary)).localPath, other);
     QCOMPARE(metadataRequests(), before + 2);
     QVERIFY(!GlobalData::instance().everlastingimageBox->contains(ordinaryKey));
@@ -578,7 +582,7 @@ void TestBaiduDisk::cachedPictureIsSavedWithoutNetwork() {
     const CloudDiskFile entry = put(u"/apps/Tarnwick/cache/IMG_4000.jpg"_s, bytes);
     const QString local = wait(BaiduImageCache::fetch(*m_manager, entry)).localPath;
     QVERIFY(!local.isEmpty());
-    BaiduDiskManager stranger(u"not-a-token"_s);
+    BaiduDiskManager stranger(m_clients, u"not-a-token"_s);
     const QString savePath = m_dir.filePath(u"saved/from-cache.jpg"_s);
     QVERIFY(wait(stranger.downloadBaiduDiskFileToLocal(entry, false, {}, savePath, 0)));
     QCOMPARE(readAll(savePath), bytes);
@@ -593,7 +597,7 @@ void TestBaiduDisk::delegatePicturesDownloadOncePerPicture() {
         put(u"/apps/Tarnwick/9001_丙/压缩/未处理原图/IMG_5000.jpg"_s, jpeg(400, 300, Qt::red));
     const QString key = BaiduImageCache::cacheKey(entry.path);
     QStringListModel rows({u"a"_s, u"b"_s, u"c"_s});
-    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(m_token));
+    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(m_clients, m_token));
     QSignalSpy changed(&pictures, &CloudDiskPictures::rowChanged);
     const int before = metadataRequests();
 
@@ -629,7 +633,7 @@ void TestBaiduDisk::delegatePicturesDownloadOncePerPicture() {
 void TestBaiduDisk::delegatePicturesComeFromEitherBox() {
     // Pictures the boxes hold show with a token that could not download anything.
     QStringListModel rows({u"a"_s, u"b"_s});
-    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(u"not-a-token"_s));
+    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(m_clients, u"not-a-token"_s));
     QSignalSpy changed(&pictures, &CloudDiskPictures::rowChanged);
     QList<CloudDiskFile> entries;
     for (const auto &[name, box] :
@@ -660,7 +664,7 @@ void TestBaiduDisk::delegatePictureFailureIsToldToItsRow() {
     missing.fsId = 987654321;
     missing.path = u"/apps/Tarnwick/cache/never-uploaded.jpg"_s;
     QStringListModel rows({u"a"_s, u"b"_s});
-    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(m_token));
+    CloudDiskPictures pictures(std::make_shared<BaiduDiskManager>(m_clients, m_token));
     QSignalSpy changed(&pictures, &CloudDiskPictures::rowChanged);
     const CloudDiskPictures::Picture loading = pictures.picture(rows.index(1), missing, QSize(50, 50), 1.0);
     QVERIFY(loading.image.isNull());

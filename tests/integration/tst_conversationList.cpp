@@ -2,8 +2,8 @@
 // pages without gaps or repeats, follows new messages, pinning and deletion, and empties when the
 // session is taken over elsewhere.
 #include "imTestClient.h"
+#include "provider/chat/conversationListController.h"
 #include "sandboxProcess.h"
-#include "services/txim/conversationListController.h"
 #include "testEnvironment.h"
 
 #include <QSet>
@@ -70,10 +70,19 @@ private slots:
         QCOMPARE(list.conversations().last().userID, peer(1));
         QVERIFY(!QCoro::waitFor(list.loadMore()));
 
-        // A new message moves its conversation to the top; pinning puts one above it.
+        // A new message moves its conversation to the top; pinning puts one above it. The move
+        // comes as that row leaving and entering at the top, the other rows untouched.
+        QSignalSpy resets(&list.list(), &PagedList::rowsReset);
+        QSignalSpy inserted(&list.list(), &PagedList::rowsInserted);
+        QSignalSpy removed(&list.list(), &PagedList::rowsRemoved);
         sendFrom(peer(2), u"还在吗"_s);
         QTRY_COMPARE(list.conversations().first().userID, peer(2));
         QCOMPARE(list.conversations().size(), 7);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first(), (QList<QVariant>{5, 1}));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first(), (QList<QVariant>{0, 1}));
         const QString pinned = u"c2c_"_s + peer(5);
         QVERIFY(QCoro::waitFor(list.setPinned(pinned, true)).ok());
         QTRY_COMPARE(list.conversations().first().conversationID, pinned);

@@ -1,10 +1,10 @@
 #include "tst_orders_client.h"
 
-#include "globalData.h"
 #include "provider/common/appEvents.h"
 #include "provider/transfer/appTransferBackend.h"
 #include "provider/transfer/transfersProvider.h"
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/constantData/constantUploadSessions.h"
 #include "testEnvironment.h"
@@ -87,6 +87,7 @@ private:
     bool existsRemote(const QString &path);
 
     std::unique_ptr<SandboxProcess> m_sandbox;
+    CloudDiskClients m_clients;
     std::unique_ptr<BaiduDiskManager> m_manager;
     QString m_token;
     QTemporaryDir m_dir;
@@ -100,7 +101,7 @@ void TestTransfers::initTestCase() {
         m_sandbox->call("POST", u"/sandbox/netdisk/account"_s, QByteArray(R"({"userId":10001,"vipType":0})"));
     QCOMPARE(account.status, 200);
     m_token = account.body.value(u"accessToken"_s).toString();
-    m_manager = std::make_unique<BaiduDiskManager>(m_token);
+    m_manager = std::make_unique<BaiduDiskManager>(m_clients, m_token);
     QVERIFY(wait(m_manager->checkOrderFolderIntegrity(testOrder)));
     // The stage folders are completed in the background; a fault set later must not meet them.
     for (const QString &variant : {BaiduDiskManager::originalVariant, BaiduDiskManager::compressedVariant})
@@ -113,7 +114,7 @@ void TestTransfers::init() {
     m_sandbox->clearFaults();
     m_sandbox->call("DELETE", u"/sandbox/netdisk/faults"_s);
     m_sandbox->clearRequests();
-    GlobalData::instance().baiduVipType = 0;
+    m_clients.setVipType(0);
 }
 
 QList<qint64> TestTransfers::partsReceived() {
@@ -157,7 +158,7 @@ void TestTransfers::retryCompletesFailedUpload() {
     file.close();
 
     AppEvents events;
-    TransfersProvider provider(events, std::make_shared<AppTransferBackend>());
+    TransfersProvider provider(events, std::make_shared<AppTransferBackend>(m_clients));
     TransfersModel record;
     record.id = u"7002"_s + local + u"true1700000000000000"_s;
     record.isBaiduDisk = true;
@@ -213,7 +214,7 @@ void TestTransfers::resumedUploadSendsOnlyMissingParts() {
     QVERIFY(writePatterned(local, 3 * 4 * mib - 1000, 11));
     const QString remote =
         u"/apps/Tarnwick/"_s + testOrder + (changedSince ? u"/changed.bin"_s : u"/same.bin"_s);
-    BaiduDiskManager manager(m_token);
+    BaiduDiskManager manager(m_clients, m_token);
     manager.setUploadSessions(&ConstantUploadSessions::instance());
 
     // All three parts go out together; whichever reaches the disk first is refused.
@@ -247,7 +248,7 @@ void TestTransfers::interruptedLargeUploadResumesWhereItStopped() {
     const qint64 size = 200 * mib;
     QVERIFY(writePatterned(local, size, 42));
     const QString remote = u"/apps/Tarnwick/"_s + testOrder + u"/large.bin"_s;
-    BaiduDiskManager manager(m_token);
+    BaiduDiskManager manager(m_clients, m_token);
     manager.setUploadSessions(&ConstantUploadSessions::instance());
 
     dropPartAfter(manager, 25);

@@ -20,6 +20,7 @@
 #include "router/appRoutes.h"
 #include "router/routeParams.h"
 #include "router/router.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 #include "services/storage/storage.h"
@@ -195,8 +196,8 @@ struct Harness {
     explicit Harness(Services kind = Services::Fake) {
         AppEvents &events = shared.get<AppEvents>();
         if (kind == Services::Real) {
-            installed = &shared.put<NavigationServices>(
-                std::make_unique<AppNavigationServices>(events, TransfersProvider::from(shared)));
+            installed = &shared.put<NavigationServices>(std::make_unique<AppNavigationServices>(
+                events, TransfersProvider::from(shared), CloudDiskClients::from(shared)));
         } else {
             auto fake = std::make_unique<FakeServices>();
             fake->events = &events;

@@ -16,6 +16,7 @@
 
 #include "imagecache/networkImageCache.h"
 
+#include "fakeOrderListSource.h"
 #include "testEnvironment.h"
 
 #include <QAction>
@@ -64,19 +65,6 @@ QList<ManageOrderData> orders(int count, qint64 firstId = 1) {
     return list;
 }
 
-class FakeOrderListSource : public OrderListSource {
-public:
-    QList<ManageOrderListQuery> queries;
-    QList<QList<ManageOrderData>> planned;
-
-    QCoro::Task<std::optional<QList<ManageOrderData>>> fetchOrderPage(ManageOrderListQuery query) override {
-        queries.append(query);
-        std::optional<QList<ManageOrderData>> reply =
-            planned.isEmpty() ? std::optional(QList<ManageOrderData>{}) : planned.takeFirst();
-        co_return reply;
-    }
-};
-
 QStringList texts(const QMenu *menu) {
     QStringList list;
     for (const QAction *action : menu->actions())
@@ -111,8 +99,7 @@ class OrdersPageTest : public QObject {
     std::unique_ptr<ManageOrderPage> m_page;
 
     ManageOrderPage &openPage(const QList<QList<ManageOrderData>> &pages, QList<int> codes = {0}) {
-        m_source = FakeOrderListSource();
-        m_source.planned = pages;
+        m_source.plan(pages);
         m_page.reset(createManageOrderPage(codes, m_source, *m_images, m_events));
         m_page->resize(1000, 700);
         m_page->show();

@@ -2,6 +2,7 @@
 #include "services/getInfo/orderListSource.h"
 #include "utils/clock.h"
 
+#include "fakeOrderListSource.h"
 #include "testEnvironment.h"
 
 #include <QSignalSpy>
@@ -24,31 +25,6 @@ QList<ManageOrderData> rows(int count, qint64 firstId = 1) {
     }
     return list;
 }
-
-// Answers with the planned replies in order (an empty page once they run out); can hold every
-// reply back until release() so a test can act while a request is in flight.
-class FakeOrderListSource : public QObject, public OrderListSource {
-    Q_OBJECT
-public:
-    QList<ManageOrderListQuery> queries;
-    QList<std::optional<QList<ManageOrderData>>> planned;
-    bool hold = false;
-
-    QCoro::Task<std::optional<QList<ManageOrderData>>> fetchOrderPage(ManageOrderListQuery query) override {
-        queries.append(query);
-        std::optional<QList<ManageOrderData>> reply =
-            planned.isEmpty() ? std::optional(QList<ManageOrderData>{}) : planned.takeFirst();
-        if (hold) {
-            auto released = qCoro(this, &FakeOrderListSource::released);
-            co_await released;
-        }
-        co_return reply;
-    }
-    void release() { emit released(); }
-
-signals:
-    void released();
-};
 
 } // namespace
 

@@ -18,17 +18,23 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -128,6 +134,38 @@ public:
         return true;
     }
 
+    // A press, moves and a release of the left button through the window, as a hand drawing on
+    // `widget` from `from` to `to` (widget coordinates) would make them.
+    bool drag(const QString &widget, QPointF from, QPointF to, int steps = 12) const {
+        QWidget *target = find(widget);
+        if (!target)
+            return false;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(target))
+            target = area->viewport();
+        QWindow *window = target->window()->windowHandle();
+        const auto at = [target](QPointF point) { return target->mapTo(target->window(), point.toPoint()); };
+        QTest::mousePress(window, Qt::LeftButton, {}, at(from));
+        QPointF last = from;
+        for (int step = 1; step <= steps; ++step) {
+            // A gentle wave, the way a hand draws.
+            last = from + (to - from) * step / steps + QPointF(0, 12 * std::sin(step * 0.6));
+            QTest::mouseMove(window, at(last));
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(last));
+        return true;
+    }
+
+    // Text the way an input method commits it (Chinese cannot be typed key by key).
+    bool commitText(const QString &field, const QString &text) const {
+        QWidget *target = find(field);
+        if (!target)
+            return false;
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(target, &commit);
+        return true;
+    }
+
     int rows(const QString &view) const {
         const auto *items = find<QAbstractItemView>(view);
         return items && items->model() ? items->model()->rowCount() : 0;
@@ -212,20 +250,82 @@ std::vector<Shot> tour(const Account &account) {
     };
 }
 
+// The image editor of `quorvane --edit-image`: two strokes in two colours and a note, then the
+// note page with a note being written.
+std::vector<Shot> editorTour() {
+    return {
+        {u"image-editor"_s,
+         [](const Client &c) {
+             if (!c.waitFor([&c] { return c.find(u"editorCanvas"_s) != nullptr; }))
+                 return false;
+             // The picture is decoded and measured after the editor's first frame.
+             QTest::qWait(800);
+             if (!c.click(u"toolBrush"_s) || !c.drag(u"editorCanvas"_s, {180, 170}, {460, 210}) ||
+                 !c.click(u"paletteColor3"_s) || !c.drag(u"editorCanvas"_s, {560, 300}, {820, 260}) ||
+                 !c.click(u"toolText"_s) || !c.waitFor([&c] {
+                     auto *field = c.find(u"noteField"_s);
+                     return field && field->hasFocus();
+                 }) ||
+                 !c.commitText(u"noteField"_s, u"天空再蓝一点"_s) || !c.click(u"noteDone"_s) ||
+                 !c.waitFor([&c] { return c.find(u"textNotePage"_s) == nullptr; }))
+                 return false;
+             // Leaving the note tool and taking the brush again shows the palette row.
+             return c.click(u"toolText"_s) && c.click(u"toolBrush"_s);
+         },
+         [](const Client &c) { return c.find(u"paletteColor0"_s) != nullptr; }},
+        {u"image-editor-note"_s,
+         [](const Client &c) {
+             return c.click(u"toolText"_s) && c.waitFor([&c] {
+                 auto *field = c.find(u"noteField"_s);
+                 return field && field->hasFocus();
+             }) && c.commitText(u"noteField"_s, u"人物肤色提亮，背景保持不变"_s);
+         },
+         [](const Client &c) { return c.find(u"textNotePage"_s) != nullptr; }},
+    };
+}
+
+// A picture to mark up: a sky, a sun and hills, drawn here so that the tour needs no file.
+bool writeDemoPicture(const QString &path) {
+    QImage picture(2400, 1600, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 1100);
+    sky.setColorAt(0, QColor(0x6F, 0xA8, 0xDC));
+    sky.setColorAt(1, QColor(0xF6, 0xD7, 0xA7));
+    painter.fillRect(picture.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFF, 0xE0, 0x8A));
+    painter.drawEllipse(QPointF(1750, 420), 170, 170);
+    const auto hill = [&painter](QColor color, qreal top, qreal phase) {
+        QPainterPath path(QPointF(0, 1600));
+        for (int x = 0; x <= 2400; x += 40)
+            path.lineTo(x, top + 90 * std::sin(x / 380.0 + phase));
+        path.lineTo(2400, 1600);
+        painter.setBrush(color);
+        painter.drawPath(path);
+    };
+    hill(QColor(0x7D, 0xA0, 0x6B), 1000, 0.3);
+    hill(QColor(0x4F, 0x7A, 0x4A), 1180, 2.1);
+    hill(QColor(0x35, 0x5C, 0x3A), 1380, 4.0);
+    painter.end();
+    return picture.save(path, "JPG", 92);
+}
+
 // What the screen shows over the window, popups and panels included.
 QPixmap capture(const QWidget &window) {
     const QRect area = window.frameGeometry();
     return window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
 }
 
-int runTour(const host::MainWindow &window, const Account &account, const QDir &output, int settleMs) {
+int runTour(const host::MainWindow &window, const std::vector<Shot> &shots, const QDir &output,
+            int settleMs) {
     QTextStream err(stderr);
     const Client client;
     if (!client.waitFor([&window] { return window.isVisible() && window.hasDrawnFirstFrame(); })) {
         err << "screen-tour: the client's window did not appear\n";
         return 1;
     }
-    for (const Shot &shot : tour(account)) {
+    for (const Shot &shot : shots) {
         if (!shot.act(client) || !client.waitFor([&] { return shot.complete(client); })) {
             err << "screen-tour: could not reach the screen \"" << shot.name << "\"\n";
             return 1;
@@ -258,9 +358,15 @@ int main(int argc, char **argv) {
     parser.addOption(
         {u"client"_s, u"Folder holding quorvane and data/."_s, u"DIR"_s, QString::fromUtf8(TW_OUTPUT_DIR)});
     parser.addOption(
+        {u"editor"_s, u"Takes the image editor's pictures instead, on a drawn picture; no sandbox."_s});
+    parser.addOption(
         {u"settle"_s, u"Milliseconds to wait on each screen before saving it."_s, u"MS"_s, u"1500"_s});
     parser.process(application);
-    for (const QString &required : {u"settings"_s, u"phone"_s, u"password"_s, u"output"_s}) {
+    const bool editor = parser.isSet(u"editor"_s);
+    const QStringList requiredOptions =
+        editor ? QStringList{u"output"_s}
+               : QStringList{u"settings"_s, u"phone"_s, u"password"_s, u"output"_s};
+    for (const QString &required : requiredOptions) {
         if (!parser.isSet(required)) {
             QTextStream(stderr) << "screen-tour: --" << required << " is required\n";
             return 2;
@@ -280,7 +386,14 @@ int main(int argc, char **argv) {
         return 1;
     hostapi::PluginRegistry plugins;
     hostapi::ModuleContext context;
-    context.arguments = {"--settings", parser.value(u"settings"_s).toUtf8()};
+    QTemporaryDir work;
+    const QString demoPicture = work.filePath(u"retouched.jpg"_s);
+    if (editor && !writeDemoPicture(demoPicture)) {
+        QTextStream(stderr) << "screen-tour: cannot write the demo picture\n";
+        return 1;
+    }
+    context.arguments = editor ? QByteArrayList{"--edit-image", demoPicture.toUtf8()}
+                               : QByteArrayList{"--settings", parser.value(u"settings"_s).toUtf8()};
     context.dataDirectory = dataDirectory;
     context.plugins = &plugins;
     context.frame = host::registerPlugins(plugins, &window, dataDirectory);
@@ -290,8 +403,9 @@ int main(int argc, char **argv) {
     if (context.frame->canBeShown())
         window.show();
 
-    const int status = runTour(window, {parser.value(u"phone"_s), parser.value(u"password"_s)}, output,
-                               parser.value(u"settle"_s).toInt());
+    const std::vector<Shot> shots =
+        editor ? editorTour() : tour({parser.value(u"phone"_s), parser.value(u"password"_s)});
+    const int status = runTour(window, shots, output, parser.value(u"settle"_s).toInt());
     module.stop();
     plugins.clear();
     return status;

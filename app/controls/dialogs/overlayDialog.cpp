@@ -86,6 +86,15 @@ void OverlayDialog::setCardRadius(int radius) {
     update();
 }
 
+void OverlayDialog::setEdgeToEdge() {
+    m_edgeToEdge = true;
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->itemAt(0)->setAlignment({});
+    layout()->invalidate();
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
+    update();
+}
+
 void OverlayDialog::finishWith(std::optional<bool> answer) {
     if (m_finished)
         return;
@@ -142,6 +151,10 @@ bool OverlayDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void OverlayDialog::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (m_edgeToEdge) {
+        painter.fillRect(rect(), m_cardColor);
+        return;
+    }
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
     CardPainter::paintCard(painter, QRectF(m_card->geometry()), m_cardRadius, m_cardColor, 18, 90);
 }

@@ -29,6 +29,9 @@ public:
     QVBoxLayout *cardLayout() const { return m_cardLayout; }
     void setCardColor(const QColor &color);
     void setCardRadius(int radius);
+    // The card fills the whole window in its colour, with no dimmed surroundings and no margins
+    // (full-window dialogs such as the image editor).
+    void setEdgeToEdge();
 
     std::optional<bool> answer() const { return m_answer; }
 
@@ -60,6 +63,7 @@ private:
     QVBoxLayout *m_cardLayout = nullptr;
     QColor m_cardColor;
     int m_cardRadius = 12;
+    bool m_edgeToEdge = false;
     bool m_barrierDismissible = true;
     bool m_finished = false;
     std::optional<bool> m_answer;

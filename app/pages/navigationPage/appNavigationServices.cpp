@@ -13,9 +13,11 @@
 
 #include <memory>
 
-AppNavigationServices::AppNavigationServices(AppEvents &events, TransfersProvider &transfers)
+AppNavigationServices::AppNavigationServices(AppEvents &events, TransfersProvider &transfers,
+                                             CloudDiskClients &cloudDisk)
     : m_events(events)
-    , m_transfers(transfers) {}
+    , m_transfers(transfers)
+    , m_cloudDisk(cloudDisk) {}
 
 QCoro::Task<std::optional<ProfileSummary>> AppNavigationServices::loadProfile(qint64 userId) {
     const std::optional<MyUserInfoData> profile = co_await GetUserInfoServe::call(userId);
@@ -49,7 +51,7 @@ QCoro::Task<void> AppNavigationServices::loadCloudSpaceInfo() {
 }
 
 QCoro::Task<void> AppNavigationServices::initBaiduDisk() {
-    co_await InitBaiduDisk::call(BackendClient::shared());
+    co_await InitBaiduDisk::call(BackendClient::shared(), m_cloudDisk);
 }
 
 QCoro::Task<void> AppNavigationServices::initTransferList() {

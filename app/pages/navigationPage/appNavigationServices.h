@@ -3,6 +3,7 @@
 #include "pages/navigationPage/navigationServices.h"
 
 class AppEvents;
+class CloudDiskClients;
 class TransfersProvider;
 
 // The navigation frame's services in the running client: the profile through GetUserInfoServe,
@@ -11,8 +12,8 @@ class TransfersProvider;
 // through CreditManager and the stored transfer queue into the run's TransfersProvider.
 class AppNavigationServices : public NavigationServices {
 public:
-    // `events` and `transfers` must outlive the services.
-    AppNavigationServices(AppEvents &events, TransfersProvider &transfers);
+    // `events`, `transfers` and `cloudDisk` must outlive the services.
+    AppNavigationServices(AppEvents &events, TransfersProvider &transfers, CloudDiskClients &cloudDisk);
 
     QCoro::Task<std::optional<ProfileSummary>> loadProfile(qint64 userId) override;
     QCoro::Task<std::optional<QImage>> loadPicture(QString url) override;
@@ -25,4 +26,5 @@ public:
 private:
     AppEvents &m_events;
     TransfersProvider &m_transfers;
+    CloudDiskClients &m_cloudDisk;
 };

@@ -1,25 +1,30 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 
 class PagedList;
 
-// A Qt list model over a PagedList: announces its resets and appends to the views. Subclasses
-// answer data() from the list's rows.
-class PagedListModel : public QAbstractListModel {
+// A Qt model over a PagedList: every change of the list reaches the views as its own rows
+// (inserted, removed, changed in place) and a wholesale replacement as a reset, so a view keeps
+// its scroll position and selection and repaints only what changed. Subclasses answer data()
+// from the list's rows; a model over records that change elsewhere hands their fresh version
+// to its list's replaceRows() and gets the fewest row signals.
+class PagedListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    // A list's rows are asked for by row alone.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
 
 protected:
     // `list` must outlive the model.
-    explicit PagedListModel(const PagedList &list, QObject *parent);
+    PagedListModel(const PagedList &list, QObject *parent, int columns = 1);
 
-    // `row` is announced to the views and held by the list.
+    // `row` is one of the list's rows.
     bool holds(int row) const;
 
 private:
     const PagedList &m_list;
-    // Rows announced to the views; trails the list between its change and its signal.
-    int m_rows = 0;
+    const int m_columns;
 };

@@ -1,6 +1,7 @@
 #include "provider/transfer/appTransferBackend.h"
 
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/cloudSpace/getMyCloudUsage.h"
 #include "services/constantData/constantUploadSessions.h"
 #include "services/download/downloadServe.h"
@@ -31,7 +32,7 @@ QCoro::Task<std::optional<UploadUrlsModel>> AppTransferBackend::uploadToBucket(Q
 
 QCoro::Task<std::optional<BaiduImageFile>>
 AppTransferBackend::uploadToCloudDisk(BaiduTransferTask task, QString file, FractionProgress onProgress) {
-    BaiduDiskManager manager(task.accessToken);
+    BaiduDiskManager manager(m_clients, task.accessToken);
     // A retried or interrupted upload sends only the parts the disk has not acknowledged.
     manager.setUploadSessions(&ConstantUploadSessions::instance());
     const BaiduImageDirType stage =
@@ -54,7 +55,7 @@ QCoro::Task<bool> AppTransferBackend::downloadFromCloudDisk(BaiduTransferTask ta
                                                             FractionProgress onProgress) {
     if (!task.mediaItem)
         co_return false;
-    BaiduDiskManager manager(task.accessToken);
+    BaiduDiskManager manager(m_clients, task.accessToken);
     auto download = manager.downloadBaiduDiskFileToLocal(*task.mediaItem, needWatermark,
                                                          std::move(onProgress), savePath, sellerId);
     co_return co_await download;
@@ -70,7 +71,7 @@ QCoro::Task<std::optional<qint64>> AppTransferBackend::orderSeller(qint64 orderI
 
 QCoro::Task<std::optional<CloudDiskFile>>
 AppTransferBackend::findCloudDiskFile(QString accessToken, QString path, std::optional<qint64> fsId) {
-    BaiduDiskManager manager(accessToken);
+    BaiduDiskManager manager(m_clients, accessToken);
     auto find = manager.findFile(path, fsId);
     co_return co_await find;
 }

@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QUrl>
 
 #include <algorithm>
@@ -30,35 +29,22 @@ bool sameRow(const TransfersModel &a, const TransfersModel &b) {
            a.modifyTime == b.modifyTime;
 }
 
-QStringList idsOf(const QList<TransfersModel> &records) {
-    QStringList ids;
-    ids.reserve(records.size());
-    for (const TransfersModel &record : records)
-        ids << record.id;
-    return ids;
-}
-
-bool hasRepeats(const QStringList &ids) {
-    QSet<QString> seen;
-    seen.reserve(ids.size());
-    for (const QString &id : ids) {
-        if (seen.contains(id))
-            return true;
-        seen.insert(id);
-    }
-    return false;
-}
-
 } // namespace
 
 TransferListModel::TransferListModel(TransfersProvider &provider, AppEvents &events, TransferRows::View view,
                                      QObject *parent)
-    : QAbstractTableModel(parent)
+    : TransferListModel(std::make_unique<Rows>(), provider, events, view, parent) {}
+
+TransferListModel::TransferListModel(std::unique_ptr<Rows> rows, TransfersProvider &provider,
+                                     AppEvents &events, TransferRows::View view, QObject *parent)
+    : PagedListModel(*rows, parent, ColumnCount)
     , m_provider(provider)
     , m_events(events)
-    , m_view(view) {
+    , m_view(view)
+    , m_rows(std::move(rows)) {
+    m_rows->setRowKey([](const TransfersModel &record) { return record.id; }, sameRow);
     QList<qsizetype> sources;
-    m_rows = viewRecords(&sources);
+    m_rows->replaceRows(viewRecords(&sources));
     rememberSourceLayout(std::move(sources));
     connect(&m_provider, &TransfersProvider::changed, this, &TransferListModel::refresh);
 }
@@ -109,89 +95,19 @@ void TransferListModel::rememberSourceLayout(QList<qsizetype> sources) {
 void TransferListModel::refresh() {
     if (sameSourceLayout()) {
         const QList<TransfersModel> &list = m_provider.transferList();
-        reportChangedRows([&](qsizetype row) -> const TransfersModel & { return list[m_rowSources[row]]; });
+        m_rows->renewRows([&](qsizetype row) -> const TransfersModel & { return list[m_rowSources[row]]; });
         return;
     }
     QList<qsizetype> sources;
     QList<TransfersModel> fresh = viewRecords(&sources);
     rememberSourceLayout(std::move(sources));
-    const QStringList oldIds = idsOf(m_rows);
-    const QStringList newIds = idsOf(fresh);
-
-    if (oldIds != newIds) {
-        if (hasRepeats(oldIds) || hasRepeats(newIds)) {
-            beginResetModel();
-            m_rows = std::move(fresh);
-            endResetModel();
-            return;
-        }
-        const QSet<QString> oldSet(oldIds.cbegin(), oldIds.cend());
-        const QSet<QString> newSet(newIds.cbegin(), newIds.cend());
-        QStringList keptInOldOrder;
-        for (const QString &id : oldIds)
-            if (newSet.contains(id))
-                keptInOldOrder << id;
-        QStringList keptInNewOrder;
-        for (const QString &id : newIds)
-            if (oldSet.contains(id))
-                keptInNewOrder << id;
-        if (keptInOldOrder != keptInNewOrder) {
-            beginResetModel();
-            m_rows = std::move(fresh);
-            endResetModel();
-            return;
-        }
-        // Rows that left the view, from the bottom up so the rows above keep their numbers.
-        for (qsizetype row = m_rows.size() - 1; row >= 0; --row) {
-            if (newSet.contains(m_rows[row].id))
-                continue;
-            beginRemoveRows({}, int(row), int(row));
-            m_rows.removeAt(row);
-            endRemoveRows();
-        }
-        // Rows that came into it, top down: each lands where the fresh order puts it.
-        for (qsizetype row = 0; row < fresh.size(); ++row) {
-            if (oldSet.contains(fresh[row].id))
-                continue;
-            beginInsertRows({}, int(row), int(row));
-            m_rows.insert(row, fresh[row]);
-            endInsertRows();
-        }
-    }
-
-    // Same rows in the same order now.
-    reportChangedRows([&](qsizetype row) -> const TransfersModel & { return fresh[row]; });
-}
-
-void TransferListModel::reportChangedRows(
-    const std::function<const TransfersModel &(qsizetype row)> &recordFor) {
-    // Neighbouring changed rows are reported as one range.
-    qsizetype first = -1;
-    for (qsizetype row = 0; row <= m_rows.size(); ++row) {
-        const bool changed = row < m_rows.size() && !sameRow(m_rows[row], recordFor(row));
-        if (changed) {
-            m_rows[row] = recordFor(row);
-            if (first < 0)
-                first = row;
-        } else if (first >= 0) {
-            emit dataChanged(index(int(first), 0), index(int(row - 1), ColumnCount - 1));
-            first = -1;
-        }
-    }
-}
-
-int TransferListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int TransferListModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    m_rows->replaceRows(std::move(fresh));
 }
 
 QVariant TransferListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || !holds(index.row()))
         return {};
-    const TransfersModel &record = m_rows.at(index.row());
+    const TransfersModel &record = m_rows->rows().at(index.row());
     switch (role) {
     case StatusRole:
         return record.status;
@@ -254,10 +170,10 @@ QString TransferListModel::localFolder(const TransfersModel &record) {
 }
 
 void TransferListModel::trigger(int row, TransferRows::Action action) {
-    if (row < 0 || row >= m_rows.size())
+    if (!holds(row))
         return;
     // A copy: the actions below change the list the row lives in.
-    const TransfersModel record = m_rows.at(row);
+    const TransfersModel record = m_rows->rows().at(row);
     switch (action) {
     case TransferRows::Action::Open:
         openFolder(record);

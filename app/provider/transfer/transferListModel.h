@@ -1,12 +1,13 @@
 #pragma once
 
 #include "models/transfer/transfersModel.h"
+#include "provider/common/pagedListLoader.h"
+#include "provider/common/pagedListModel.h"
 #include "provider/transfer/transferRows.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 class AppEvents;
@@ -15,10 +16,10 @@ class TransfersProvider;
 // The rows of one view of the transfer list: the queue's records of that view, newest first by
 // creation time, five columns (file, task type, time, status, actions).
 //
-// The queue announces every progress report. The model then compares the view's records with
-// the rows it shows and reports only what differs (changed rows, removed and added rows), so a
-// long list neither loses its scroll position nor repaints everything on each report.
-class TransferListModel : public QAbstractTableModel {
+// The queue announces every progress report. The model then hands the view's records to its
+// rows, which report only what differs (changed rows, removed and added rows), so a long list
+// neither loses its scroll position nor repaints everything on each report.
+class TransferListModel : public PagedListModel {
     Q_OBJECT
 public:
     enum Column { FileColumn, TypeColumn, TimeColumn, StatusColumn, ActionColumn, ColumnCount };
@@ -35,10 +36,8 @@ public:
                       QObject *parent = nullptr);
 
     TransferRows::View view() const { return m_view; }
-    const TransfersModel &record(int row) const { return m_rows.at(row); }
+    const TransfersModel &record(int row) const { return m_rows->rows().at(row); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -51,6 +50,10 @@ public:
     static QString localFolder(const TransfersModel &record);
 
 private:
+    using Rows = PagedListLoader<TransfersModel>;
+    TransferListModel(std::unique_ptr<Rows> rows, TransfersProvider &provider, AppEvents &events,
+                      TransferRows::View view, QObject *parent);
+
     void refresh();
     // The view's records in row order, and for each row its position in the queue's list.
     QList<TransfersModel> viewRecords(QList<qsizetype> *sources) const;
@@ -58,14 +61,12 @@ private:
     // rows then only take over their records' new values, without sorting or copying the view.
     bool sameSourceLayout() const;
     void rememberSourceLayout(QList<qsizetype> sources);
-    // Takes over each row's record where it differs and reports the changed rows.
-    void reportChangedRows(const std::function<const TransfersModel &(qsizetype row)> &recordFor);
     void openFolder(const TransfersModel &record);
 
     TransfersProvider &m_provider;
     AppEvents &m_events;
     TransferRows::View m_view;
-    QList<TransfersModel> m_rows;
+    std::unique_ptr<Rows> m_rows;
     // What the rows were built from: each queue record's id, creation time and whether this view
     // shows it, in the queue's order; and each row's position in the queue's list.
     struct SourceEntry {

@@ -4,6 +4,7 @@
 #include "provider/transfer/appTransferBackend.h"
 #include "provider/transfer/transferBackend.h"
 #include "provider/transfer/transferListWriter.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/format/formatNum.h"
 #include "services/logger/loggerManager.h"
@@ -86,8 +87,9 @@ TransfersProvider::~TransfersProvider() {
 
 TransfersProvider &TransfersProvider::from(TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
-    return shared.getOr<TransfersProvider>([&events] {
-        return std::make_unique<TransfersProvider>(events, std::make_shared<AppTransferBackend>());
+    CloudDiskClients &clients = CloudDiskClients::from(shared);
+    return shared.getOr<TransfersProvider>([&events, &clients] {
+        return std::make_unique<TransfersProvider>(events, std::make_shared<AppTransferBackend>(clients));
     });
 }
 

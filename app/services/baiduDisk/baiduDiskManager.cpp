@@ -1,13 +1,12 @@
 #include "services/baiduDisk/baiduDiskManager.h"
 
-#include "globalData.h"
 #include "netdisk/safeFileName.h"
 #include "services/baiduDisk/baiduImageCache.h"
+#include "services/baiduDisk/cloudDiskClients.h"
 #include "services/download/addImageWatermark.h"
 #include "services/download/downloadFiles.h"
 #include "services/getInfo/getUserInfoServe.h"
 #include "services/logger/loggerManager.h"
-#include "services/settings/deploymentSettings.h"
 #include "services/upload/imageUploader.h"
 
 #include <QFile>
@@ -20,14 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::shared_ptr<netdisk::Client> makeClient(const QString &token) {
-    netdisk::Endpoints endpoints;
-    endpoints.apiBaseUrl = DeploymentSettings::cloudDiskApiBaseUrl();
-    endpoints.uploadBaseUrl = DeploymentSettings::cloudDiskUploadBaseUrl();
-    endpoints.extraCaCertificates = DeploymentSettings::extraCaCertificates();
-    return std::make_shared<netdisk::Client>(endpoints, token);
-}
 
 bool hasFolder(const QList<CloudDiskFile> &entries, const QString &name) {
     return std::any_of(entries.cbegin(), entries.cend(), [&](const CloudDiskFile &entry) {
@@ -52,11 +43,10 @@ QString describe(const QList<CloudDiskFile> &entries) {
 
 } // namespace
 
-BaiduDiskManager::BaiduDiskManager(QString accessToken)
-    : m_accessToken(std::move(accessToken))
-    , m_getInfoClient(makeClient(m_accessToken))
-    , m_manageFileClient(makeClient(m_accessToken))
-    , m_uploadClient(makeClient(m_accessToken))
+BaiduDiskManager::BaiduDiskManager(CloudDiskClients &clients, QString accessToken)
+    : m_clients(clients)
+    , m_accessToken(std::move(accessToken))
+    , m_client(clients.make(m_accessToken))
     , m_compressor(&ImageUploader::compressImage) {}
 
 QString BaiduDiskManager::appPath(const QString &relative) {
@@ -70,18 +60,18 @@ QStringList BaiduDiskManager::stageFolderNames() {
 }
 
 QCoro::Task<void> BaiduDiskManager::getVipInfo() {
-    auto task = m_getInfoClient->vipType();
+    auto task = m_client->vipType();
     const netdisk::Result<int> vip = co_await task;
     if (!vip) {
         LoggerManager::instance().error(u"获取百度网盘用户的VIP等级失败："_s + vip.failure().toString());
         co_return;
     }
-    GlobalData::instance().baiduVipType = vip.value();
+    m_clients.setVipType(vip.value());
     LoggerManager::instance().info(u"百度网盘用户的VIP等级为："_s + QString::number(vip.value()));
 }
 
 QCoro::Task<bool> BaiduDiskManager::checkOrderFolderIntegrity(QString orderDirName) {
-    netdisk::Client &client = *m_manageFileClient;
+    netdisk::Client &client = *m_client;
     const auto fail = [](const netdisk::Failure &failure) {
         LoggerManager::instance().error(u"检查订单文件夹完备性失败："_s + failure.toString());
         return false;
@@ -133,7 +123,7 @@ QCoro::Task<bool> BaiduDiskManager::checkOrderFolderIntegrity(QString orderDirNa
 QCoro::Task<void> BaiduDiskManager::_checkOrderFolderIntegrity(bool isOriginal, QString orderDirName) {
     const QString variantPath =
         appFolder + u"/"_s + orderDirName + u"/"_s + (isOriginal ? originalVariant : compressedVariant);
-    return completeStageFolders(m_manageFileClient, variantPath);
+    return completeStageFolders(m_client, variantPath);
 }
 
 QCoro::Task<void> BaiduDiskManager::completeStageFolders(std::shared_ptr<netdisk::Client> client,
@@ -152,7 +142,7 @@ QCoro::Task<void> BaiduDiskManager::completeStageFolders(std::shared_ptr<netdisk
 
 QCoro::Task<bool> BaiduDiskManager::createFolder(QString path) {
     const QString full = appPath(path);
-    auto task = m_manageFileClient->createFolder(full);
+    auto task = m_client->createFolder(full);
     const auto created = co_await task;
     if (!created) {
         LoggerManager::instance().error(u"创建百度网盘的文件夹失败："_s + created.failure().toString());
@@ -163,7 +153,7 @@ QCoro::Task<bool> BaiduDiskManager::createFolder(QString path) {
 }
 
 QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getFileList(QString path) {
-    auto task = m_getInfoClient->listFolder(appPath(path));
+    auto task = m_client->listFolder(appPath(path));
     const auto listing = co_await task;
     if (!listing) {
         LoggerManager::instance().error(u"获取百度网盘的文件列表失败："_s + listing.failure().toString());
@@ -173,7 +163,7 @@ QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getFileList(QString path) {
 }
 
 QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getImgList(int num, QString path, bool recursion) {
-    auto task = m_getInfoClient->listImages(appPath(path), recursion, 1, num);
+    auto task = m_client->listImages(appPath(path), recursion, 1, num);
     const auto listing = co_await task;
     if (!listing) {
         LoggerManager::instance().error(u"获取百度网盘的图片列表失败："_s + listing.failure().toString());
@@ -186,13 +176,13 @@ QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getImgList(int num, QString 
 QCoro::Task<netdisk::Result<qint64>>
 BaiduDiskManager::fetchToFile(CloudDiskFile entry, QString target,
                               netdisk::Client::DownloadProgress onProgress) {
-    auto metaTask = m_getInfoClient->fileMeta(entry.fsId);
+    auto metaTask = m_client->fileMeta(entry.fsId);
     const netdisk::Result<netdisk::FileMeta> meta = co_await metaTask;
     if (!meta)
         co_return meta.failure();
     // The disk's MD5, where it gives one, proves the bytes: a corrupted body is never a finished file.
-    auto downloadTask = m_getInfoClient->download(meta.value().dlink, target, meta.value().size, onProgress,
-                                                  meta.value().md5);
+    auto downloadTask =
+        m_client->download(meta.value().dlink, target, meta.value().size, onProgress, meta.value().md5);
     co_return co_await downloadTask;
 }
 
@@ -218,7 +208,7 @@ QCoro::Task<std::optional<QString>> BaiduDiskManager::getBaiduDiskFile(CloudDisk
 QCoro::Task<std::optional<CloudDiskFile>> BaiduDiskManager::findFile(QString path,
                                                                      std::optional<qint64> fsId) {
     const QString folder = path.section(u'/', 0, -2);
-    auto task = m_getInfoClient->listFolder(folder.isEmpty() ? u"/"_s : folder);
+    auto task = m_client->listFolder(folder.isEmpty() ? u"/"_s : folder);
     const auto listing = co_await task;
     if (!listing) {
         LoggerManager::instance().error(u"获取百度网盘的文件列表失败："_s + listing.failure().toString());
@@ -233,7 +223,7 @@ QCoro::Task<std::optional<CloudDiskFile>> BaiduDiskManager::findFile(QString pat
 }
 
 QCoro::Task<void> BaiduDiskManager::moveFile(QList<netdisk::MoveItem> items) {
-    auto task = m_manageFileClient->move(items);
+    auto task = m_client->move(items);
     const auto moved = co_await task;
     if (!moved) {
         LoggerManager::instance().error(u"移动百度文件失败："_s + moved.failure().toString());
@@ -244,8 +234,8 @@ QCoro::Task<void> BaiduDiskManager::moveFile(QList<netdisk::MoveItem> items) {
 
 QCoro::Task<netdisk::Result<CloudDiskFile>> BaiduDiskManager::uploadFile(QString file, Progress onProgress,
                                                                          QString remotePath) {
-    const qint64 partSize = netdisk::partSizeForVipType(GlobalData::instance().baiduVipType);
-    auto task = m_uploadClient->uploadFile(file, remotePath, partSize, onProgress);
+    const qint64 partSize = m_clients.partSize();
+    auto task = m_client->uploadFile(file, remotePath, partSize, onProgress);
     co_return co_await task;
 }
 

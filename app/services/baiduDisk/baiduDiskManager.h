@@ -11,12 +11,15 @@
 #include <memory>
 #include <optional>
 
+class CloudDiskClients;
+
 // The client's single entry to one cloud-disk account (bound to one access token): the order
 // folder tree, listings, folders, moves, downloads and the chunked upload of order pictures.
 // Paths given to createFolder, getFileList and getImgList are relative to the app folder
 // "/apps/Tarnwick". Every operation logs its outcome and answers a failure value rather than
-// failing past it. The manager must outlive the calls it runs; the background completion of the
-// stage folders keeps its own client alive.
+// failing past it. Its client comes from `clients`, which outlives the manager. The manager must
+// outlive the calls it runs; the background completion of the stage folders keeps its own client
+// alive.
 class BaiduDiskManager {
 public:
     // (fraction 0…1, still running)
@@ -28,13 +31,13 @@ public:
     static inline const QString originalVariant = QStringLiteral("原图");
     static inline const QString compressedVariant = QStringLiteral("压缩");
 
-    explicit BaiduDiskManager(QString accessToken);
+    BaiduDiskManager(CloudDiskClients &clients, QString accessToken);
 
     QString accessToken() const { return m_accessToken; }
     // The client of chunked uploads (tests follow its parts in flight).
-    netdisk::Client &uploadClient() { return *m_uploadClient; }
+    netdisk::Client &uploadClient() { return *m_client; }
 
-    // Reads the account's membership level into GlobalData::baiduVipType.
+    // Reads the account's membership level into the clients' factory.
     QCoro::Task<void> getVipInfo();
 
     // Makes sure "/apps/Tarnwick/<orderDirName>" with "原图" and "压缩" exists; the five stage
@@ -80,7 +83,7 @@ public:
 
     // Chunked uploads keep their open sessions in `store` (not owned) and continue them where the
     // disk stopped acknowledging parts; without one every upload starts afresh.
-    void setUploadSessions(netdisk::UploadSessionStore *store) { m_uploadClient->setSessionStore(store); }
+    void setUploadSessions(netdisk::UploadSessionStore *store) { m_client->setSessionStore(store); }
 
     // The picture compressor uploadOrderImage uses: ImageUploader's unless a test gives another.
     void setCompressor(Compressor compressor) { m_compressor = std::move(compressor); }
@@ -90,9 +93,8 @@ private:
     static QCoro::Task<void> completeStageFolders(std::shared_ptr<netdisk::Client> client,
                                                   QString variantPath);
 
+    CloudDiskClients &m_clients;
     QString m_accessToken;
-    std::shared_ptr<netdisk::Client> m_getInfoClient;
-    std::shared_ptr<netdisk::Client> m_manageFileClient;
-    std::shared_ptr<netdisk::Client> m_uploadClient;
+    std::shared_ptr<netdisk::Client> m_client;
     Compressor m_compressor;
 };

@@ -11,7 +11,8 @@ QCoro::Task<void> readVipType(std::shared_ptr<BaiduDiskManager> manager) {
 }
 } // namespace
 
-QCoro::Task<std::shared_ptr<BaiduDiskManager>> InitBaiduDisk::call(BackendClient &client) {
+QCoro::Task<std::shared_ptr<BaiduDiskManager>> InitBaiduDisk::call(BackendClient &client,
+                                                                   CloudDiskClients &clients) {
     BaiduDiskAuthService service(client);
     co_await service.checkExpireStatus();
     // Read whatever the check gave, so a record of an earlier run serves when the backend did
@@ -20,7 +21,7 @@ QCoro::Task<std::shared_ptr<BaiduDiskManager>> InitBaiduDisk::call(BackendClient
     if (!stored)
         co_return std::shared_ptr<BaiduDiskManager>();
     GlobalData::instance().baiduDiskAuthData = *stored;
-    auto manager = std::make_shared<BaiduDiskManager>(stored->accessToken);
+    auto manager = std::make_shared<BaiduDiskManager>(clients, stored->accessToken);
     readVipType(manager);
     co_return manager;
 }

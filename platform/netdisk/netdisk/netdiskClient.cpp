@@ -66,12 +66,13 @@ qint64 partSizeForVipType(int vipType) {
     }
 }
 
-Client::Client(Endpoints endpoints, QString accessToken, QObject *parent)
+Client::Client(Endpoints endpoints, QString accessToken, Wire wire, QObject *parent)
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
     , m_accessToken(std::move(accessToken))
     , m_tls(QSslConfiguration::defaultConfiguration())
-    , m_network(new QNetworkAccessManager(this)) {
+    , m_network(wire.network ? std::move(wire.network) : std::make_shared<QNetworkAccessManager>())
+    , m_api(std::move(wire.api)) {
     m_tls.addCaCertificates(m_endpoints.extraCaCertificates);
     m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
 }
@@ -136,18 +137,31 @@ Result<QJsonObject> Client::decode(const Reply &reply) {
     return object;
 }
 
-QCoro::Task<Result<QJsonObject>> Client::getJson(QUrl url) {
-    QNetworkReply *pending = m_network->get(request(url));
+QCoro::Task<Client::Reply> Client::sendApi(ApiRequest api) {
+    if (m_api) {
+        auto task = m_api->send(std::move(api));
+        co_return co_await task;
+    }
+    QNetworkRequest outgoing = request(api.url);
+    QNetworkReply *pending = nullptr;
+    if (api.method == "POST") {
+        outgoing.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+        pending = m_network->post(outgoing, api.form);
+    } else {
+        pending = m_network->get(outgoing);
+    }
     auto task = send(pending);
+    co_return co_await task;
+}
+
+QCoro::Task<Result<QJsonObject>> Client::getJson(QUrl url) {
+    auto task = sendApi({"GET", std::move(url), {}});
     const Reply reply = co_await task;
     co_return decode(reply);
 }
 
 QCoro::Task<Result<QJsonObject>> Client::postForm(QUrl url, Params form) {
-    QNetworkRequest post = request(url);
-    post.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-    QNetworkReply *pending = m_network->post(post, encodeParams(form));
-    auto task = send(pending);
+    auto task = sendApi({"POST", std::move(url), encodeParams(form)});
     const Reply reply = co_await task;
     co_return decode(reply);
 }

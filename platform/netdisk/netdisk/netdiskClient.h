@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netdisk/netdiskTransport.h"
 #include "netdisk/netdiskTypes.h"
 #include "netdisk/uploadDigests.h"
 
@@ -10,6 +11,7 @@
 #include <QSslConfiguration>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -36,7 +38,8 @@ public:
     static constexpr int listLimit = 2000;
     static constexpr int defaultPartsInFlight = 5;
 
-    Client(Endpoints endpoints, QString accessToken, QObject *parent = nullptr);
+    // Without a shared access manager in `wire` the client makes its own.
+    Client(Endpoints endpoints, QString accessToken, Wire wire = {}, QObject *parent = nullptr);
     ~Client() override;
 
     QString accessToken() const { return m_accessToken; }
@@ -85,18 +88,15 @@ public:
                                          DownloadProgress onProgress = {}, QString expectedMd5 = {});
 
 private:
-    struct Reply {
-        bool answered = false; // an HTTP status line arrived
-        int status = 0;
-        QByteArray body;
-        QString transportError;
-    };
+    using Reply = ApiReply;
     using Params = QList<std::pair<QString, QString>>;
     QUrl apiUrl(const QString &path, const QString &method, const Params &extra = {}) const;
     QNetworkRequest request(const QUrl &url) const;
     QCoro::Task<Reply> send(QNetworkReply *reply);
     QCoro::Task<Result<QJsonObject>> getJson(QUrl url);
     QCoro::Task<Result<QJsonObject>> postForm(QUrl url, Params form);
+    // Through the wire's API transport when it has one, else through the network manager.
+    QCoro::Task<Reply> sendApi(ApiRequest request);
     static Result<QJsonObject> decode(const Reply &reply);
     static Result<QList<CloudDiskFile>> fileList(const Result<QJsonObject> &reply, const QString &member);
     struct PartRun;
@@ -109,7 +109,8 @@ private:
     Endpoints m_endpoints;
     QString m_accessToken;
     QSslConfiguration m_tls;
-    QNetworkAccessManager *m_network;
+    std::shared_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<ApiTransport> m_api;
     PartObserver m_partObserver;
     UploadSessionStore *m_sessions = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -8,7 +10,6 @@
 #include <QUrl>
 
 #include <optional>
-#include <utility>
 #include <variant>
 
 namespace netdisk {
@@ -55,25 +56,7 @@ constexpr int partsMissing = 31363;
 constexpr int uploadUnknown = 31364;
 } // namespace Errno
 
-template <typename T> class Result {
-public:
-    // Empty (neither value nor failure): only so that waiting helpers can hold one.
-    Result() = default;
-    Result(T value)
-        : m_value(std::move(value)) {}
-    Result(Failure failure)
-        : m_failure(std::move(failure)) {}
-
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const T &value() const { return *m_value; }
-    T &value() { return *m_value; }
-    const Failure &failure() const { return m_failure; }
-
-private:
-    std::optional<T> m_value;
-    Failure m_failure;
-};
+template <typename T> using Result = tw::Result<T, Failure>;
 
 using Done = std::monostate;
 

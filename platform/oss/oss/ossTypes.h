@@ -1,12 +1,11 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
-
-#include <optional>
-#include <utility>
 
 namespace oss {
 
@@ -43,23 +42,7 @@ struct Failure {
     QString toString() const;
 };
 
-template <typename T> class Result {
-public:
-    Result() = default;
-    Result(T value)
-        : m_value(std::move(value)) {}
-    Result(Failure failure)
-        : m_failure(std::move(failure)) {}
-
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const T &value() const { return *m_value; }
-    const Failure &failure() const { return m_failure; }
-
-private:
-    std::optional<T> m_value;
-    Failure m_failure;
-};
+template <typename T> using Result = tw::Result<T, Failure>;
 
 // Reads the service's XML error body (<Error><Code>…</Code><Message>…</Message></Error>) into a
 // failure of `httpStatus`; expired security tokens become ExpiredCredentials.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "im/imTypes.h"
+#include "provider/common/pagedListLoader.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -15,16 +16,18 @@ class ImManager;
 // conversations in the service's order (pinned first, then by latest activity), loaded a page at a
 // time and kept current by the SDK's conversation events. It reloads whenever the SDK (re)logs in,
 // so a reconnection or another user's sign-in never leaves a stale list, and empties itself when
-// the session is taken away.
+// the session is taken away. Its rows are a PagedListLoader keyed by conversation ID: a model over
+// list() hears each conversation that came, went, changed or moved.
 class ConversationListController : public QObject {
     Q_OBJECT
 public:
     // `sdk` must outlive the controller.
     explicit ConversationListController(im::ImManager &sdk, int pageSize = 100, QObject *parent = nullptr);
 
-    const QList<im::ImConversation> &conversations() const { return m_conversations; }
-    bool hasMore() const { return m_hasMore; }
-    bool isLoading() const { return m_loading; }
+    const QList<im::ImConversation> &conversations() const { return m_list.rows(); }
+    const PagedListLoader<im::ImConversation> &list() const { return m_list; }
+    bool hasMore() const { return m_list.hasMore(); }
+    bool isLoading() const { return !m_list.idle(); }
 
     // The first page again, replacing the list. False when the SDK refused (the list stays).
     QCoro::Task<bool> reload();
@@ -37,20 +40,12 @@ public:
     QCoro::Task<im::ImResult<void>> deleteConversation(QString conversationID);
 
 signals:
+    // After every change of the rows, for users that redraw the whole list.
     void changed();
 
 private:
-    QCoro::Task<bool> loadPage(QString seq, bool replace);
-    void merge(const QList<im::ImConversation> &updates);
-    void remove(const QStringList &conversationIDs);
-    void clear();
+    QCoro::Task<std::optional<ListPage<im::ImConversation>>> fetchPage(QString cursor);
 
     im::ImManager &m_sdk;
-    const int m_pageSize;
-    QList<im::ImConversation> m_conversations;
-    QString m_nextSeq = QStringLiteral("0");
-    bool m_hasMore = true;
-    bool m_loading = false;
-    // Bumped by every reload and clear: a page that arrives for an older generation is dropped.
-    quint64 m_generation = 0;
+    PagedListLoader<im::ImConversation> m_list;
 };
