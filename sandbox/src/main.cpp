@@ -28,7 +28,8 @@ int main(int argc, char **argv) {
     parser.addOption({u"data"_s, u"Data folder (created when missing)."_s, u"DIR"_s});
     parser.addOption(
         {u"port"_s, u"Port on 127.0.0.1; 0 picks a free one (default 38443)."_s, u"N"_s, u"38443"_s});
-    parser.addOption({u"seed"_s, u"Demo data to load: demo."_s, u"NAME"_s});
+    parser.addOption(
+        {u"seed"_s, u"Demo data to load: demo, or chat (demo plus a long, rich chat history)."_s, u"NAME"_s});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -42,8 +43,9 @@ int main(int argc, char **argv) {
         err << "tarnwick-sandbox: --port must be 0 to 65535" << Qt::endl;
         return 2;
     }
-    if (parser.isSet(u"seed"_s) && parser.value(u"seed"_s) != u"demo"_s) {
-        err << "tarnwick-sandbox: the only seed is \"demo\"" << Qt::endl;
+    const QString seed = parser.value(u"seed"_s);
+    if (parser.isSet(u"seed"_s) && seed != u"demo"_s && seed != u"chat"_s) {
+        err << "tarnwick-sandbox: the seeds are \"demo\" and \"chat\"" << Qt::endl;
         return 2;
     }
 
@@ -51,6 +53,7 @@ int main(int argc, char **argv) {
     options.dataDir = QDir(parser.value(u"data"_s)).absolutePath();
     options.port = quint16(port);
     options.seedDemo = parser.isSet(u"seed"_s);
+    options.seedChatHistory = seed == u"chat"_s;
     SandboxApp sandbox(options, createModules());
     if (!sandbox.start()) {
         err << "tarnwick-sandbox: " << sandbox.errorString() << Qt::endl;

@@ -108,6 +108,7 @@ ChatDirectoryPage::ChatDirectoryPage(ChatDirectoryState *state, bool groups, Net
         layout->addWidget(header);
     }
     m_list = new QListView(this);
+    m_list->setObjectName(groups ? u"groupList"_s : u"contactList"_s);
     m_list->setModel(m_state.get());
     m_list->setItemDelegate(new DirectoryRowDelegate(images, groups, m_list));
     m_list->setFrameShape(QFrame::NoFrame);

@@ -132,6 +132,7 @@ ConversationListPage::ConversationListPage(ConversationListState *state, ChatPag
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     m_list = new QListView(left);
+    m_list->setObjectName(u"conversationList"_s);
     m_list->setModel(m_state.get());
     m_list->setItemDelegate(new ConversationRowDelegate(images, m_list));
     m_list->setFrameShape(QFrame::NoFrame);

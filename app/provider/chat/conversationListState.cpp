@@ -1,7 +1,7 @@
 #include "provider/chat/conversationListState.h"
 
+#include "provider/chat/conversationListController.h"
 #include "provider/chat/customMessageKinds.h"
-#include "services/txim/conversationListController.h"
 #include "utils/clock.h"
 
 #include <QDateTime>

@@ -31,6 +31,7 @@ public:
                    QObject *parent = nullptr);
 
     chatkit::MessageListModel &model() { return m_model; }
+    const chatkit::MessageListModel &model() const { return m_model; }
     const im::ImConversation &conversation() const { return m_conversation; }
     bool isGroup() const { return m_conversation.type == im::ImConversationType::group; }
     bool hasOlder() const { return m_hasOlder; }

@@ -12,6 +12,7 @@ MessageListView::MessageListView(MessageListModel &model, MessageDelegate &deleg
     : QListView(parent)
     , m_model(model)
     , m_delegate(delegate) {
+    setObjectName(QStringLiteral("messageHistory"));
     setModel(&m_model);
     setItemDelegate(&m_delegate);
     m_delegate.setBlink(&m_blink);

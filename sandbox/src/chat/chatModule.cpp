@@ -1,4 +1,5 @@
 #include "chatModule.h"
+#include "chatDemo.h"
 
 #include "chatServer.h"
 #include "chatStore.h"
@@ -198,6 +199,24 @@ void ChatModule::seedDemo(SandboxContext &context) {
            u"INSERT INTO chat_friend_requests (from_user, to_user, wording, time_ms) VALUES (?, ?, ?, ?)"
            " ON CONFLICT DO NOTHING"_s,
            {u"txim20002"_s, seller, u"你好，想咨询一下拍摄档期"_s, now});
+    // Friends whose names begin with a Chinese character, a Latin letter and a digit.
+    for (const auto &[id, name] :
+         {std::pair{u"txim30001"_s, u"张晓摄影"_s}, std::pair{u"txim30002"_s, u"Lily Chen"_s},
+          std::pair{u"txim30003"_s, u"8号摄影棚"_s}}) {
+        runSql(context.db(),
+               u"INSERT INTO chat_profiles (user_id, nick_name, face_url, updated_ms) VALUES (?, ?, '', ?)"
+               " ON CONFLICT DO NOTHING"_s,
+               {id, name, now});
+        for (const auto &[x, y] : {std::pair{seller, id}, std::pair{id, seller}}) {
+            runSql(
+                context.db(),
+                u"INSERT INTO chat_friends (user_id, friend_id, added_ms) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"_s,
+                {x, y, now});
+        }
+    }
+    // The long history goes in through the store once it is loaded (see start()).
+    if (context.seedsChatHistory())
+        setMetaValue(context.db(), u"demoHistory"_s, u"pending"_s);
 }
 
 bool ChatModule::start(SandboxContext &context) {
@@ -236,6 +255,10 @@ bool ChatModule::start(SandboxContext &context) {
                                           });
     try {
         m_store->load();
+        if (metaValue(db, u"demoHistory"_s) == u"pending"_s) {
+            ChatDemo::seedHistory(*m_store, chatUserId(DemoUsers::sellerId), chatUserId(DemoUsers::buyerId));
+            setMetaValue(db, u"demoHistory"_s, u"done"_s);
+        }
     } catch (const ApiError &error) {
         qWarning("chat: cannot load: %s", qPrintable(error.detail));
         return false;

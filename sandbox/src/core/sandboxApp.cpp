@@ -106,6 +106,7 @@ bool SandboxApp::start() {
     m_context->setBaseUrl(baseUrl());
 
     try {
+        m_context->setSeedsChatHistory(m_options.seedDemo && m_options.seedChatHistory);
         if (m_options.seedDemo) {
             // A module's demo data lands whole or not at all, so the next start seeds it again.
             for (const auto &module : m_modules) {

@@ -16,6 +16,8 @@ struct SandboxOptions {
     QString dataDir;
     quint16 port = 0;
     bool seedDemo = false;
+    // With the demo data, the chat's long and rich demo history (screenshots, trying the client).
+    bool seedChatHistory = false;
 };
 
 // The sandbox process: data folder, database, TLS material, modules, HTTPS server and the

@@ -31,6 +31,9 @@ public:
 
     // "https://127.0.0.1:PORT/", known once the server listens.
     QString baseUrl() const { return m_baseUrl; }
+    // Whether the demo data includes the chat's long and rich history.
+    bool seedsChatHistory() const { return m_seedChatHistory; }
+    void setSeedsChatHistory(bool seeds) { m_seedChatHistory = seeds; }
     void setBaseUrl(const QString &url) { m_baseUrl = url; }
 
 private:
@@ -42,4 +45,5 @@ private:
     FaultTable m_faults;
     RequestLog m_requests;
     QString m_baseUrl;
+    bool m_seedChatHistory = false;
 };
