@@ -18,6 +18,8 @@ public:
     QList<int> historyCounts;
     bool failSends = false;
     QStringList sentIds;
+    QStringList sentTo;
+    QList<im::ImConversation> recent;
     int reactionFailuresLeft = 0;
     int reactionCalls = 0;
     QStringList toasts;
@@ -76,8 +78,23 @@ public:
         message.text = text;
         return {0, {}, message};
     }
-    QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString, QString) override {
+    im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
+                                             const QString &extension) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::custom;
+        message.customData = data;
+        message.customDesc = desc;
+        message.customExtension = extension;
+        return {0, {}, message};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override {
+        co_return im::ImResult<QList<im::ImConversation>>{0, {}, recent};
+    }
+    QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,
+                                                  QString group) override {
         sentIds.append(message.msgID);
+        sentTo.append(receiver.isEmpty() ? group : receiver);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (failSends) {
             message.status = im::ImMessageStatus::failed;

@@ -43,6 +43,7 @@ private slots:
     void reactionsRetryUpToFiveAttempts();
     void readStatusFollowsThePeer();
     void hiddenServiceMessagesAndTyping();
+    void forwardSendsACopyToEachTarget();
 
 private:
     ManualClock m_clock;
@@ -252,6 +253,27 @@ void MessageHistoryTest::hiddenServiceMessagesAndTyping() {
     elsewhere.conversationID = u"c2c_txim3"_s;
     Q_EMIT backend.messageReceived(elsewhere);
     QCOMPARE(history.model().rowCount(), 1);
+}
+
+void MessageHistoryTest::forwardSendsACopyToEachTarget() {
+    FakeChatBackend backend;
+    backend.fill(2);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    im::ImConversation group;
+    group.conversationID = u"group_g1"_s;
+    group.type = im::ImConversationType::group;
+    group.groupID = u"g1"_s;
+    QVERIFY(run(history.forward(u"s2"_s, {group, peerConversation()})));
+    QCOMPARE(backend.sentTo, (QStringList{u"g1"_s, u"txim2"_s}));
+    // Fresh ids: a copy is a new message, never the original sent again.
+    QVERIFY(!backend.sentIds.contains(u"s2"_s));
+    QCOMPARE(backend.stored.last().text, u"m2"_s);
+    // Forwarded into the open conversation, the copy shows at once.
+    QCOMPARE(history.model().rowCount(), 3);
+    backend.failSends = true;
+    QVERIFY(!run(history.forward(u"s1"_s, {group})));
+    QCOMPARE(backend.errorToasts, QStringList{u"发送消息失败"_s});
 }
 
 TW_TEST_GUILESS_MAIN(MessageHistoryTest)

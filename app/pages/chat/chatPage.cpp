@@ -18,9 +18,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -226,6 +228,9 @@ void ChatPage::rebuildHistory() {
                 case chatkit::MessageDelegate::Part::Reply:
                     reply(msgID);
                     break;
+                case chatkit::MessageDelegate::Part::Forward:
+                    forward(msgID);
+                    break;
                 default:
                     openMessageMenu(msgID, at);
                     break;
@@ -281,6 +286,9 @@ void ChatPage::openMessageMenu(const QString &msgID, QPoint globalPos) {
         menu.addAction(Icons::icon(Icon::Copy, Qt::black), u"复制"_s, this,
                        [copy] { QApplication::clipboard()->setText(copy); });
     menu.addAction(Icons::icon(Icon::Reply, Qt::black), u"回复"_s, this, [this, msgID] { reply(msgID); });
+    if (!m_painters->isVote(message))
+        menu.addAction(Icons::icon(Icon::Send, Qt::black), u"转发"_s, this,
+                       [this, msgID] { forward(msgID); });
     menu.addAction(Icons::icon(Icon::Smile, Qt::black), u"表情回应"_s, this,
                    [this, msgID, globalPos] { react(msgID, globalPos); });
     const bool revocable =
@@ -319,6 +327,36 @@ void ChatPage::reply(const QString &msgID) {
     if (history->isGroup() && !message.isSelf)
         m_input->insertMention(name);
     m_input->focusInput();
+}
+
+void ChatPage::forward(const QString &msgID) {
+    runFor(this, m_state->forwardTargets(), [this, msgID](QList<im::ImConversation> targets) {
+        MessageHistory *history = m_state->history();
+        if (!history)
+            return;
+        // The pop-up "转发": the conversations to pick, and "发送".
+        auto *dialog = new QDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(u"转发"_s);
+        dialog->resize(window()->width() / 2, int(window()->height() * 0.8));
+        auto *layout = new QVBoxLayout(dialog);
+        auto *list = new QListWidget(dialog);
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        for (const im::ImConversation &target : std::as_const(targets))
+            list->addItem(target.showName.isEmpty() ? target.conversationID : target.showName);
+        layout->addWidget(list, 1);
+        auto *send = new QPushButton(u"发送"_s, dialog);
+        layout->addWidget(send, 0, Qt::AlignRight);
+        connect(send, &QPushButton::clicked, dialog, [dialog, list, targets, history, msgID] {
+            QList<im::ImConversation> chosen;
+            for (const QListWidgetItem *item : list->selectedItems())
+                chosen.append(targets.at(list->row(item)));
+            if (!chosen.isEmpty())
+                runFor(history, history->forward(msgID, chosen));
+            dialog->accept();
+        });
+        dialog->open();
+    });
 }
 
 void ChatPage::activateLink(const QString &msgID, const QString &link) {

@@ -55,6 +55,7 @@ private:
     void send(const QString &text);
     void react(const QString &msgID, QPoint globalPos);
     void reply(const QString &msgID);
+    void forward(const QString &msgID);
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
 

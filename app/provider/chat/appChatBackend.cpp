@@ -46,6 +46,17 @@ im::ImResult<im::ImMessage> AppChatBackend::createText(const QString &text) cons
     return m_sdk.messageManager().createTextMessage(text);
 }
 
+im::ImResult<im::ImMessage> AppChatBackend::createCustom(const QString &data, const QString &desc,
+                                                         const QString &extension) const {
+    return m_sdk.messageManager().createCustomMessage(data, desc, extension);
+}
+
+QCoro::Task<im::ImResult<QList<im::ImConversation>>> AppChatBackend::recentConversations() {
+    auto task = m_sdk.conversationManager().getConversationList(QStringLiteral("0"), 100);
+    const im::ImResult<im::ImConversationResult> page = co_await task;
+    co_return im::ImResult<QList<im::ImConversation>>{page.code, page.desc, page.data.conversationList};
+}
+
 QCoro::Task<im::ImResult<im::ImMessage>> AppChatBackend::send(im::ImMessage message, QString receiver,
                                                               QString groupID) {
     co_return co_await m_sdk.messageManager().sendMessage(std::move(message), std::move(receiver),

@@ -22,6 +22,9 @@ public:
     QCoro::Task<im::ImResult<QList<im::ImMessage>>> history(QString conversationID, int count,
                                                             std::optional<im::ImMessage> before) override;
     im::ImResult<im::ImMessage> createText(const QString &text) const override;
+    im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
+                                             const QString &extension) const override;
+    QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override;
     QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,
                                                   QString groupID) override;
     QCoro::Task<im::ImResult<void>> revoke(QString msgID) override;

@@ -30,6 +30,10 @@ public:
     virtual QCoro::Task<im::ImResult<QList<im::ImMessage>>> history(QString conversationID, int count,
                                                                     std::optional<im::ImMessage> before) = 0;
     virtual im::ImResult<im::ImMessage> createText(const QString &text) const = 0;
+    virtual im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
+                                                     const QString &extension) const = 0;
+    // The user's latest conversations, the targets a message can be forwarded to.
+    virtual QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() = 0;
     // To `receiver` or to `groupID`. Sending a message again keeps its id, so the service stores it
     // once however often it is sent.
     virtual QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,

@@ -126,6 +126,17 @@ QCoro::Task<void> ChatPageState::refreshJoinRequests() {
     emit changed();
 }
 
+QCoro::Task<QList<im::ImConversation>> ChatPageState::forwardTargets() {
+    auto task = m_backend.recentConversations();
+    const im::ImResult<QList<im::ImConversation>> result = co_await task;
+    QList<im::ImConversation> targets;
+    for (const im::ImConversation &conversation : result.data) {
+        if (!conversation.groupID.isEmpty() || !conversation.userID.isEmpty())
+            targets.append(conversation);
+    }
+    co_return targets;
+}
+
 QCoro::Task<void> ChatPageState::leave(QString inputText) {
     // The backend outlives the page; the state may go while the draft is stored.
     ChatBackend &backend = m_backend;

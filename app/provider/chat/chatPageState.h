@@ -54,6 +54,8 @@ public:
     QCoro::Task<bool> getSimpleOrderInfo();
     QCoro::Task<void> getConvTitle();
     QCoro::Task<void> refreshJoinRequests();
+    // The conversations a message can be forwarded to (those a list would show).
+    QCoro::Task<QList<im::ImConversation>> forwardTargets();
 
     // Leaving the page: the text in the input field becomes the conversation's draft (an empty
     // text removes it), then the unread counter is asked again.

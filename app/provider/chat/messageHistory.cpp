@@ -310,6 +310,39 @@ QCoro::Task<bool> MessageHistory::revoke(QString msgID) {
     co_return true;
 }
 
+QCoro::Task<bool> MessageHistory::forward(QString msgID, QList<im::ImConversation> targets) {
+    const int row = m_model.rowOf(msgID);
+    if (row < 0)
+        co_return false;
+    const im::ImMessage original = m_model.message(row);
+    ChatBackend &backend = m_backend;
+    QPointer<MessageHistory> self(this);
+    bool allSent = true;
+    for (const im::ImConversation &target : std::as_const(targets)) {
+        const im::ImResult<im::ImMessage> copy =
+            original.elemType == im::ImElemType::text
+                ? backend.createText(original.text)
+                : backend.createCustom(original.customData, original.customDesc, original.customExtension);
+        if (!copy.ok()) {
+            allSent = false;
+            continue;
+        }
+        const bool group = target.type == im::ImConversationType::group;
+        auto task =
+            backend.send(copy.data, group ? QString() : target.userID, group ? target.groupID : QString());
+        im::ImResult<im::ImMessage> sent = co_await task;
+        allSent = allSent && sent.ok();
+        // Forwarded into this very conversation: the service tells the sender nothing more.
+        if (sent.ok() && self && target.conversationID == m_conversation.conversationID) {
+            sent.data.isSelf = true;
+            m_model.upsert(sent.data);
+        }
+    }
+    if (!allSent)
+        backend.showErrorToast(u"发送消息失败"_s);
+    co_return allSent;
+}
+
 QCoro::Task<bool> MessageHistory::toggleReaction(QString msgID, QString reactionID) {
     const int row = m_model.rowOf(msgID);
     if (row < 0)

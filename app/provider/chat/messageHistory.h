@@ -53,6 +53,9 @@ public:
     QCoro::Task<bool> sendText(QString text);
     QCoro::Task<bool> resend(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
+    // A copy of the message (text or custom) sent to each of `targets`; false when any failed
+    // (after the error toast "发送消息失败").
+    QCoro::Task<bool> forward(QString msgID, QList<im::ImConversation> targets);
     // Adds `reactionID` of the user to the message, or takes it away when it is there. Each
     // attempt waits 50 ms first; up to five attempts until one is answered with code 0.
     QCoro::Task<bool> toggleReaction(QString msgID, QString reactionID);

@@ -91,7 +91,7 @@ void seedHistory(ChatStore &store, const QString &seller, const QString &buyer) 
         const QString groupId = group.toObject().value(u"groupID"_s).toString();
         if (!ChatGroups::isOrderGroup(groupId))
             continue;
-        messages.fill(groupId, buyer, orderGroupHistory);
+        messages.fill(groupId, seller, orderGroupHistory);
         messages.send(seller, {{u"groupID"_s, groupId}}, textElem(u"原片已上传，请查看"_s), {}, {});
         break;
     }

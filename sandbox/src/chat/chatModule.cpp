@@ -262,6 +262,9 @@ bool ChatModule::start(SandboxContext &context) {
     } catch (const ApiError &error) {
         qWarning("chat: cannot load: %s", qPrintable(error.detail));
         return false;
+    } catch (const ChatError &error) {
+        qWarning("chat: the demo history was refused: %d %s", error.code, qPrintable(error.desc));
+        return false;
     }
 
     m_server = std::make_unique<ChatServer>(*m_store, *m_userSig, context.clock(), appId(context));
