@@ -1,11 +1,13 @@
 #include "composition/appComposition.h"
 
+#include "composition/dialogLoginCaptcha.h"
 #include "pages/calendar/calendarPage.h"
 #include "pages/chat/chatDirectoryPage.h"
 #include "pages/chat/chatPage.h"
 #include "pages/chat/conversationListPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
+#include "pages/editScriptPage/editScriptPage.h"
 #include "pages/file/filePage.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
@@ -29,15 +31,20 @@
 #include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
+#include "provider/file/filePageState.h"
 #include "provider/login/loginBackendImpl.h"
+#include "provider/navigation/navigationPageState.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
+#include "provider/script/appScriptBackend.h"
+#include "provider/script/editScriptPageState.h"
 #include "provider/transfer/transfersProvider.h"
+#include "provider/workspace/orderTransferRecorder.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/route/simpleRouteService.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
@@ -57,15 +64,24 @@ template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
 } // namespace
 
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha) {
-    auto *page = new LoginPage(std::move(backend), std::move(captcha));
+                            std::shared_ptr<LoginCaptcha> captcha) {
+    std::shared_ptr<DialogLoginCaptcha> puzzle;
+    if (!captcha)
+        captcha = puzzle = std::make_shared<DialogLoginCaptcha>();
+    auto *page = new LoginPage(new LoginPageState(std::move(backend), std::move(captcha)));
+    if (puzzle)
+        puzzle->showOver(page);
     QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
     return page;
 }
 
+FilePage *createFilePage(AppEvents &events) {
+    return new FilePage(new FilePageState(events), events);
+}
+
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events) {
-    auto *state = new ManageOrderPageState(source, [] { return ConstantUserId::currentUserId(); });
+    auto *state = new ManageOrderPageState(source);
     return new ManageOrderPage(state, statusCodes, images, events);
 }
 
@@ -138,18 +154,29 @@ void installChatPages(Router &router, TypeRegistry &shared) {
 
 } // namespace
 
+EditScriptPage *createEditScriptPage(qint64 orderId, AppEvents &events, NetworkImageCache &images,
+                                     std::function<void()> goBack) {
+    auto *state = new EditScriptPageState(
+        orderId, std::make_shared<AppScriptBackend>(BackendClient::shared(), events), events);
+    return new EditScriptPage(state, events, images, std::move(goBack));
+}
+
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
-    // The run's one transfer queue exists before any page asks for it.
+    // The run's one transfer queue exists before any page asks for it, and so does what follows
+    // its finished transfers: an upload retried from the transfer list gets its backend record
+    // whether or not a workspace was opened.
     TransfersProvider &transfers = TransfersProvider::from(shared);
+    OrderTransferRecorder::from(shared);
     RouteTable &table = router.table();
     table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
         return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));
     });
     table.setBuilder(
         u"/manageOrder"_s, [&events, &transfers, &shared](const RouteLocation &location) -> QWidget * {
-            auto *page = createManageOrderPage(RouteParams::status(location), shared.get<GetOrderListServe>(),
-                                               NetworkImages::shared(), events);
+            auto *page =
+                createManageOrderPage(RouteParams::status(location), shared.get<AppOrderListSource>(),
+                                      NetworkImages::shared(), events);
             // The order list is drawn again whenever the transfer queue changes.
             QWidget *cards = page->grid()->viewport();
             QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
@@ -163,11 +190,19 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         return createEditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
                                      [&router] { router.back(); });
     });
+    table.setBuilder(
+        u"/editScript"_s, [&events, &router, &transfers](const RouteLocation &location) -> QWidget * {
+            auto *page = createEditScriptPage(RouteParams::orderId(location), events, NetworkImages::shared(),
+                                              [&router] { router.back(); });
+            // The page redraws whenever the transfer queue changes.
+            QObject::connect(&transfers, &TransfersProvider::changed, page, [page] { page->update(); });
+            return page;
+        });
     table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
         return new TransferListPage(RouteParams::status(location), transfers, events);
     });
     table.setBuilder(u"/file"_s,
-                     [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
+                     [&events](const RouteLocation &) -> QWidget * { return createFilePage(events); });
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
         return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
@@ -185,6 +220,6 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         NavigationServices &services = shared.getOr<NavigationServices>([&shared, &events, &transfers] {
             return std::make_unique<AppNavigationServices>(events, transfers, CloudDiskClients::from(shared));
         });
-        return new NavigationPage(events, services, HostHandles::current().frame);
+        return new NavigationPage(new NavigationPageState(events, services), HostHandles::current().frame);
     });
 }
