@@ -204,21 +204,27 @@ std::optional<QString> MessageHistory::giveUp() {
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> MessageHistory::locateSeq(qint64 seq) {
+QCoro::Task<bool> MessageHistory::loadOlderWhile(std::function<bool(const im::ImMessage &)> olderThanTarget) {
     QPointer<MessageHistory> self(this);
     for (;;) {
         const std::optional<im::ImMessage> oldest = m_model.oldestSequenced();
-        if (!oldest || seq >= oldest->seq)
-            break;
+        if (!oldest || !olderThanTarget(*oldest))
+            co_return true;
         if (!m_hasOlder)
-            co_return giveUp();
+            co_return false;
         const bool loaded = co_await loadOlder(olderPageSize);
-        if (!self)
-            co_return std::nullopt;
-        if (!loaded)
-            co_return giveUp();
+        if (!self || !loaded)
+            co_return false;
     }
-    const int row = m_model.rowOfSeq(seq);
+}
+
+QCoro::Task<std::optional<QString>> MessageHistory::locateSeq(qint64 seq) {
+    QPointer<MessageHistory> self(this);
+    const bool reached =
+        co_await loadOlderWhile([seq](const im::ImMessage &oldest) { return seq < oldest.seq; });
+    if (!self)
+        co_return std::nullopt;
+    const int row = reached ? m_model.rowOfSeq(seq) : -1;
     if (row < 0)
         co_return giveUp();
     co_return m_model.message(row).msgID;
@@ -226,19 +232,11 @@ QCoro::Task<std::optional<QString>> MessageHistory::locateSeq(qint64 seq) {
 
 QCoro::Task<std::optional<QString>> MessageHistory::locateMessage(qint64 timestamp, QString msgID) {
     QPointer<MessageHistory> self(this);
-    for (;;) {
-        const std::optional<im::ImMessage> oldest = m_model.oldestSequenced();
-        if (!oldest || timestamp >= oldest->timestamp)
-            break;
-        if (!m_hasOlder)
-            co_return giveUp();
-        const bool loaded = co_await loadOlder(olderPageSize);
-        if (!self)
-            co_return std::nullopt;
-        if (!loaded)
-            co_return giveUp();
-    }
-    const int row = m_model.rowOf(msgID);
+    const bool reached = co_await loadOlderWhile(
+        [timestamp](const im::ImMessage &oldest) { return timestamp < oldest.timestamp; });
+    if (!self)
+        co_return std::nullopt;
+    const int row = reached ? m_model.rowOf(msgID) : -1;
     if (row < 0 || m_model.message(row).timestamp != timestamp)
         co_return giveUp();
     co_return msgID;

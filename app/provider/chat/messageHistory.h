@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class ChatBackend;
@@ -84,6 +86,9 @@ signals:
 
 private:
     QCoro::Task<bool> loadPage(int count);
+    // Older pages of 40 while the oldest loaded message is older than the target; false when the
+    // history ends (or a page fails) first.
+    QCoro::Task<bool> loadOlderWhile(std::function<bool(const im::ImMessage &)> olderThanTarget);
     void receive(const im::ImMessage &message);
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
