@@ -163,6 +163,7 @@ void ChatPageStateTest::leavingStoresTheDraftAndRefreshesUnread() {
     QCoro::waitFor(state.leave(QString()));
     QCOMPARE(backend.drafts.last(), (std::pair<QString, QString>{u"c2c_txim2"_s, QString()}));
     QCOMPARE(backend.unreadRefreshes, 3);
+    settle(); // the history's first page, still on its way, finishes before the fake goes
 }
 
 void ChatPageStateTest::locationText_data() {
