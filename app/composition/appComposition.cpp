@@ -23,6 +23,7 @@
 #include "provider/login/loginBackendImpl.h"
 #include "provider/order/manageOrderPageState.h"
 #include "provider/transfer/transfersProvider.h"
+#include "provider/workspace/orderTransferRecorder.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
@@ -79,8 +80,11 @@ EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, Netw
 
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
-    // The run's one transfer queue exists before any page asks for it.
+    // The run's one transfer queue exists before any page asks for it, and so does what follows
+    // its finished transfers: an upload retried from the transfer list gets its backend record
+    // whether or not a workspace was opened.
     TransfersProvider &transfers = TransfersProvider::from(shared);
+    OrderTransferRecorder::from(shared);
     RouteTable &table = router.table();
     table.setBuilder(u"/login"_s, [&events, &shared](const RouteLocation &) {
         return createSignInPage(events, std::make_shared<LoginBackendImpl>(TximCore::from(shared)));

@@ -2,11 +2,10 @@
 
 #include "provider/common/appEvents.h"
 #include "provider/transfer/transfersProvider.h"
+#include "utils/manageImageUtils.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
-#include <QUrl>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -190,13 +189,6 @@ void TransferListModel::trigger(int row, TransferRows::Action action) {
 
 void TransferListModel::openFolder(const TransfersModel &record) {
     const QString folder = localFolder(record);
-    if (folder.isEmpty())
-        return;
-    const QString prefix = u"打开文件夹时发生错误: "_s;
-    if (!QFileInfo(folder).isDir()) {
-        m_events.showErrorToast(prefix + u"文件夹不存在 "_s + QDir::toNativeSeparators(folder));
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        m_events.showErrorToast(prefix + u"没有可以打开文件夹的程序"_s);
+    if (!folder.isEmpty())
+        ManageImageUtils::openFolder(m_events, folder);
 }

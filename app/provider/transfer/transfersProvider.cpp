@@ -259,7 +259,8 @@ QCoro::Task<void> TransfersProvider::runUploadBatch(QList<TransfersModel> list, 
         if (!self)
             co_return;
     }
-    if (onAllDone) {
+    emit uploadBatchFinished(list);
+    if (onAllDone && self) {
         auto done = onAllDone(list.first().orderId);
         co_await done;
     }
@@ -398,6 +399,9 @@ QCoro::Task<void> TransfersProvider::runUpload(TransfersModel task, UploadOneDon
     }
     current->completeProgress();
     setStatus(*current, TransferStatus::finished);
+    emit uploadFinished(task.orderId, *result, *current);
+    if (!self)
+        co_return;
     if (onOneDone) {
         auto done = onOneDone(task.orderId, std::move(*result), *current);
         co_await done;
@@ -467,6 +471,7 @@ QCoro::Task<void> TransfersProvider::runDownload(TransfersModel task, DownloadOn
         if (current->progressComplete()) {
             current->completeProgress();
             setStatus(*current, TransferStatus::finished);
+            emit downloadFinished(*current);
             co_return;
         }
         // The body ended short of its announced length: fetch it again.

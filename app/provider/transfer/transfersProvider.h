@@ -106,6 +106,14 @@ public:
 
 signals:
     void changed();
+    // Every upload that finished, whoever started it (a page's batch, a retry, a stored record),
+    // with its record as it ended; before the batch's own callback runs.
+    void uploadFinished(qint64 orderId, const TransfersProvider::UploadResult &result,
+                        const TransfersModel &task);
+    // A batch of uploads ran to its end (a retried record is a batch of its own).
+    void uploadBatchFinished(const QList<TransfersModel> &batch);
+    // Every download that finished, with its record as it ended.
+    void downloadFinished(const TransfersModel &task);
 
 private:
     class ActiveTransfer;

@@ -162,8 +162,9 @@ QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getFileList(QString path) {
     co_return listing.value();
 }
 
-QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getImgList(int num, QString path, bool recursion) {
-    auto task = m_client->listImages(appPath(path), recursion, 1, num);
+QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getImgList(int num, QString path, bool recursion,
+                                                               int page) {
+    auto task = m_client->listImages(appPath(path), recursion, page, num);
     const auto listing = co_await task;
     if (!listing) {
         LoggerManager::instance().error(u"获取百度网盘的图片列表失败："_s + listing.failure().toString());
@@ -222,14 +223,15 @@ QCoro::Task<std::optional<CloudDiskFile>> BaiduDiskManager::findFile(QString pat
     co_return std::nullopt;
 }
 
-QCoro::Task<void> BaiduDiskManager::moveFile(QList<netdisk::MoveItem> items) {
+QCoro::Task<bool> BaiduDiskManager::moveFile(QList<netdisk::MoveItem> items) {
     auto task = m_client->move(items);
     const auto moved = co_await task;
     if (!moved) {
         LoggerManager::instance().error(u"移动百度文件失败："_s + moved.failure().toString());
-        co_return;
+        co_return false;
     }
     LoggerManager::instance().info(u"移动百度文件成功，移动的文件为："_s + describe(items));
+    co_return true;
 }
 
 QCoro::Task<netdisk::Result<CloudDiskFile>> BaiduDiskManager::uploadFile(QString file, Progress onProgress,

@@ -50,8 +50,8 @@ public:
     // False also when the folder exists already (the disk is asked not to rename).
     QCoro::Task<bool> createFolder(QString path);
     QCoro::Task<QList<CloudDiskFile>> getFileList(QString path);
-    // Pictures under the folder; a folder that does not exist has none.
-    QCoro::Task<QList<CloudDiskFile>> getImgList(int num, QString path, bool recursion = false);
+    // Pictures under the folder, page `page` of `num` each; a folder that does not exist has none.
+    QCoro::Task<QList<CloudDiskFile>> getImgList(int num, QString path, bool recursion = false, int page = 1);
     // The cached local copy of the picture, else a fresh download into the client's temporary
     // folder (not cached); nullopt on failure.
     QCoro::Task<std::optional<QString>> getBaiduDiskFile(CloudDiskFile entry);
@@ -59,7 +59,8 @@ public:
     // nullopt when it is gone or the listing failed.
     QCoro::Task<std::optional<CloudDiskFile>> findFile(QString path,
                                                        std::optional<qint64> fsId = std::nullopt);
-    QCoro::Task<void> moveFile(QList<netdisk::MoveItem> items);
+    // True only when the disk moved every item (a stale source path fails the whole answer).
+    QCoro::Task<bool> moveFile(QList<netdisk::MoveItem> items);
 
     // Uploads the original and its compressed copy into the stage folder of both variants, under
     // `fileName` when given. Progress is the mean of the two uploads.

@@ -8,6 +8,7 @@
 #include "core/sandboxSettings.h"
 #include "demoUsers.h"
 #include "netdiskStore.h"
+#include "workspaceDemo.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -602,6 +603,19 @@ void NetdiskModule::registerHelpers(Router &router) {
             return jsonResponse(
                 {{u"accessToken"_s, token}, {u"usedBytes"_s, NetdiskStore(context, userId).usedBytes()}});
         });
+    // ?userId=N&folder=/apps/Tarnwick/… → {"names": [...]}: the files directly in one folder, by name.
+    router.raw("GET", u"/sandbox/netdisk/files"_s, [](const HttpRequest &request, SandboxContext &context) {
+        const QUrlQuery query = request.query();
+        const qint64 userId = query.queryItemValue(u"userId"_s).toLongLong();
+        QStringList names;
+        for (const NetdiskEntry &entry :
+             NetdiskStore(context, userId).children(query.queryItemValue(u"folder"_s, QUrl::FullyDecoded))) {
+            if (!entry.isDir)
+                names.append(entry.name());
+        }
+        names.sort();
+        return jsonResponse({{u"names"_s, QJsonArray::fromStringList(names)}});
+    });
     // The open upload sessions (they expire on the sandbox clock; /sandbox/clock ages them).
     router.raw("GET", u"/sandbox/netdisk/uploads"_s, [](const HttpRequest &, SandboxContext &context) {
         QSqlQuery rows = runSql(context.db(), u"SELECT upload_id, path, created_ms FROM netdisk_uploads"_s);
@@ -651,6 +665,7 @@ void NetdiskModule::seedDemo(SandboxContext &context) {
             }
         }
     }
+    WorkspaceDemo::seed(context);
 }
 
 QJsonObject NetdiskModule::dumpState(SandboxContext &context) const {

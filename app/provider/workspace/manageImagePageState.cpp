@@ -1,0 +1,968 @@
+#include "provider/workspace/manageImagePageState.h"
+
+#include "provider/common/appEvents.h"
+#include "provider/transfer/transfersProvider.h"
+#include "provider/workspace/orderTransferRecorder.h"
+#include "provider/workspace/workspaceDesktop.h"
+#include "provider/workspace/workspaceOrders.h"
+#include "services/baiduDisk/baiduDiskManager.h"
+#include "utils/clock.h"
+#include "utils/clockTimer.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMoveFailed = u"操作失败，请重试"_s;
+const QString kSaveTitle = u"请选择保存文件目录"_s;
+
+QString fileNameOf(const QString &path) {
+    return path.section(u'/', -1);
+}
+
+QString folderOf(const QString &path) {
+    return path.section(u'/', 0, -2);
+}
+
+// The stage a compressed copy's folder says, tested in the stage order; nothing for any other
+// folder (a history folder of "已精修", the order folder itself).
+std::optional<ManageImagePageState::Stage> compressedStageOf(const QString &folder) {
+    using Stage = ManageImagePageState::Stage;
+    if (folder.contains(u"/压缩/未处理原图"_s))
+        return Stage::Unprocessed;
+    if (folder.contains(u"/压缩/已推荐原图"_s))
+        return Stage::Recommended;
+    if (folder.contains(u"/压缩/顾客初选"_s))
+        return Stage::Picked;
+    if (folder.contains(u"/压缩/待精修"_s))
+        return Stage::ToRefine;
+    if (folder.endsWith(u"/压缩/已精修"_s))
+        return Stage::Refined;
+    return std::nullopt;
+}
+
+BaiduImageDirType dirTypeOf(ManageImagePageState::Stage stage) {
+    return BaiduImageDirType(int(stage));
+}
+
+} // namespace
+
+ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Services services, QObject *parent)
+    : QObject(parent)
+    , m_orderId(orderId)
+    , m_isBuyer(isBuyer)
+    , m_services(services) {
+    connect(&m_services.transfers, &TransfersProvider::changed, this,
+            &ManageImagePageState::transfersChanged);
+    connect(&m_services.transfers, &TransfersProvider::downloadFinished, this,
+            &ManageImagePageState::onDownloadFinished);
+    connect(&m_services.uploads, &OrderTransferRecorder::originalRecorded, this,
+            &ManageImagePageState::onOriginalRecorded);
+    connect(&m_services.uploads, &OrderTransferRecorder::originalBatchDone, this,
+            [this](qint64 orderId, int) {
+                auto task = onOriginalBatchDone(orderId);
+                Q_UNUSED(task);
+            });
+    connect(&m_selection, &SelectionSet::changed, this, &ManageImagePageState::stateChanged);
+}
+
+ManageImagePageState::~ManageImagePageState() = default;
+
+qint64 ManageImagePageState::orderIdFromRoute(const QString &text) {
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+bool ManageImagePageState::isBuyerFromRoute(const QString &text) {
+    return text == u"true"_s;
+}
+
+QString ManageImagePageState::theme() const {
+    return m_orderInfo ? m_orderInfo->theme : QString();
+}
+
+QString ManageImagePageState::orderDirName() const {
+    if (!m_orderInfo)
+        return {};
+    return QString::number(m_orderId) + u'_' + m_orderInfo->buyerName;
+}
+
+QString ManageImagePageState::stageFolder(const QString &variant, Stage stage) const {
+    return BaiduDiskManager::appFolder + u'/' + orderDirName() + u'/' + variant + u'/' +
+           stageFolderName(dirTypeOf(stage));
+}
+
+// ---- tabs ----
+
+const QList<BaiduImageFile> &ManageImagePageState::tabItems(Tab tab) const {
+    switch (tab) {
+    case Tab::Originals:
+        return m_originalsTab;
+    case Tab::Picked:
+        return m_shown[index(Stage::ToRefine)];
+    case Tab::Refined:
+        break;
+    }
+    return m_refinedTab;
+}
+
+QString ManageImagePageState::tabTitle(Tab tab) const {
+    const QString spaces = u"    "_s;
+    switch (tab) {
+    case Tab::Originals:
+        return u"原图"_s + spaces +
+               QString::number(images(Stage::Unprocessed).size() + images(Stage::Recommended).size() +
+                               images(Stage::Picked).size()) +
+               u"张"_s;
+    case Tab::Picked:
+        return u"已选"_s + spaces + QString::number(shown(Stage::ToRefine).size()) + u"张"_s;
+    case Tab::Refined:
+        break;
+    }
+    return u"精修"_s + spaces + QString::number(images(Stage::Refined).size()) + u"张"_s;
+}
+
+bool ManageImagePageState::tabLoading(Tab tab) const {
+    if (!tabItems(tab).isEmpty())
+        return false;
+    switch (tab) {
+    case Tab::Originals:
+        return hasMore(Stage::Unprocessed) || hasMore(Stage::Picked);
+    case Tab::Picked:
+        return hasMore(Stage::ToRefine);
+    case Tab::Refined:
+        break;
+    }
+    return hasMore(Stage::Refined);
+}
+
+QString ManageImagePageState::emptyText(Tab tab) {
+    switch (tab) {
+    case Tab::Originals:
+        return u"暂无数据"_s;
+    case Tab::Picked:
+        return u"摄影师暂时还没有上传呦"_s;
+    case Tab::Refined:
+        break;
+    }
+    return u"暂无图片"_s;
+}
+
+void ManageImagePageState::setCurrentTab(Tab tab) {
+    if (m_currentTab == tab)
+        return;
+    m_currentTab = tab;
+    emit stateChanged();
+}
+
+void ManageImagePageState::toggleGridView() {
+    m_isGridView = !m_isGridView;
+    emit stateChanged();
+}
+
+bool ManageImagePageState::containsPath(const QList<BaiduImageFile> &list, const QString &path) {
+    return std::any_of(list.begin(), list.end(),
+                       [&path](const BaiduImageFile &entry) { return entry.file.path == path; });
+}
+
+QList<ManageImagePageState::PictureLabel> ManageImagePageState::labels(const BaiduImageFile &picture) const {
+    QList<PictureLabel> result;
+    const QString &path = picture.file.path;
+    if (containsPath(shown(Stage::Recommended), path))
+        result.append({u"摄影推荐"_s, true});
+    if (containsPath(shown(Stage::Picked), path) && !containsPath(shown(Stage::ToRefine), path))
+        result.append({u"顾客预选"_s, false});
+    const QString name = fileNameOf(path);
+    if (std::any_of(m_publicRefinedPics.begin(), m_publicRefinedPics.end(),
+                    [&name](const RefinedPicListData &record) { return fileNameOf(record.name) == name; }))
+        result.append({u"对外展示"_s, false});
+    if (m_lifePhoto && m_lifePhoto->name == path)
+        result.append({u"人生照片"_s, true});
+    return result;
+}
+
+qint64 ManageImagePageState::originalSizeKiB(const BaiduImageFile &picture) {
+    return picture.oriFile ? picture.oriFile->size / 1024 : 0;
+}
+
+// ---- selection ----
+
+QString ManageImagePageState::selectionId(const BaiduImageFile &picture) {
+    return QString::number(picture.file.fsId);
+}
+
+bool ManageImagePageState::isSelected(const BaiduImageFile &picture) const {
+    return m_selection.contains(selectionId(picture));
+}
+
+void ManageImagePageState::setSelected(const BaiduImageFile &picture, bool selected) {
+    if (!selected && m_allSelected) {
+        m_allSelected = false;
+        emit stateChanged();
+    }
+    m_selection.setSelected(selectionId(picture), selected);
+}
+
+void ManageImagePageState::toggleAllSelected() {
+    m_allSelected = !m_allSelected;
+    QStringList ids;
+    for (const BaiduImageFile &picture : tabItems(m_currentTab))
+        ids.append(selectionId(picture));
+    if (m_allSelected)
+        m_selection.selectAll(ids);
+    else
+        m_selection.deselect(ids);
+    emit stateChanged();
+}
+
+QString ManageImagePageState::selectionControlText() const {
+    return m_allSelected ? u"取消全选"_s : u"全选"_s;
+}
+
+QString ManageImagePageState::fileNamesToCopy() const {
+    QString text;
+    for (const BaiduImageFile &picture : shown(Stage::ToRefine))
+        text += fileNameOf(picture.file.path) + u',';
+    return text;
+}
+
+void ManageImagePageState::copyFileNames() {
+    m_services.desktop.copyToClipboard(fileNamesToCopy());
+    m_services.events.showSuccessToast(u"已复制文件名"_s);
+}
+
+// ---- context menu ----
+
+const BaiduImageFile *ManageImagePageState::pictureAt(Tab tab, int row) const {
+    const QList<BaiduImageFile> &items = tabItems(tab);
+    if (row < 0 || row >= items.size())
+        return nullptr;
+    return &items.at(row);
+}
+
+QList<ManageImagePageState::MenuEntry> ManageImagePageState::menuEntries(Tab tab, int row) const {
+    const BaiduImageFile *picture = pictureAt(tab, row);
+    if (tab == Tab::Picked || !picture)
+        return {};
+    const bool retouched = tab == Tab::Refined;
+    const QString &path = picture->file.path;
+    QList<MenuEntry> entries;
+    if (!retouched && !m_isBuyer) {
+        entries.append(containsPath(shown(Stage::Recommended), path)
+                           ? MenuEntry{MenuAction::WithdrawRecommendation, u"取消推荐"_s}
+                           : MenuEntry{MenuAction::Recommend, u"设为推荐"_s});
+    }
+    if (!retouched && m_isBuyer) {
+        entries.append(containsPath(shown(Stage::Picked), path)
+                           ? MenuEntry{MenuAction::WithdrawPick, u"取消预选"_s}
+                           : MenuEntry{MenuAction::Pick, u"预选"_s});
+        entries.append({MenuAction::ConfirmRefine, u"确认精修"_s});
+    }
+    if (retouched && m_isBuyer) {
+        const QString name = fileNameOf(path);
+        const bool displayed = std::any_of(
+            m_publicRefinedPics.begin(), m_publicRefinedPics.end(),
+            [&name](const RefinedPicListData &record) { return fileNameOf(record.name) == name; });
+        entries.append(displayed ? MenuEntry{MenuAction::WithdrawDisplay, u"取消展示"_s}
+                                 : MenuEntry{MenuAction::Display, u"对外展示"_s});
+        entries.append({MenuAction::SetLifePhoto, u"设为人生照片"_s});
+    }
+    if (retouched && !m_isBuyer)
+        entries.append({MenuAction::Reupload, u"重新上传"_s});
+    if (retouched && m_isBuyer)
+        entries.append(
+            {MenuAction::Rework, u"申请重修（剩余"_s + QString::number(m_reworkLimit) + u"次）"_s});
+    if (retouched)
+        entries.append({MenuAction::History, u"历史记录"_s});
+    entries.append({MenuAction::DownloadSample, u"下载样图"_s});
+    entries.append({MenuAction::DownloadFull, u"下载高清图"_s});
+    return entries;
+}
+
+QCoro::Task<void> ManageImagePageState::triggerMenu(Tab tab, int row, MenuAction action) {
+    if (tab == Tab::Picked || !pictureAt(tab, row))
+        co_return;
+    switch (action) {
+    case MenuAction::Recommend:
+    case MenuAction::WithdrawRecommendation: {
+        auto task = setRecommended(row, action == MenuAction::Recommend);
+        co_await task;
+        break;
+    }
+    case MenuAction::Pick:
+    case MenuAction::WithdrawPick: {
+        auto task = setPicked(row, action == MenuAction::Pick);
+        co_await task;
+        break;
+    }
+    case MenuAction::ConfirmRefine: {
+        auto task = confirmRefine(row);
+        co_await task;
+        break;
+    }
+    case MenuAction::DownloadSample:
+    case MenuAction::DownloadFull: {
+        auto task = downloadFromMenu(tab, row, action == MenuAction::DownloadFull);
+        co_await task;
+        break;
+    }
+    // The retouched pictures' own operations belong to their page side; here they only close
+    // the menu.
+    case MenuAction::Display:
+    case MenuAction::WithdrawDisplay:
+    case MenuAction::SetLifePhoto:
+    case MenuAction::Reupload:
+    case MenuAction::Rework:
+    case MenuAction::History:
+        break;
+    }
+}
+
+// ---- loading ----
+
+QCoro::Task<void> ManageImagePageState::load() {
+    const qint64 now = Clock::instance().nowMs();
+    if (now - m_lastLoadAt <= loadGuardMs || !m_loadIdle)
+        co_return;
+    m_lastLoadAt = now;
+    m_loadIdle = false;
+    const QPointer<ManageImagePageState> self(this);
+    auto limitTask = readReworkLimit();
+    auto quotaTask = readQuota();
+
+    auto tokenTask = m_services.orders.sellerDiskToken(m_orderId);
+    const std::optional<QString> token = co_await tokenTask;
+    if (!self)
+        co_return;
+    if (!token || token->isEmpty()) {
+        m_services.events.showErrorToast(u"未获取到卖家百度网盘的授权信息"_s);
+        m_loadIdle = true;
+        co_await limitTask;
+        co_await quotaTask;
+        co_return;
+    }
+    auto orderTask = m_services.orders.orderInfo(m_orderId);
+    std::optional<SimpleOrderInfoData> order = co_await orderTask;
+    if (!self)
+        co_return;
+    if (!order) {
+        m_services.events.showErrorToast(u"未获取到订单信息"_s);
+        m_loadIdle = true;
+        co_await limitTask;
+        co_await quotaTask;
+        co_return;
+    }
+    m_orderInfo = std::move(order);
+    m_diskAccessToken = *token;
+    emit orderChanged();
+    auto folderTask = m_services.disk.checkOrderFolders(m_diskAccessToken, orderDirName());
+    co_await folderTask;
+    if (!self)
+        co_return;
+    auto readTask = readFolders();
+    co_await readTask;
+    if (!self)
+        co_return;
+    auto publicTask = readPublicRefinedPics();
+    co_await publicTask;
+    if (!self)
+        co_return;
+    auto lifeTask = readLifePhoto();
+    co_await lifeTask;
+    if (!self)
+        co_return;
+    auto phaseTask = checkOrderPhase();
+    co_await phaseTask;
+    if (!self)
+        co_return;
+    m_loadIdle = true;
+    co_await limitTask;
+    co_await quotaTask;
+}
+
+QCoro::Task<void> ManageImagePageState::readFolders() {
+    const QPointer<ManageImagePageState> self(this);
+    for (auto &list : m_images)
+        list.clear();
+    for (auto &list : m_shown)
+        list.clear();
+    m_originalsTab.clear();
+    m_refinedTab.clear();
+    emit tabReset(Tab::Originals);
+    emit tabReset(Tab::Picked);
+    emit tabReset(Tab::Refined);
+
+    auto listTask = m_services.disk.listOrderFiles(m_diskAccessToken, orderDirName());
+    const QList<CloudDiskFile> files = co_await listTask;
+    if (!self)
+        co_return;
+    QHash<QString, CloudDiskFile> originals;
+    for (const CloudDiskFile &file : files) {
+        if (file.isdir != 0)
+            continue;
+        const QString folder = folderOf(file.path);
+        if (folder.contains(u"/原图/"_s) || folder.endsWith(u"/原图"_s)) {
+            if (!folder.contains(u"历史修改"_s))
+                originals.insert(fileNameOf(file.path), file);
+        } else if (folder.contains(u"/压缩/"_s)) {
+            if (const std::optional<Stage> stage = compressedStageOf(folder))
+                m_images[index(*stage)].append(BaiduImageFile{file, std::nullopt});
+        }
+    }
+    for (auto &list : m_images) {
+        for (BaiduImageFile &picture : list) {
+            const auto original = originals.constFind(fileNameOf(picture.file.path));
+            if (original != originals.constEnd())
+                picture.oriFile = *original;
+        }
+    }
+    for (int stage = 0; stage < stageCount; ++stage)
+        m_hasMore[stage] = !m_images[stage].isEmpty();
+    emit stateChanged();
+
+    auto originalsTask = refreshOriginalPage();
+    auto pickedTask = refreshPickedPage();
+    auto refinedTask = refreshRefinedPage();
+    co_await originalsTask;
+    co_await pickedTask;
+    co_await refinedTask;
+}
+
+QCoro::Task<void> ManageImagePageState::waitRefreshDelay() {
+    ClockTimer timer;
+    timer.setSingleShot(true);
+    auto fired = qCoro(&timer, &ClockTimer::timeout);
+    timer.start(refreshDelayMs);
+    co_await fired;
+}
+
+QCoro::Task<void> ManageImagePageState::refreshOriginalPage() {
+    const QPointer<ManageImagePageState> self(this);
+    auto wait = waitRefreshDelay();
+    co_await wait;
+    if (!self)
+        co_return;
+    m_shown[index(Stage::Unprocessed)].clear();
+    m_shown[index(Stage::Recommended)].clear();
+    m_originalsPage = 1;
+    m_hasMore[index(Stage::Unprocessed)] = true;
+    m_hasMore[index(Stage::Picked)] = true;
+    m_lastOriginalsRelease = 0;
+    rebuildOriginalsTab();
+    releaseUnprocessedPage();
+    releaseRecommended();
+    rebuildOriginalsTab();
+    emit stateChanged();
+}
+
+QCoro::Task<void> ManageImagePageState::refreshPickedPage() {
+    const QPointer<ManageImagePageState> self(this);
+    auto wait = waitRefreshDelay();
+    co_await wait;
+    if (!self)
+        co_return;
+    m_shown[index(Stage::Picked)].clear();
+    m_shown[index(Stage::ToRefine)].clear();
+    m_pickedPage = 1;
+    m_hasMore[index(Stage::Picked)] = true;
+    m_hasMore[index(Stage::ToRefine)] = true;
+    releasePickedPage();
+    releaseToRefine();
+    rebuildOriginalsTab();
+    emit tabReset(Tab::Picked);
+    emit stateChanged();
+}
+
+QCoro::Task<void> ManageImagePageState::refreshRefinedPage() {
+    const QPointer<ManageImagePageState> self(this);
+    auto wait = waitRefreshDelay();
+    co_await wait;
+    if (!self)
+        co_return;
+    m_shown[index(Stage::Refined)].clear();
+    m_refinedTab.clear();
+    m_publicRefinedPics.clear();
+    m_refinedPage = 1;
+    m_hasMore[index(Stage::Refined)] = true;
+    m_lastRefinedRelease = 0;
+    releaseRefinedPage();
+    emit tabReset(Tab::Refined);
+    emit stateChanged();
+}
+
+void ManageImagePageState::rebuildOriginalsTab() {
+    m_originalsTab = shown(Stage::Recommended) + shown(Stage::Unprocessed) + shown(Stage::Picked);
+    emit tabReset(Tab::Originals);
+}
+
+void ManageImagePageState::releaseUnprocessedPage() {
+    if (hasMore(Stage::Unprocessed))
+        releasePage(Stage::Unprocessed, m_originalsPage, nullptr);
+}
+
+void ManageImagePageState::releaseRecommended() {
+    if (shown(Stage::Recommended).size() == images(Stage::Recommended).size())
+        return;
+    m_shown[index(Stage::Recommended)] = images(Stage::Recommended);
+}
+
+void ManageImagePageState::releasePickedPage() {
+    if (images(Stage::Picked).isEmpty())
+        m_hasMore[index(Stage::Picked)] = false;
+    // Picks are released by pages like the unprocessed pictures, so that none is out of reach.
+    if (hasMore(Stage::Picked))
+        releasePage(Stage::Picked, m_pickedPage, nullptr);
+}
+
+void ManageImagePageState::releaseToRefine() {
+    if (images(Stage::ToRefine).isEmpty())
+        m_hasMore[index(Stage::ToRefine)] = false;
+    if (!hasMore(Stage::ToRefine))
+        return;
+    m_shown[index(Stage::ToRefine)] = images(Stage::ToRefine);
+    m_hasMore[index(Stage::ToRefine)] = false;
+}
+
+void ManageImagePageState::releaseRefinedPage() {
+    if (images(Stage::Refined).isEmpty())
+        m_hasMore[index(Stage::Refined)] = false;
+    if (hasMore(Stage::Refined))
+        releasePage(Stage::Refined, m_refinedPage, &m_refinedTab);
+}
+
+void ManageImagePageState::releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto) {
+    const QList<BaiduImageFile> &all = images(stage);
+    QList<BaiduImageFile> &shownList = m_shown[index(stage)];
+    const qsizetype end = std::min<qsizetype>(qsizetype(page) * pageSize, all.size());
+    for (qsizetype i = qsizetype(page - 1) * pageSize; i < end; ++i) {
+        shownList.append(all.at(i));
+        if (alsoInto)
+            alsoInto->append(all.at(i));
+    }
+    if (shownList.size() >= all.size())
+        m_hasMore[index(stage)] = false;
+}
+
+void ManageImagePageState::releaseNextOriginals() {
+    const qint64 now = Clock::instance().nowMs();
+    if (now - m_lastOriginalsRelease < releaseGuardMs)
+        return;
+    m_lastOriginalsRelease = now;
+    if (hasMore(Stage::Unprocessed)) {
+        const int before = int(m_originalsTab.size());
+        const int first = int(shown(Stage::Recommended).size() + shown(Stage::Unprocessed).size());
+        ++m_originalsPage;
+        releaseUnprocessedPage();
+        m_originalsTab = shown(Stage::Recommended) + shown(Stage::Unprocessed) + shown(Stage::Picked);
+        if (m_originalsTab.size() > before)
+            emit tabInserted(Tab::Originals, first, int(m_originalsTab.size()) - before);
+    } else if (hasMore(Stage::Picked)) {
+        const int before = int(m_originalsTab.size());
+        ++m_pickedPage;
+        releasePickedPage();
+        m_originalsTab = shown(Stage::Recommended) + shown(Stage::Unprocessed) + shown(Stage::Picked);
+        if (m_originalsTab.size() > before)
+            emit tabInserted(Tab::Originals, before, int(m_originalsTab.size()) - before);
+    }
+    emit stateChanged();
+}
+
+void ManageImagePageState::releaseNextRefined() {
+    const qint64 now = Clock::instance().nowMs();
+    if (now - m_lastRefinedRelease < releaseGuardMs || !hasMore(Stage::Refined))
+        return;
+    m_lastRefinedRelease = now;
+    const int before = int(m_refinedTab.size());
+    ++m_refinedPage;
+    releaseRefinedPage();
+    if (m_refinedTab.size() > before)
+        emit tabInserted(Tab::Refined, before, int(m_refinedTab.size()) - before);
+    emit stateChanged();
+}
+
+void ManageImagePageState::onScrolled(Tab tab, int offset, int maximumExtent) {
+    if (tabItems(tab).isEmpty() || maximumExtent <= scrollTriggerPx ||
+        offset <= maximumExtent - scrollTriggerPx)
+        return;
+    if (tab == Tab::Originals)
+        releaseNextOriginals();
+    else if (tab == Tab::Refined)
+        releaseNextRefined();
+}
+
+QCoro::Task<void> ManageImagePageState::readPublicRefinedPics() {
+    const QPointer<ManageImagePageState> self(this);
+    auto task = m_services.orders.displayedRefinedPics(m_orderId);
+    const std::optional<QList<RefinedPicListData>> list = co_await task;
+    if (!self || !list)
+        co_return;
+    m_publicRefinedPics.append(*list);
+    emit stateChanged();
+}
+
+QCoro::Task<void> ManageImagePageState::readLifePhoto() {
+    const QPointer<ManageImagePageState> self(this);
+    auto task = m_services.orders.lifePhoto(m_orderId);
+    std::optional<RefinedPicListData> photo = co_await task;
+    if (!self || !photo)
+        co_return;
+    m_lifePhoto = std::move(photo);
+    emit stateChanged();
+}
+
+QCoro::Task<void> ManageImagePageState::readReworkLimit() {
+    const QPointer<ManageImagePageState> self(this);
+    auto task = m_services.orders.reworkLimit(m_orderId);
+    const std::optional<int> limit = co_await task;
+    if (!self || !limit)
+        co_return;
+    m_reworkLimit = *limit;
+    emit stateChanged();
+}
+
+QCoro::Task<void> ManageImagePageState::readQuota() {
+    const QPointer<ManageImagePageState> self(this);
+    auto task = m_services.orders.serviceLimit(m_orderId);
+    const std::optional<ServiceLimitData> limit = co_await task;
+    if (!self || !limit)
+        co_return;
+    m_includedRefines = limit->originalLimit;
+    m_refineQuota = limit->retouchQuota();
+    emit stateChanged();
+}
+
+QCoro::Task<void> ManageImagePageState::setPhase(int phase) {
+    const QPointer<ManageImagePageState> self(this);
+    auto task = m_services.orders.updatePhases(m_orderId, phase);
+    co_await task;
+    // The local phase follows whether or not the backend took the update.
+    if (self)
+        m_sellerPhase = phase;
+}
+
+QCoro::Task<void> ManageImagePageState::checkOrderPhase() {
+    const QPointer<ManageImagePageState> self(this);
+    auto task = m_services.orders.phases(m_orderId);
+    const std::optional<OnlyOrderPhaseData> phases = co_await task;
+    if (!self || !phases)
+        co_return;
+    m_sellerPhase = phases->sellerPhaseSort;
+    std::optional<int> next;
+    if (phases->buyerPhaseSort == OrderPhase::awaitingOriginals && !shown(Stage::Unprocessed).isEmpty())
+        next = OrderPhase::awaitingSelection;
+    else if (phases->buyerPhaseSort == OrderPhase::awaitingSelection && !shown(Stage::ToRefine).isEmpty())
+        next = OrderPhase::awaitingRetouching;
+    else if (phases->buyerPhaseSort == OrderPhase::awaitingRetouching && !shown(Stage::Refined).isEmpty())
+        next = OrderPhase::retouchedDelivered;
+    if (next) {
+        auto update = setPhase(*next);
+        co_await update;
+    }
+}
+
+// ---- stage moves ----
+
+QCoro::Task<bool> ManageImagePageState::runMoves(QList<netdisk::MoveItem> moves) {
+    auto task = m_services.disk.moveFiles(m_diskAccessToken, std::move(moves));
+    co_return co_await task;
+}
+
+QCoro::Task<void> ManageImagePageState::moveFailed() {
+    m_services.events.showErrorToast(kMoveFailed);
+    // What the folders hold now decides what is shown.
+    auto task = readFolders();
+    co_await task;
+}
+
+void ManageImagePageState::moveEntry(QList<BaiduImageFile> &from, QList<BaiduImageFile> &to,
+                                     const BaiduImageFile &picture) {
+    from.removeIf([&picture](const BaiduImageFile &entry) { return entry.file.fsId == picture.file.fsId; });
+    to.append(picture);
+}
+
+QCoro::Task<bool> ManageImagePageState::editOriginalPicStatus(QList<BaiduImageFile> pictures,
+                                                              std::optional<bool> isRecommended,
+                                                              std::optional<bool> isPicked,
+                                                              std::optional<bool> isBought) {
+    const QPointer<ManageImagePageState> self(this);
+    // A picture without an original cannot move; nothing moves then.
+    if (std::any_of(pictures.begin(), pictures.end(), [](const BaiduImageFile &p) { return !p.oriFile; })) {
+        m_services.events.showErrorToast(kMoveFailed);
+        co_return false;
+    }
+    struct Step {
+        Stage to;
+    };
+    QList<Step> steps;
+    if (isRecommended)
+        steps.append({*isRecommended ? Stage::Recommended : Stage::Unprocessed});
+    if (isPicked && !isBought.value_or(false))
+        steps.append({*isPicked ? Stage::Picked : Stage::Unprocessed});
+    if (isBought.value_or(false)) {
+        steps.append({Stage::Picked});
+        steps.append({Stage::ToRefine});
+    }
+    for (const Step &step : steps) {
+        QList<netdisk::MoveItem> moves;
+        QList<std::optional<Stage>> fromStages;
+        for (const BaiduImageFile &picture : pictures) {
+            const std::optional<Stage> from = compressedStageOf(folderOf(picture.file.path));
+            fromStages.append(from);
+            // Already there (a pick being confirmed): nothing to move in this step.
+            if (from == step.to)
+                continue;
+            const QString name = fileNameOf(picture.file.path);
+            moves.append(
+                {picture.oriFile->path, stageFolder(BaiduDiskManager::originalVariant, step.to), name});
+            moves.append(
+                {picture.file.path, stageFolder(BaiduDiskManager::compressedVariant, step.to), name});
+        }
+        if (moves.isEmpty())
+            continue;
+        auto moveTask = runMoves(moves);
+        const bool moved = co_await moveTask;
+        if (!self)
+            co_return false;
+        if (!moved) {
+            auto failed = moveFailed();
+            co_await failed;
+            co_return false;
+        }
+        // Both files moved: the entries follow them, with the paths they now have.
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            BaiduImageFile &picture = pictures[i];
+            const std::optional<Stage> from = fromStages.at(i);
+            if (from == step.to)
+                continue;
+            const QString name = fileNameOf(picture.file.path);
+            BaiduImageFile before = picture;
+            picture.file.path = stageFolder(BaiduDiskManager::compressedVariant, step.to) + u'/' + name;
+            picture.oriFile->path = stageFolder(BaiduDiskManager::originalVariant, step.to) + u'/' + name;
+            if (from) {
+                const bool wasShown = containsPath(shown(*from), before.file.path);
+                moveEntry(m_images[index(*from)], m_images[index(step.to)], picture);
+                m_shown[index(*from)].removeIf(
+                    [&before](const BaiduImageFile &entry) { return entry.file.fsId == before.file.fsId; });
+                if (wasShown || step.to == Stage::ToRefine || step.to == Stage::Recommended)
+                    m_shown[index(step.to)].append(picture);
+            }
+        }
+    }
+    rebuildOriginalsTab();
+    emit tabReset(Tab::Picked);
+    emit stateChanged();
+    co_return true;
+}
+
+QCoro::Task<void> ManageImagePageState::setRecommended(int row, bool recommended) {
+    const BaiduImageFile *picture = pictureAt(Tab::Originals, row);
+    if (!picture)
+        co_return;
+    auto task = editOriginalPicStatus({*picture}, recommended, std::nullopt, std::nullopt);
+    co_await task;
+}
+
+QCoro::Task<void> ManageImagePageState::setPicked(int row, bool picked) {
+    const BaiduImageFile *picture = pictureAt(Tab::Originals, row);
+    if (!picture)
+        co_return;
+    auto task = editOriginalPicStatus({*picture}, std::nullopt, picked, std::nullopt);
+    co_await task;
+}
+
+QCoro::Task<void> ManageImagePageState::confirmRefine(int row) {
+    const QPointer<ManageImagePageState> self(this);
+    const BaiduImageFile *found = pictureAt(Tab::Originals, row);
+    if (!found)
+        co_return;
+    const BaiduImageFile picture = *found;
+    if (shown(Stage::ToRefine).size() >= m_refineQuota) {
+        m_services.events.showErrorToast(u"精修额度已满，请前往APP端付款扩容"_s);
+        co_return;
+    }
+    auto confirmTask =
+        m_services.desktop.confirm(u"确认精修后不可修改不可撤销，您确定选中该图用于精修吗？"_s);
+    const bool confirmed = co_await confirmTask;
+    if (!self || !confirmed)
+        co_return;
+    auto task = editOriginalPicStatus({picture}, std::nullopt, true, true);
+    co_await task;
+}
+
+// ---- uploads ----
+
+QCoro::Task<void> ManageImagePageState::uploadOriginals() {
+    const QPointer<ManageImagePageState> self(this);
+    const QString buyerName = m_orderInfo ? m_orderInfo->buyerName : QString();
+    auto pickTask =
+        m_services.desktop.pickOriginals(m_pendingOriginalUploads, m_diskAccessToken, buyerName, m_orderId);
+    QList<TransfersModel> tasks = co_await pickTask;
+    if (!self)
+        co_return;
+    if (m_pendingOriginalUploads.value().isEmpty() || tasks.isEmpty()) {
+        m_services.events.showErrorToast(u"尚未选择图片"_s);
+        co_return;
+    }
+    // The queue runs the batch on its own; what each finished upload means comes back through
+    // the recorder's signals, also for retries.
+    auto run = m_services.transfers.startUploadTask(std::move(tasks));
+    Q_UNUSED(run);
+}
+
+void ManageImagePageState::onOriginalRecorded(qint64 orderId, const std::optional<BaiduImageFile> &picture,
+                                              const TransfersModel &task) {
+    if (orderId != m_orderId)
+        return;
+    m_pendingOriginalUploads.update([&task](QList<BGUploadDataModel> &list) {
+        list.removeIf([&task](const BGUploadDataModel &entry) { return entry.filePath == task.path; });
+    });
+    if (picture && !containsPath(images(Stage::Unprocessed), picture->file.path)) {
+        m_images[index(Stage::Unprocessed)].append(*picture);
+        m_shown[index(Stage::Unprocessed)].append(*picture);
+    }
+    emit stateChanged();
+    if (m_sellerPhase == OrderPhase::awaitingOriginals) {
+        auto update = setPhase(OrderPhase::awaitingSelection);
+        Q_UNUSED(update);
+    }
+}
+
+QCoro::Task<void> ManageImagePageState::onOriginalBatchDone(qint64 orderId) {
+    if (orderId != m_orderId)
+        co_return;
+    auto task = checkOrderPhase();
+    co_await task;
+}
+
+// ---- downloads ----
+
+std::optional<TransfersModel> ManageImagePageState::downloadRecord(const BaiduImageFile &picture,
+                                                                   bool fullResolution, bool refinedSide,
+                                                                   const QString &folder) const {
+    if (fullResolution && !picture.oriFile)
+        return std::nullopt;
+    const CloudDiskFile &file = fullResolution ? *picture.oriFile : picture.file;
+    const qint64 idFsId = fullResolution ? picture.file.fsId : (picture.oriFile ? picture.oriFile->fsId : 0);
+    const QString name = fileNameOf(file.path);
+    TransfersModel record;
+    record.id = QString::number(m_orderId) + u'-' + QString::number(idFsId) + u"-false"_s;
+    record.isBaiduDisk = true;
+    record.orderId = m_orderId;
+    record.title = name;
+    record.path = file.path;
+    record.compressedImgUrl = file.path;
+    record.savePath = folder + u'/' + name;
+    record.status = TransferStatus::waiting;
+    record.imgSize = 1;
+    record.imgWidth = 1;
+    record.imgHeight = 1;
+    record.imgSent = 0;
+    record.modifyTime = QString::number(Clock::instance().nowMs() * 1000);
+    record.isUpload = false;
+    BaiduTransferTask baiduTask;
+    baiduTask.accessToken = m_diskAccessToken;
+    baiduTask.orderDirName = orderDirName();
+    baiduTask.isRefinedPic = refinedSide;
+    baiduTask.mediaItem = file;
+    record.baiduTask = baiduTask;
+    record.needWatermark = !fullResolution;
+    return record;
+}
+
+void ManageImagePageState::startDownloads(int side, bool fullResolution, const QString &folder) {
+    QList<TransfersModel> records;
+    int skipped = 0;
+    QList<BaiduImageFile> &queue = m_downloads[side];
+    for (const BaiduImageFile &picture : std::as_const(queue)) {
+        if (std::optional<TransfersModel> record = downloadRecord(picture, fullResolution, side == 1, folder))
+            records.append(*record);
+        else
+            ++skipped;
+    }
+    if (skipped > 0) {
+        // Without an original there is nothing to fetch at full resolution: those leave the queue.
+        queue.removeIf([](const BaiduImageFile &picture) { return !picture.oriFile; });
+        m_services.events.showErrorToast(QString::number(skipped) + u"张图片没有原图，已跳过"_s);
+    }
+    if (records.isEmpty())
+        return;
+    const QPointer<ManageImagePageState> self(this);
+    AppEvents &events = m_services.events;
+    const qint64 sellerId = m_orderInfo ? m_orderInfo->sellerId : 0;
+    auto run = m_services.transfers.startDownloadTask(
+        records,
+        [self, &events]() -> QCoro::Task<void> {
+            if (self)
+                events.showSuccessToast(u"下载完成"_s);
+            co_return;
+        },
+        {}, sellerId);
+    Q_UNUSED(run);
+}
+
+void ManageImagePageState::downloadOriginalPic(bool fullResolution, const QString &folder) {
+    startDownloads(0, fullResolution, folder);
+}
+
+void ManageImagePageState::downloadRefinedPic(bool fullResolution, const QString &folder) {
+    startDownloads(1, fullResolution, folder);
+}
+
+void ManageImagePageState::onDownloadFinished(const TransfersModel &task) {
+    if (task.orderId != m_orderId || !task.baiduTask || !task.baiduTask->mediaItem)
+        return;
+    const qint64 fsId = task.baiduTask->mediaItem->fsId;
+    const int side = task.baiduTask->isRefinedPic.value_or(false) ? 1 : 0;
+    m_downloads[side].removeIf([fsId](const BaiduImageFile &picture) {
+        return picture.file.fsId == fsId || (picture.oriFile && picture.oriFile->fsId == fsId);
+    });
+}
+
+QCoro::Task<void> ManageImagePageState::downloadFromMenu(Tab tab, int row, bool fullResolution) {
+    const QPointer<ManageImagePageState> self(this);
+    const BaiduImageFile *found = pictureAt(tab, row);
+    if (!found || tab == Tab::Picked)
+        co_return;
+    const BaiduImageFile picture = *found;
+    auto chooseTask = m_services.desktop.chooseSaveFile(kSaveTitle, fileNameOf(picture.file.path));
+    const std::optional<QString> chosen = co_await chooseTask;
+    if (!self || !chosen)
+        co_return;
+    const int side = tab == Tab::Refined ? 1 : 0;
+    m_downloads[side].append(picture);
+    m_services.desktop.showDownloadToast();
+    startDownloads(side, fullResolution, QFileInfo(*chosen).absolutePath());
+}
+
+QCoro::Task<void> ManageImagePageState::downloadSelection(bool fullResolution) {
+    const QPointer<ManageImagePageState> self(this);
+    QStringList taken;
+    for (const Stage stage : {Stage::Recommended, Stage::Unprocessed}) {
+        for (const BaiduImageFile &picture : shown(stage)) {
+            if (isSelected(picture)) {
+                m_downloads[0].append(picture);
+                taken.append(selectionId(picture));
+            }
+        }
+    }
+    m_selection.deselect(taken);
+    if (m_downloads[0].isEmpty()) {
+        m_services.events.showErrorToast(u"请先选择要下载的图片"_s);
+        co_return;
+    }
+    auto chooseTask = m_services.desktop.chooseFolder(kSaveTitle);
+    const std::optional<QString> folder = co_await chooseTask;
+    if (!self || !folder)
+        co_return;
+    m_services.desktop.showDownloadToast();
+    startDownloads(0, fullResolution, *folder);
+}
