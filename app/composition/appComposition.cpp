@@ -3,6 +3,7 @@
 #include "pages/calendar/calendarPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
+#include "pages/editScriptPage/editScriptPage.h"
 #include "pages/file/filePage.h"
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
@@ -22,6 +23,8 @@
 #include "provider/content/manageContentPageState.h"
 #include "provider/login/loginBackendImpl.h"
 #include "provider/order/manageOrderPageState.h"
+#include "provider/script/appScriptBackend.h"
+#include "provider/script/editScriptPageState.h"
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/orderTransferRecorder.h"
 #include "router/routeParams.h"
@@ -78,6 +81,13 @@ EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, Netw
     return new EditContentPage(state, events, images, std::move(goBack));
 }
 
+EditScriptPage *createEditScriptPage(qint64 orderId, AppEvents &events, NetworkImageCache &images,
+                                     std::function<void()> goBack) {
+    auto *state = new EditScriptPageState(
+        orderId, std::make_shared<AppScriptBackend>(BackendClient::shared(), events), events);
+    return new EditScriptPage(state, events, images, std::move(goBack));
+}
+
 void installAppPages(Router &router, TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     // The run's one transfer queue exists before any page asks for it, and so does what follows
@@ -106,6 +116,14 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         return createEditContentPage(RouteParams::contentId(location), events, NetworkImages::shared(),
                                      [&router] { router.back(); });
     });
+    table.setBuilder(
+        u"/editScript"_s, [&events, &router, &transfers](const RouteLocation &location) -> QWidget * {
+            auto *page = createEditScriptPage(RouteParams::orderId(location), events, NetworkImages::shared(),
+                                              [&router] { router.back(); });
+            // The page redraws whenever the transfer queue changes.
+            QObject::connect(&transfers, &TransfersProvider::changed, page, [page] { page->update(); });
+            return page;
+        });
     table.setBuilder(u"/transferList"_s, [&events, &transfers](const RouteLocation &location) -> QWidget * {
         return new TransferListPage(RouteParams::status(location), transfers, events);
     });

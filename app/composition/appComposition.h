@@ -11,6 +11,7 @@ class AppEvents;
 class BackendClient;
 class CalendarPage;
 class EditContentPage;
+class EditScriptPage;
 class ManageContentPage;
 class ManageOrderPage;
 class NetworkImageCache;
@@ -56,3 +57,9 @@ CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageC
 // must outlive the page.
 EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, NetworkImageCache &images,
                                        std::function<void()> goBack);
+
+// The shooting script of order `orderId` on the backend's scripts, the bucket and the history
+// (AppScriptBackend, its failures shown through `events`), with pictures from `images`; `goBack`
+// closes it. `events` and `images` must outlive the page.
+EditScriptPage *createEditScriptPage(qint64 orderId, AppEvents &events, NetworkImageCache &images,
+                                     std::function<void()> goBack);

@@ -1,6 +1,7 @@
 #include "composition/appEventsConnection.h"
 
 #include "controls/dialogs/customSnackbar.h"
+#include "controls/dialogs/dialogManager.h"
 #include "controls/dialogs/toast.h"
 #include "hostapi/windowFrame.h"
 #include "provider/common/appEvents.h"
@@ -63,6 +64,10 @@ void connectAppEvents(AppEvents &events, Router &router) {
     });
     QObject::connect(&events, &AppEvents::friendRequestNoticeRequested, &router,
                      [&router] { customSnackbar::showCustomSnackbar(&router); });
+    QObject::connect(&events, &AppEvents::simpleAlertRequested, &router, [&router](const QString &text) {
+        auto alert = DialogManager::showSimpleAlert(&router, text);
+        Q_UNUSED(alert);
+    });
     QObject::connect(&events, &AppEvents::signInWindowRequested, &router,
                      [&router] { showSignInWindow(QPointer<Router>(&router)); });
     QObject::connect(&events, &AppEvents::mainWindowRequested, &router,

@@ -10,6 +10,7 @@
 #include "services/content/getContentServe.h"
 #include "services/content/updateContentServe.h"
 #include "services/oss/ossUploadService.h"
+#include "services/settings/deploymentSettings.h"
 
 #include "testEnvironment.h"
 
@@ -98,6 +99,29 @@ private slots:
         const QList<ContentWaterfallData> found = list({0}, u"updatetime"_s, u"desc"_s, u"西'湖"_s);
         QCOMPARE(idsOf(found), QList<qint64>{7001});
         QVERIFY(list({0}, u"updatetime"_s, u"desc"_s, u"没有这个词"_s).isEmpty());
+    }
+
+    // A failed upload in the middle of a batch leaves its own place empty: every address stays
+    // with its file.
+    void perFileUploadsKeepTheirPlaces() {
+        OSSUploadService::shared().reset();
+        const QStringList files{writePicture(u"left.jpg"_s, {800, 600}, Qt::darkRed),
+                                writePicture(u"middle.jpg"_s, {800, 600}, Qt::darkYellow),
+                                writePicture(u"right.jpg"_s, {800, 600}, Qt::darkCyan)};
+        const QString bucket = DeploymentSettings::ossBucket();
+        const QString failing =
+            u"/"_s + bucket + u"/"_s + OSSUploadService::objectKey(files[1], QDate::currentDate());
+        QVERIFY(m_sandbox.setFault(failing, {{u"status"_s, 500}}));
+        const QList<std::optional<ContentImageUrlData>> pictures =
+            QCoro::waitFor(UpdateContentServe::uploadContentImagesPerFile({}, files));
+        m_sandbox.clearFaults();
+        QCOMPARE(pictures.size(), 3);
+        QVERIFY(pictures[0] && pictures[2]);
+        QVERIFY(!pictures[1]);
+        QVERIFY(pictures[0]->originalImageUrl.endsWith(
+            OSSUploadService::objectKey(files[0], QDate::currentDate())));
+        QVERIFY(pictures[2]->originalImageUrl.endsWith(
+            OSSUploadService::objectKey(files[2], QDate::currentDate())));
     }
 
     void newPostRoundTrip() {

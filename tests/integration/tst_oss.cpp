@@ -121,13 +121,17 @@ private slots:
         QCOMPARE(progress.last().first, progress.last().second);
         QVERIFY(progress.last().second > original.size());
 
-        const QJsonArray objects = m_sandbox.state()
-                                       .value(u"modules"_s)
-                                       .toObject()
-                                       .value(u"oss"_s)
-                                       .toObject()
-                                       .value(u"objects"_s)
-                                       .toArray();
+        // The seller's own objects (the demo data keeps pictures of its own in the bucket too).
+        QJsonArray objects;
+        for (const QJsonValue &object : m_sandbox.state()
+                                            .value(u"modules"_s)
+                                            .toObject()
+                                            .value(u"oss"_s)
+                                            .toObject()
+                                            .value(u"objects"_s)
+                                            .toArray())
+            if (object.toObject().value(u"userId"_s).toInteger() == demoSeller)
+                objects.append(object);
         QCOMPARE(objects.size(), 2);
         for (const QJsonValue &object : objects)
             QCOMPARE(object.toObject().value(u"acl"_s).toString(), u"public-read"_s);

@@ -273,6 +273,22 @@ private slots:
         QCOMPARE(namesOf(w.state->originalsTabItems()).last(), numbered(119));
     }
 
+    // A picture recommended from the first page does not push one of the next page out of reach.
+    void movedPictureShiftsNothingOut() {
+        Workspace w(m_clock);
+        for (int i = 0; i < 60; ++i)
+            w.disk.addPicture(kDir, u"未处理原图"_s, numbered(i));
+        w.load();
+        w.settle(w.state->triggerMenu(Tab::Originals, w.rowOf(Tab::Originals, numbered(0)),
+                                      MenuAction::Recommend));
+        QCOMPARE(w.lastError(), QString());
+        m_clock.advance(600);
+        w.state->onScrolled(Tab::Originals, 995, 1000);
+        QCOMPARE(w.state->shown(Stage::Unprocessed).size(), 59);
+        QVERIFY(namesOf(w.state->originalsTabItems()).contains(numbered(50)));
+        QVERIFY(!w.state->hasMore(Stage::Unprocessed));
+    }
+
     // 70 picks: 50 at first, the other 20 once the unprocessed are all out, so every pick can be
     // seen and withdrawn.
     void picksBeyond50AreReleased() {
@@ -655,6 +671,10 @@ private slots:
         QCOMPARE(w.orders.phaseUpdates, (QList<std::pair<qint64, int>>{{kOrder, 6}}));
         QCOMPARE(w.state->tabTitle(Tab::Originals), u"原图    7张"_s);
         QVERIFY(w.state->pendingOriginalUploads().value().isEmpty());
+        // Counted at once, listed with the tab refresh the batch's end asks for.
+        QVERIFY(w.state->originalsTabItems().isEmpty());
+        m_clock.advance(ManageImagePageState::refreshDelayMs);
+        QTRY_COMPARE(w.state->originalsTabItems().size(), 7);
     }
 
     // An upload retried from the transfer list runs without the workspace's callbacks; its record

@@ -134,6 +134,16 @@ public:
         return true;
     }
 
+    // A click at the point `where` gives for the rectangle of the item in `row`.
+    bool clickItem(const QString &view, int row, const std::function<QPoint(const QRect &)> &where) const {
+        auto *items = find<QAbstractItemView>(view);
+        if (!items || !items->model() || items->model()->rowCount() <= row)
+            return false;
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                          where(items->visualRect(items->model()->index(row, 0))));
+        return true;
+    }
+
     // A press, moves and a release of the left button through the window, as a hand drawing on
     // `widget` from `from` to `to` (widget coordinates) would make them.
     bool drag(const QString &widget, QPointF from, QPointF to, int steps = 12) const {
@@ -247,6 +257,31 @@ std::vector<Shot> tour(const Account &account) {
              const auto *title = c.find<QLineEdit>(u"titleField"_s);
              return title && !title->text().isEmpty() && c.rows(u"pictureGrid"_s) > 0;
          }},
+        // An order's shooting script: from the order's details, the history sheet with three
+        // earlier shots ticked, the script after importing them, and a shot's edit sheet.
+        {u"script-history"_s,
+         [](const Client &c) {
+             // The content editor's notice fades first.
+             QTest::qWait(3500);
+             if (!c.click(u"navEntry4"_s) || !c.waitFor([&c] { return c.rows(u"orderGrid"_s) > 0; }) ||
+                 !c.contextClick(u"orderGrid"_s, 0) ||
+                 !c.waitFor([&c] { return c.find(u"scriptEntryButton"_s); }) ||
+                 !c.click(u"scriptEntryButton"_s) || !c.waitFor([&c] { return c.find(u"importButton"_s); }) ||
+                 !c.click(u"importButton"_s) || !c.waitFor([&c] { return c.rows(u"historyGrid"_s) >= 3; }))
+                 return false;
+             return c.activate(u"historyGrid"_s, 0) && c.activate(u"historyGrid"_s, 2) &&
+                    c.activate(u"historyGrid"_s, 3);
+         },
+         [](const Client &c) { return c.find(u"historyGrid"_s) != nullptr; }},
+        {u"script-editor"_s, [](const Client &c) { return c.click(u"historyImportButton"_s); },
+         [](const Client &c) { return !c.find(u"historySheet"_s) && c.rows(u"scriptGrid"_s) >= 3; }},
+        {u"script-edit-sheet"_s,
+         [](const Client &c) {
+             // The edit icon in the card's top right corner.
+             return c.clickItem(u"scriptGrid"_s, 0,
+                                [](const QRect &cell) { return cell.topRight() + QPoint(-30, 34); });
+         },
+         [](const Client &c) { return c.find(u"scriptEditSheet"_s) != nullptr; }},
     };
 }
 

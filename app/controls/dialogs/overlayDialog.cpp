@@ -76,6 +76,10 @@ int OverlayDialog::contentWidthLimit(int preferred) const {
     return qBound(120, room, preferred);
 }
 
+void OverlayDialog::setCardAlignment(Qt::Alignment alignment) {
+    layout()->setAlignment(m_card, alignment);
+}
+
 void OverlayDialog::setCardColor(const QColor &color) {
     m_cardColor = color;
     update();

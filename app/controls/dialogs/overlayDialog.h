@@ -28,6 +28,9 @@ public:
     QWidget *card() const { return m_card; }
     QVBoxLayout *cardLayout() const { return m_cardLayout; }
     void setCardColor(const QColor &color);
+    // Where the card sits in the window: the middle unless told otherwise (the bottom sheets of
+    // the script editor sit at the bottom edge, as wide as the window).
+    void setCardAlignment(Qt::Alignment alignment);
     void setCardRadius(int radius);
     // The card fills the whole window in its colour, with no dimmed surroundings and no margins
     // (full-window dialogs such as the image editor).

@@ -4,6 +4,7 @@
 #include "controls/cardListBody.h"
 #include "controls/dialogs/customSnackbar.h"
 #include "controls/icons/icons.h"
+#include "controls/itemLongPress.h"
 #include "controls/listPageHeader.h"
 #include "controls/listSearchBox.h"
 #include "controls/sortMenus.h"
@@ -20,11 +21,8 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +65,9 @@ ManageOrderPage::ManageOrderPage(ManageOrderPageState *state, const QList<int> &
     buildBody();
     layout->addWidget(m_body, 1);
     m_details = new OrderDetailsPanel(this);
+    connect(m_details, &OrderDetailsPanel::scriptRequested, this, [this](qint64 orderId) {
+        m_events.pushRoute(u"editScript"_s, {{u"order_id"_s, QString::number(orderId)}});
+    });
 
     connect(m_state, &ManageOrderPageState::queryChanged, this, &ManageOrderPage::updateHeader);
     updateHeader();
@@ -124,10 +125,9 @@ void ManageOrderPage::buildBody() {
     m_delegate = new OrderCardDelegate(m_images, this);
     m_body = new CardListBody(u"orderGrid"_s, m_model, m_delegate, m_images, this);
     grid()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid()->viewport()->installEventFilter(this);
 
     connect(m_body, &CardListBody::cardClicked, this, [this](int row) {
-        if (!m_longPressFired)
+        if (!m_longPress->fired())
             openOrder(row);
     });
     connect(m_body, &CardListBody::cardContextRequested, this, &ManageOrderPage::showDetails);
@@ -137,45 +137,11 @@ void ManageOrderPage::buildBody() {
     connect(m_body, &CardListBody::cardSizeChanged, this,
             [this](QSize size) { m_delegate->setCardSize(size); });
 
-    m_longPress = new QTimer(this);
-    m_longPress->setSingleShot(true);
-    m_longPress->setInterval(longPressMs);
-    connect(m_longPress, &QTimer::timeout, this, [this] {
-        const QModelIndex index = grid()->indexAt(m_pressPos);
-        if (!index.isValid())
-            return;
-        m_longPressFired = true;
-        showDetails(index.row(), grid()->viewport()->mapToGlobal(m_pressPos));
-    });
-}
-
-bool ManageOrderPage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == grid()->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                m_longPressFired = false;
-                m_pressPos = mouse->position().toPoint();
-                m_longPress->start();
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (m_longPress->isActive() && (mouse->position().toPoint() - m_pressPos).manhattanLength() >
-                                               QApplication::startDragDistance())
-                m_longPress->stop();
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            m_longPress->stop();
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_longPress = new ItemLongPress(grid(), longPressMs);
+    connect(m_longPress, &ItemLongPress::longPressed, this,
+            [this](const QModelIndex &index, const QPoint &position) {
+                showDetails(index.row(), grid()->viewport()->mapToGlobal(position));
+            });
 }
 
 QListView *ManageOrderPage::grid() const {
@@ -207,5 +173,5 @@ void ManageOrderPage::openOrder(int row) {
 
 void ManageOrderPage::showDetails(int row, const QPoint &globalPos) {
     if (const ManageOrderData *order = m_model->order(row))
-        m_details->showDetails(OrderCardTexts::details(*order), globalPos);
+        m_details->showDetails(OrderCardTexts::details(*order), globalPos, order->id);
 }

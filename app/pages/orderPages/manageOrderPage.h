@@ -5,6 +5,7 @@
 
 class AppEvents;
 class CardListBody;
+class ItemLongPress;
 class ListSearchBox;
 class ManageOrderGridModel;
 class ManageOrderPageState;
@@ -15,7 +16,6 @@ class SortMenus;
 class QActionGroup;
 class QListView;
 class QMenu;
-class QTimer;
 class QToolButton;
 
 // The signed-in user's orders of one status group as a grid of cards, with search, sort and the
@@ -47,9 +47,6 @@ public:
     // What a right click or long press on the card of `row` does.
     void showDetails(int row, const QPoint &globalPos);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *buildHeader();
     QMenu *buildCleanupMenu();
@@ -69,7 +66,5 @@ private:
     CardListBody *m_body = nullptr;
     OrderDetailsPanel *m_details = nullptr;
 
-    QTimer *m_longPress = nullptr;
-    QPoint m_pressPos;
-    bool m_longPressFired = false;
+    ItemLongPress *m_longPress = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,7 +16,8 @@ constexpr int kShadow = 10;
 
 OrderDetailsPanel::OrderDetailsPanel(QWidget *parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
-    , m_text(new QLabel(this)) {
+    , m_text(new QLabel(this))
+    , m_script(new QPushButton(QStringLiteral("拍摄脚本"), this)) {
     setObjectName(QStringLiteral("orderDetailsPanel"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(panelWidth + 2 * kShadow);
@@ -28,14 +30,28 @@ OrderDetailsPanel::OrderDetailsPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kShadow + 16, kShadow + 14, kShadow + 16, kShadow + 14);
     layout->addWidget(m_text);
+    m_script->setObjectName(QStringLiteral("scriptEntryButton"));
+    m_script->setCursor(Qt::PointingHandCursor);
+    m_script->setStyleSheet(QStringLiteral("QPushButton { background: #7E91FA; color: white; border: none;"
+                                           " border-radius: 8px; min-height: 30px; font-size: 10pt; }"
+                                           "QPushButton:hover { background: #93A3FB; }"));
+    m_script->hide();
+    layout->addWidget(m_script);
+    connect(m_script, &QPushButton::clicked, this, [this] {
+        const qint64 orderId = m_orderId;
+        hide();
+        emit scriptRequested(orderId);
+    });
 }
 
 QString OrderDetailsPanel::text() const {
     return m_text->text();
 }
 
-void OrderDetailsPanel::showDetails(const QString &text, const QPoint &globalPos) {
+void OrderDetailsPanel::showDetails(const QString &text, const QPoint &globalPos, qint64 scriptOrderId) {
     m_text->setText(text);
+    m_orderId = scriptOrderId;
+    m_script->setVisible(scriptOrderId != 0);
     adjustSize();
     QPoint topLeft = globalPos - QPoint(kShadow, kShadow);
     // Keep the panel on the screen the pointer is on.

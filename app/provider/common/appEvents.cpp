@@ -30,6 +30,10 @@ void AppEvents::showFriendRequestNotice() {
     emit friendRequestNoticeRequested();
 }
 
+void AppEvents::showSimpleAlert(const QString &text) {
+    emit simpleAlertRequested(text);
+}
+
 void AppEvents::showSignInWindow() {
     emit signInWindowRequested();
 }

@@ -35,6 +35,8 @@ public:
     void showToast(const QString &text);
     // The top notice "通知" / "您有新的好友申请".
     void showFriendRequestNotice();
+    // A short message in a simple alert over the window (DialogManager::showSimpleAlert).
+    void showSimpleAlert(const QString &text);
 
     // The session has ended: the sign-in page in place of every page, in the sign-in window.
     void showSignInWindow();
@@ -47,6 +49,7 @@ signals:
     void successToastRequested(const QString &text, int durationMs);
     void toastRequested(const QString &text);
     void friendRequestNoticeRequested();
+    void simpleAlertRequested(const QString &text);
     void signInWindowRequested();
     void mainWindowRequested(const QString &firstRoute);
 };

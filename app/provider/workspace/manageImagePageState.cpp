@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <QCoro/QCoroSignal>
 
@@ -542,11 +543,19 @@ void ManageImagePageState::releaseRefinedPage() {
 void ManageImagePageState::releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto) {
     const QList<BaiduImageFile> &all = images(stage);
     QList<BaiduImageFile> &shownList = m_shown[index(stage)];
-    const qsizetype end = std::min<qsizetype>(qsizetype(page) * pageSize, all.size());
-    for (qsizetype i = qsizetype(page - 1) * pageSize; i < end; ++i) {
+    // The next pictures not shown yet rather than the page's positions: a picture moved out of
+    // the stage meanwhile would otherwise shift one of the next page out of reach.
+    QSet<qint64> shownIds;
+    for (const BaiduImageFile &picture : std::as_const(shownList))
+        shownIds.insert(picture.file.fsId);
+    int added = 0;
+    for (qsizetype i = 0; i < all.size() && added < pageSize && page > 0; ++i) {
+        if (shownIds.contains(all.at(i).file.fsId))
+            continue;
         shownList.append(all.at(i));
         if (alsoInto)
             alsoInto->append(all.at(i));
+        ++added;
     }
     if (shownList.size() >= all.size())
         m_hasMore[index(stage)] = false;
@@ -839,8 +848,14 @@ void ManageImagePageState::onOriginalRecorded(qint64 orderId, const std::optiona
 QCoro::Task<void> ManageImagePageState::onOriginalBatchDone(qint64 orderId) {
     if (orderId != m_orderId)
         co_return;
+    const QPointer<ManageImagePageState> self(this);
     auto task = checkOrderPhase();
     co_await task;
+    // The batch's pictures are counted already; the refresh lists them.
+    if (!self)
+        co_return;
+    auto refresh = refreshOriginalPage();
+    co_await refresh;
 }
 
 // ---- downloads ----

@@ -218,8 +218,8 @@ private:
     void releasePickedPage();
     void releaseToRefine();
     void releaseRefinedPage();
-    // Page `page` (from 1) of `stage` into its shown list (and into `alsoInto`); the stage has no
-    // more once all are shown.
+    // The next page of `stage` (page `page`, from 1) into its shown list (and into `alsoInto`);
+    // the stage has no more once all are shown.
     void releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto);
     QCoro::Task<void> readPublicRefinedPics();
     QCoro::Task<void> readLifePhoto();

@@ -103,6 +103,18 @@ UpdateContentServe::uploadContentImage(QString file,
 
 QCoro::Task<QList<ContentImageUrlData>> UpdateContentServe::uploadContentImageAfterSelect(Progress onProgress,
                                                                                           QStringList files) {
+    auto uploads = uploadContentImagesPerFile(std::move(onProgress), std::move(files));
+    const QList<std::optional<ContentImageUrlData>> results = co_await uploads;
+    QList<ContentImageUrlData> pictures;
+    for (const std::optional<ContentImageUrlData> &picture : results) {
+        if (picture)
+            pictures.append(*picture);
+    }
+    co_return pictures;
+}
+
+QCoro::Task<QList<std::optional<ContentImageUrlData>>>
+UpdateContentServe::uploadContentImagesPerFile(Progress onProgress, QStringList files) {
     // Bytes sent and total per file; a file's total is known once its copy is made.
     struct Batch {
         std::vector<std::pair<qint64, qint64>> sentAndTotal;
@@ -132,12 +144,9 @@ QCoro::Task<QList<ContentImageUrlData>> UpdateContentServe::uploadContentImageAf
             batch->report(true);
         }));
     }
-    QList<ContentImageUrlData> pictures;
-    for (auto &upload : uploads) {
-        std::optional<ContentImageUrlData> picture = co_await upload;
-        if (picture)
-            pictures.append(std::move(*picture));
-    }
+    QList<std::optional<ContentImageUrlData>> pictures;
+    for (auto &upload : uploads)
+        pictures.append(co_await upload);
     if (batch->onProgress)
         batch->onProgress(1.0, false);
     co_return pictures;

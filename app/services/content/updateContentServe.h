@@ -66,4 +66,8 @@ public:
     // (1, false) at the end.
     static QCoro::Task<QList<ContentImageUrlData>> uploadContentImageAfterSelect(Progress onProgress,
                                                                                  QStringList files);
+    // The same, with one entry per file in the order of `files`: nothing for a file whose upload
+    // failed, so every address stays with its own file.
+    static QCoro::Task<QList<std::optional<ContentImageUrlData>>>
+    uploadContentImagesPerFile(Progress onProgress, QStringList files);
 };

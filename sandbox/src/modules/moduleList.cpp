@@ -8,6 +8,7 @@
 #include "netdiskModule.h"
 #include "ordersModule.h"
 #include "ossModule.h"
+#include "scriptsModule.h"
 #include "usersModule.h"
 
 std::vector<std::unique_ptr<SandboxModule>> createModules() {
@@ -24,6 +25,8 @@ std::vector<std::unique_ptr<SandboxModule>> createModules() {
     // After orders: calendar entries are derived from them.
     modules.push_back(std::make_unique<CalendarModule>());
     modules.push_back(std::make_unique<ContentModule>());
+    // After orders and the bucket: scripts belong to orders, their demo pictures lie in the bucket.
+    modules.push_back(std::make_unique<ScriptsModule>());
     // Add new modules here, one line each.
     return modules;
 }

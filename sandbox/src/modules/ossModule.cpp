@@ -177,6 +177,26 @@ void OssModule::registerRoutes(Router &router) {
     registerHelpers(router);
 }
 
+bool OssModule::storeObject(SandboxContext &context, const QString &key, const QByteArray &bytes,
+                            const QString &contentType, const QString &acl, qint64 userId) {
+    const QString path = objectFile(context, key);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    runSql(context.db(),
+           u"INSERT INTO oss_objects (object_key, size, content_type, acl, user_id, updated_ms) "
+           u"VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(object_key) DO UPDATE SET size = excluded.size, "
+           u"content_type = excluded.content_type, acl = excluded.acl, user_id = excluded.user_id, "
+           u"updated_ms = excluded.updated_ms"_s,
+           {key, qint64(bytes.size()), contentType, acl, userId, context.clock().nowMs()});
+    return true;
+}
+
+QString OssModule::publicPath(const SandboxContext &context, const QString &key) {
+    return bucketName(context) + u'/' + key;
+}
+
 HttpResponse OssModule::putObject(const HttpRequest &request, SandboxContext &context, const QString &key) {
     const auto signer = authorize(request, context, key);
     if (const auto *refusal = std::get_if<HttpResponse>(&signer))
@@ -186,19 +206,10 @@ HttpResponse OssModule::putObject(const HttpRequest &request, SandboxContext &co
         acl != "default")
         return xmlError(400, u"InvalidArgument"_s, u"no such object access control exists"_s);
 
-    const QString path = objectFile(context, key);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() || !file.commit())
+    if (!storeObject(context, key, request.body, QString::fromUtf8(request.header("content-type")),
+                     QString::fromLatin1(acl.isEmpty() ? QByteArray("private") : acl),
+                     std::get<Signer>(signer).userId))
         return xmlError(500, u"InternalError"_s, u"could not store the object"_s);
-    runSql(context.db(),
-           u"INSERT INTO oss_objects (object_key, size, content_type, acl, user_id, updated_ms) "
-           u"VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(object_key) DO UPDATE SET size = excluded.size, "
-           u"content_type = excluded.content_type, acl = excluded.acl, user_id = excluded.user_id, "
-           u"updated_ms = excluded.updated_ms"_s,
-           {key, qint64(request.body.size()), QString::fromUtf8(request.header("content-type")),
-            QString::fromLatin1(acl.isEmpty() ? QByteArray("private") : acl), std::get<Signer>(signer).userId,
-            context.clock().nowMs()});
     HttpResponse response;
     response.contentType = "text/plain";
     response.headers.append(

@@ -10,6 +10,13 @@
 // docs/sandbox.md.
 class OssModule : public SandboxModule {
 public:
+    // Stores `bytes` under `key` as if `userId` had put them: what other modules' demo data
+    // uses for the pictures it refers to. False when the bytes could not be written.
+    static bool storeObject(SandboxContext &context, const QString &key, const QByteArray &bytes,
+                            const QString &contentType, const QString &acl, qint64 userId);
+    // The object's path below the sandbox's base URL: "<bucket>/<key>".
+    static QString publicPath(const SandboxContext &context, const QString &key);
+
     QString name() const override { return QStringLiteral("oss"); }
     QList<Migration> migrations() const override;
     void registerRoutes(Router &router) override;

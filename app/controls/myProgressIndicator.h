@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+// The empty-list view of the list pages: a turning ring while more rows may come, otherwise
+// the text "—  宝，暂时没有更多数据了  —".
+class MyProgressIndicator : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ringSide = 36;
+
+    explicit MyProgressIndicator(QWidget *parent = nullptr);
+
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    static QString noMoreText();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTimer *m_turn;
+    bool m_loading = true;
+    int m_angle = 0;
+};
