@@ -22,6 +22,7 @@
 
 class AppEvents;
 class OrderTransferRecorder;
+class RefinedPicturesHost;
 class TransfersProvider;
 class WorkspaceDesktop;
 class WorkspaceOrders;
@@ -173,6 +174,11 @@ public:
     void releaseNextRefined();
     QCoro::Task<void> checkOrderPhase();
 
+    // This workspace as the retouched side (RefinedPictures) sees it: a new retouched picture is
+    // counted in the tab title at once and listed from the next tab refresh on; a replaced version
+    // changes in place.
+    RefinedPicturesHost &refinedHost();
+
     // Stage moves.
     QCoro::Task<bool> editOriginalPicStatus(QList<BaiduImageFile> pictures, std::optional<bool> isRecommended,
                                             std::optional<bool> isPicked, std::optional<bool> isBought);
@@ -208,6 +214,7 @@ signals:
     void transfersChanged();
 
 private:
+    class RefinedHost;
     static int index(Stage stage) { return int(stage); }
     const BaiduImageFile *pictureAt(Tab tab, int row) const;
     QString stageFolder(const QString &variant, Stage stage) const;
@@ -268,4 +275,5 @@ private:
     ObservableList<BGUploadDataModel> m_pendingOriginalUploads;
     // [0] the "原图" side, [1] the "精修" side.
     std::array<QList<BaiduImageFile>, 2> m_downloads;
+    std::unique_ptr<RefinedHost> m_refinedHost;
 };
