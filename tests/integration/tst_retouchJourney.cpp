@@ -114,6 +114,14 @@ struct Session {
             std::make_shared<BaiduDiskManager>(CloudDiskClients::from(shared), state->diskAccessToken()));
         refined = std::make_unique<RefinedPictures>(
             RefinedPictures::Services{state->refinedHost(), *disk, desktop, *services.chat, events});
+        state->setRefinedPictures(refined.get());
+    }
+    int refinedRow(const QString &name) const {
+        const QList<BaiduImageFile> &items = state->tabItems(Tab::Refined);
+        for (int row = 0; row < items.size(); ++row)
+            if (items.at(row).file.path.endsWith(u'/' + name))
+                return row;
+        return -1;
     }
     std::optional<BaiduImageFile> refinedNamed(const QString &name) const {
         for (const BaiduImageFile &picture : state->images(ManageImagePageState::Stage::Refined))
@@ -225,7 +233,10 @@ private slots:
             connect(&sellerChat->messageManager(), &im::ImMessageManager::recvNewMessage, this,
                     [&received](const im::ImMessage &message) { received << message; });
 
-            QCoro::waitFor(buyer.refined->editAndUpdateRefinedImg(*r1));
+            const int row = buyer.refinedRow(u"R1.jpg"_s);
+            QVERIFY(row >= 0);
+            QCoro::waitFor(
+                buyer.state->triggerMenu(Tab::Refined, row, ManageImagePageState::MenuAction::Rework));
             QVERIFY2(buyer.errors.isEmpty(), qPrintable(buyer.errors.join(u'\n')));
             QVERIFY2(buyer.desktop.alerts.isEmpty(), qPrintable(buyer.desktop.alerts.join(u'\n')));
             QCOMPARE(buyer.desktop.progress, QStringList({u"图片同步中..."_s, u"closed"_s}));

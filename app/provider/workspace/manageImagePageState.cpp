@@ -314,14 +314,33 @@ QCoro::Task<void> ManageImagePageState::triggerMenu(Tab tab, int row, MenuAction
         co_await task;
         break;
     }
-    // The retouched pictures' own operations belong to their page side; here they only close
-    // the menu.
+    case MenuAction::Rework:
+    case MenuAction::Reupload:
+    case MenuAction::History:
+    case MenuAction::SetLifePhoto: {
+        if (!m_refined)
+            break;
+        const BaiduImageFile picture = *pictureAt(tab, row);
+        const QPointer<RefinedPictures> refined = m_refined;
+        if (action == MenuAction::Rework) {
+            auto task = refined->editAndUpdateRefinedImg(picture);
+            co_await task;
+        } else if (action == MenuAction::Reupload) {
+            auto task = refined->reloadRefinedImg(picture);
+            co_await task;
+        } else if (action == MenuAction::History) {
+            auto task = refined->showRefinedPicHistory(picture);
+            co_await task;
+        } else {
+            auto task = refined->setLifePhoto();
+            co_await task;
+        }
+        break;
+    }
+    // What showing a picture publicly should change at the backend is not decided: the entries
+    // only close the menu.
     case MenuAction::Display:
     case MenuAction::WithdrawDisplay:
-    case MenuAction::SetLifePhoto:
-    case MenuAction::Reupload:
-    case MenuAction::Rework:
-    case MenuAction::History:
         break;
     }
 }
@@ -1019,6 +1038,10 @@ private:
 
 // Defined here, where RefinedHost is complete.
 ManageImagePageState::~ManageImagePageState() = default;
+
+void ManageImagePageState::setRefinedPictures(RefinedPictures *refined) {
+    m_refined = refined;
+}
 
 RefinedPicturesHost &ManageImagePageState::refinedHost() {
     if (!m_refinedHost)

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,7 @@
 
 class AppEvents;
 class OrderTransferRecorder;
+class RefinedPictures;
 class RefinedPicturesHost;
 class TransfersProvider;
 class WorkspaceDesktop;
@@ -178,6 +180,9 @@ public:
     // counted in the tab title at once and listed from the next tab refresh on; a replaced version
     // changes in place.
     RefinedPicturesHost &refinedHost();
+    // The retouched side the menu's "申请重修", "重新上传", "历史记录" and "设为人生照片" run on
+    // (made over refinedHost() by whoever builds the page); without one they only close the menu.
+    void setRefinedPictures(RefinedPictures *refined);
 
     // Stage moves.
     QCoro::Task<bool> editOriginalPicStatus(QList<BaiduImageFile> pictures, std::optional<bool> isRecommended,
@@ -276,4 +281,5 @@ private:
     // [0] the "原图" side, [1] the "精修" side.
     std::array<QList<BaiduImageFile>, 2> m_downloads;
     std::unique_ptr<RefinedHost> m_refinedHost;
+    QPointer<RefinedPictures> m_refined;
 };
