@@ -13,10 +13,10 @@
 #include "provider/common/appEvents.h"
 #include "provider/common/networkImages.h"
 #include "provider/common/pagedListLoader.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/init/initAppConfig.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/storage.h"
@@ -193,7 +193,7 @@ int main(int argc, char **argv) {
     Clock::install(&clock);
     // Nothing listens: the page's navigation and toasts go nowhere while it is measured.
     AppEvents events;
-    GetOrderListServe source;
+    AppOrderListSource source;
 
     if (screenshot) {
         QList<int> codes;

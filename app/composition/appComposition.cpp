@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "composition/dialogLoginCaptcha.h"
 #include "pages/calendar/calendarPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
@@ -21,7 +22,10 @@
 #include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
+#include "provider/file/filePageState.h"
 #include "provider/login/loginBackendImpl.h"
+#include "provider/navigation/navigationPageState.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
 #include "provider/script/appScriptBackend.h"
 #include "provider/script/editScriptPageState.h"
@@ -32,7 +36,6 @@
 #include "services/backend/backendClient.h"
 #include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -51,15 +54,24 @@ template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
 } // namespace
 
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha) {
-    auto *page = new LoginPage(std::move(backend), std::move(captcha));
+                            std::shared_ptr<LoginCaptcha> captcha) {
+    std::shared_ptr<DialogLoginCaptcha> puzzle;
+    if (!captcha)
+        captcha = puzzle = std::make_shared<DialogLoginCaptcha>();
+    auto *page = new LoginPage(new LoginPageState(std::move(backend), std::move(captcha)));
+    if (puzzle)
+        puzzle->showOver(page);
     QObject::connect(page, &LoginPage::signedIn, &events, &AppEvents::showMainWindow);
     return page;
 }
 
+FilePage *createFilePage(AppEvents &events) {
+    return new FilePage(new FilePageState(events), events);
+}
+
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events) {
-    auto *state = new ManageOrderPageState(source, [] { return ConstantUserId::currentUserId(); });
+    auto *state = new ManageOrderPageState(source);
     return new ManageOrderPage(state, statusCodes, images, events);
 }
 
@@ -101,8 +113,9 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     });
     table.setBuilder(
         u"/manageOrder"_s, [&events, &transfers, &shared](const RouteLocation &location) -> QWidget * {
-            auto *page = createManageOrderPage(RouteParams::status(location), shared.get<GetOrderListServe>(),
-                                               NetworkImages::shared(), events);
+            auto *page =
+                createManageOrderPage(RouteParams::status(location), shared.get<AppOrderListSource>(),
+                                      NetworkImages::shared(), events);
             // The order list is drawn again whenever the transfer queue changes.
             QWidget *cards = page->grid()->viewport();
             QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
@@ -128,7 +141,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         return new TransferListPage(RouteParams::status(location), transfers, events);
     });
     table.setBuilder(u"/file"_s,
-                     [&events](const RouteLocation &) -> QWidget * { return new FilePage(events); });
+                     [&events](const RouteLocation &) -> QWidget * { return createFilePage(events); });
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
         return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
@@ -145,6 +158,6 @@ void installAppPages(Router &router, TypeRegistry &shared) {
         NavigationServices &services = shared.getOr<NavigationServices>([&shared, &events, &transfers] {
             return std::make_unique<AppNavigationServices>(events, transfers, CloudDiskClients::from(shared));
         });
-        return new NavigationPage(events, services, HostHandles::current().frame);
+        return new NavigationPage(new NavigationPageState(events, services), HostHandles::current().frame);
     });
 }

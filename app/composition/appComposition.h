@@ -1,7 +1,5 @@
 #pragma once
 
-#include "provider/login/loginPageState.h"
-
 #include <QList>
 
 #include <functional>
@@ -12,11 +10,13 @@ class BackendClient;
 class CalendarPage;
 class EditContentPage;
 class EditScriptPage;
+class FilePage;
 class ManageContentPage;
 class ManageOrderPage;
 class NetworkImageCache;
 class OrderListSource;
 class LoginBackend;
+class LoginCaptcha;
 class LoginPage;
 class Router;
 class TypeRegistry;
@@ -35,11 +35,14 @@ void installAppPages(Router &router, TypeRegistry &shared);
 // sign-in asks `events` for the main window on its first page. What "/login" shows, on the real
 // services (LoginBackendImpl) and the run's chat core.
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
-                            LoginPageState::Captcha captcha = {});
+                            std::shared_ptr<LoginCaptcha> captcha = {});
+
+// The file page ("/file"); `events` must outlive it.
+FilePage *createFilePage(AppEvents &events);
 
 // The order list of `statusCodes` over `source` for the signed-in user, with pictures from
 // `images`; `source`, `images` and `events` must outlive the page. "/manageOrder" shows it on the
-// backend's list (GetOrderListServe) and the shared picture cache.
+// backend's list (AppOrderListSource) and the shared picture cache.
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events);
 

@@ -62,6 +62,8 @@ public:
     QCoro::Task<QImage> load(ImageRequest request);
     // For delegates: the picture if it is in memory; otherwise starts loading it, or queues it
     // within Limits::concurrentLoads, (imageReady or imageFailed follows) and returns a null image.
+    // A picture that needs no waiting (its bytes at hand, its decoding done by the time it is
+    // awaited) is ready, and told, before this returns: note who waits before asking.
     QImage imageOrRequest(const ImageRequest &request);
     // True while a failed URL waits for its retry time; views draw the broken placeholder.
     bool hasFailed(const QUrl &url) const;

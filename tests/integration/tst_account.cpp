@@ -5,6 +5,7 @@
 #include "pages/login/loginPage.h"
 #include "provider/common/appEvents.h"
 #include "provider/login/loginBackendImpl.h"
+#include "provider/login/loginCaptcha.h"
 #include "services/constantData/constantUserId.h"
 #include "services/constantData/tokenService.h"
 #include "services/getInfo/getUserInfoServe.h"
@@ -52,9 +53,10 @@ const QString buyerPhone = u"13900139002"_s;
 constexpr qint64 buyerId = 20001;
 
 // The puzzle taken as solved (the puzzle has its own tests).
-QCoro::Task<std::optional<bool>> solvedCaptcha() {
-    co_return true;
-}
+class SolvedCaptcha final : public LoginCaptcha {
+public:
+    QCoro::Task<std::optional<bool>> solve() override { co_return true; }
+};
 
 // What the services and the sign-in page asked of the screen, in order.
 class RecordingNavigation : public QObject {
@@ -269,8 +271,9 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, phone);
         QFETCH(QString, route);
-        std::unique_ptr<LoginPage> owner(
-            createSignInPage(m_navigation.events, std::make_shared<LoginBackendImpl>(chat()), solvedCaptcha));
+        std::unique_ptr<LoginPage> owner(createSignInPage(m_navigation.events,
+                                                          std::make_shared<LoginBackendImpl>(chat()),
+                                                          std::make_shared<SolvedCaptcha>()));
         QVERIFY(owner);
         LoginPage &page = *owner;
         page.resize(400, 500);
@@ -345,7 +348,10 @@ private slots:
     }
 
     void refusedSignInStoresNothing() {
-        LoginPage page(std::make_shared<LoginBackendImpl>(chat()), solvedCaptcha);
+        std::unique_ptr<LoginPage> owner(createSignInPage(m_navigation.events,
+                                                          std::make_shared<LoginBackendImpl>(chat()),
+                                                          std::make_shared<SolvedCaptcha>()));
+        LoginPage &page = *owner;
         page.resize(400, 500);
         page.show();
         QSignalSpy signedIn(&page, &LoginPage::signedIn);

@@ -3,6 +3,7 @@
 #include "tst_orders_client.h"
 
 #include "models/order/orderStatusGroups.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
 #include "services/backend/backendClient.h"
 #include "services/getInfo/getOrderListServe.h"
@@ -88,8 +89,8 @@ private slots:
         QFETCH(QStringList, cleared);
         QFETCH(QStringList, clearing);
 
-        GetOrderListServe source;
-        ManageOrderPageState state(source, [] { return ConstantUserId::currentUserId(); });
+        AppOrderListSource source;
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup(OrderStatusGroups::parse(statusQuery)));
         m_clock.advance(1100);
         QCoro::waitFor(state.chooseSortField(sortField));
@@ -208,8 +209,8 @@ private slots:
         // The other studio has 3 orders in progress; 57 more make exactly two full pages.
         signIn(*m_sandbox, otherSeller);
         generateOrders(*m_sandbox, 57, otherSeller, 20003);
-        GetOrderListServe source;
-        ManageOrderPageState state(source, [] { return ConstantUserId::currentUserId(); });
+        AppOrderListSource source;
+        ManageOrderPageState state(source);
         m_sandbox->clearRequests();
 
         QCoro::waitFor(state.showStatusGroup({0}));
@@ -259,8 +260,8 @@ private slots:
     }
     void failedRequestLeavesTheListAsItWas() {
         QFETCH(QJsonObject, fault);
-        GetOrderListServe source;
-        ManageOrderPageState state(source, [] { return ConstantUserId::currentUserId(); });
+        AppOrderListSource source;
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({1}));
         QCOMPARE(state.orders().size(), 12);
         QVERIFY(!state.hasMore());

@@ -11,6 +11,7 @@
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/orderPages/orderDetailsPanel.h"
 #include "provider/common/appEvents.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderGridModel.h"
 #include "provider/order/manageOrderPageState.h"
 #include "provider/script/editScriptPageState.h"
@@ -18,7 +19,6 @@
 #include "router/routeLocation.h"
 #include "router/routeParams.h"
 #include "services/backend/backendClient.h"
-#include "services/getInfo/getOrderListServe.h"
 #include "services/oss/ossUploadService.h"
 
 #include "testEnvironment.h"
@@ -105,7 +105,7 @@ private slots:
                             routed = query;
                     });
         {
-            GetOrderListServe source;
+            AppOrderListSource source;
             std::unique_ptr<ManageOrderPage> page(createManageOrderPage({0}, source, m_images, m_events));
             ManageOrderPage &orders = *page;
             orders.resize(1000, 700);

@@ -81,7 +81,7 @@ QCoro::Task<> FakeLoginBackend::clearSession() {
     co_return;
 }
 
-QCoro::Task<std::optional<bool>> FakeLoginBackend::captcha() {
+QCoro::Task<std::optional<bool>> FakeLoginBackend::solve() {
     calls << u"captcha"_s;
     co_return captchaAnswer;
 }

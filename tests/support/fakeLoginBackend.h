@@ -1,6 +1,7 @@
 #pragma once
 
 #include "provider/login/loginBackend.h"
+#include "provider/login/loginCaptcha.h"
 
 #include <QObject>
 #include <QStringList>
@@ -17,7 +18,7 @@ signals:
 
 // The sign-in's outside world for tests: records every call in order, answers as configured and
 // keeps the session the way the real stores do, so a test sees what stays stored.
-class FakeLoginBackend : public LoginBackend {
+class FakeLoginBackend : public LoginBackend, public LoginCaptcha {
 public:
     static PassReply reply(int code, QJsonValue data, QJsonValue exdata = {},
                            std::optional<QString> message = {});
@@ -46,8 +47,8 @@ public:
     QCoro::Task<> initAfterLogin(qint64 userId) override;
     QCoro::Task<> clearSession() override;
 
-    // The captcha the sign-in is given: records "captcha" and answers `captchaAnswer`.
-    QCoro::Task<std::optional<bool>> captcha();
+    // The puzzle the sign-in is given as well: records "captcha" and answers `captchaAnswer`.
+    QCoro::Task<std::optional<bool>> solve() override;
 
 private:
     QCoro::Task<> held();

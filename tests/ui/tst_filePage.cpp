@@ -1,3 +1,4 @@
+#include "composition/appComposition.h"
 #include "pages/file/filePage.h"
 #include "provider/common/appEvents.h"
 #include "provider/file/filePageState.h"
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 class FilePageTest : public QObject {
@@ -19,7 +22,8 @@ class FilePageTest : public QObject {
 private slots:
     void showsFixedCountAndEmptyList() {
         AppEvents events;
-        FilePage page(events);
+        const std::unique_ptr<FilePage> owner(createFilePage(events));
+        FilePage &page = *owner;
         page.show();
         QCOMPARE(page.findChild<QLabel *>(u"fileCount"_s)->text(), u"共10项"_s);
         QCOMPARE(page.findChild<QListWidget *>(u"fileList"_s)->count(), 0);
@@ -44,7 +48,8 @@ private slots:
         QFETCH(QString, typeText);
         QFETCH(QString, label);
         AppEvents events;
-        FilePage page(events);
+        const std::unique_ptr<FilePage> owner(createFilePage(events));
+        FilePage &page = *owner;
         QMenu *menu = page.sortMenu();
         const auto action = [menu](const QString &text) {
             for (QAction *candidate : menu->actions())
@@ -66,7 +71,8 @@ private slots:
 
     void viewSwitchFlips() {
         AppEvents events;
-        FilePage page(events);
+        const std::unique_ptr<FilePage> owner(createFilePage(events));
+        FilePage &page = *owner;
         QVERIFY(!page.state().isGridView());
         page.findChild<QToolButton *>(u"fileView"_s)->click();
         QVERIFY(page.state().isGridView());
@@ -77,7 +83,8 @@ private slots:
 
     void addMenuHasHeadingsAndEntries() {
         AppEvents events;
-        FilePage page(events);
+        const std::unique_ptr<FilePage> owner(createFilePage(events));
+        FilePage &page = *owner;
         QMenu *menu = page.buildAddMenu();
         QStringList texts;
         QList<bool> enabled;

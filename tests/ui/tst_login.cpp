@@ -1,6 +1,8 @@
+#include "composition/appComposition.h"
 #include "controls/dialogs/toast.h"
 #include "controls/theme.h"
 #include "pages/login/loginPage.h"
+#include "provider/common/appEvents.h"
 #include "provider/login/loginBackend.h"
 #include "utils/clock.h"
 #include "utils/clockTimer.h"
@@ -54,6 +56,7 @@ class LoginTest : public QObject {
 
 private:
     std::shared_ptr<FakeLoginBackend> m_backend;
+    AppEvents m_events;
     std::unique_ptr<QWidget> m_window;
     LoginPage *m_page = nullptr;
     ManualClock m_clock;
@@ -62,8 +65,8 @@ private:
     void openPage() {
         m_window = std::make_unique<QWidget>();
         m_window->resize(400, 500);
-        m_page = new LoginPage(
-            m_backend, [backend = m_backend] { return backend->captcha(); }, m_window.get());
+        m_page = createSignInPage(m_events, m_backend, m_backend);
+        m_page->setParent(m_window.get());
         m_page->resize(400, 500);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -7,9 +7,9 @@
 #include "pages/orderPages/orderCardTexts.h"
 #include "pages/orderPages/orderDetailsPanel.h"
 #include "provider/order/manageOrderPageState.h"
+#include "provider/order/orderListSource.h"
 #include "services/constantData/constantUserId.h"
 #include "services/format/formatDate.h"
-#include "services/getInfo/orderListSource.h"
 #include "services/route/simpleRouteService.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
@@ -119,6 +119,7 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/prefs.db"_s;
         QVERIFY(QCoro::waitFor(Storage::instance().init(store)));
         QCoro::waitFor(ConstantUserId::setData(kUser));
+        m_source.userId = kUser;
         // No transport: pictures fail at once and the cards draw their placeholders.
         m_images = std::make_unique<NetworkImageCache>(nullptr, QDir::tempPath() + u"/tw-orders-page-test"_s);
         connect(&m_events, &AppEvents::routeRequested, this,

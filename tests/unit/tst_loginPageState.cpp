@@ -36,8 +36,7 @@ class LoginPageStateTest : public QObject {
     std::shared_ptr<FakeLoginBackend> m_backend;
 
     std::unique_ptr<LoginPageState> makeState() {
-        return std::make_unique<LoginPageState>(m_backend,
-                                                [backend = m_backend] { return backend->captcha(); });
+        return std::make_unique<LoginPageState>(m_backend, m_backend);
     }
 
     static void tick(LoginPageState &state) {

@@ -1,5 +1,5 @@
 #include "provider/order/manageOrderPageState.h"
-#include "services/getInfo/orderListSource.h"
+#include "provider/order/orderListSource.h"
 #include "utils/clock.h"
 
 #include "fakeOrderListSource.h"
@@ -61,7 +61,7 @@ private slots:
             source.planned.append(rows(size, nextId));
             nextId += size;
         }
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         QCOMPARE(state.hasMore(), pageSizes.first() == 30);
         // Keep scrolling to the end well past every guard; once paging ended nothing is sent.
@@ -83,7 +83,7 @@ private slots:
     void emptyNextPageLeavesRowsAndPageAlone() {
         FakeOrderListSource source;
         source.planned = {rows(30), QList<ManageOrderData>{}};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QSignalSpy appended(&state, &ManageOrderPageState::ordersAppended);
         QSignalSpy reset(&state, &ManageOrderPageState::ordersReset);
         QCoro::waitFor(state.showStatusGroup({0}));
@@ -102,7 +102,7 @@ private slots:
     void loadGuardDropsTriggersWithin500Ms() {
         FakeOrderListSource source;
         source.planned = {rows(30), rows(30, 31), rows(30, 61)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         QCOMPARE(source.queries.size(), 1);
 
@@ -123,7 +123,7 @@ private slots:
     void oneRequestInFlightAtATime() {
         FakeOrderListSource source;
         source.planned = {rows(30), rows(30, 31)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
 
         source.hold = true;
@@ -152,7 +152,7 @@ private slots:
         QFETCH(bool, reloads);
         FakeOrderListSource source;
         source.planned = {rows(30), rows(30, 31), rows(5, 500)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         m_clock.advance(600);
         QCoro::waitFor(state.onScrolled(1000, 1000));
@@ -180,7 +180,7 @@ private slots:
     void failedLoadChangesNothingAndCanBeRetried() {
         FakeOrderListSource source;
         source.planned = {rows(30), std::nullopt, rows(30, 31)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         m_clock.advance(600);
         QCoro::waitFor(state.onScrolled(1000, 1000));
@@ -197,7 +197,7 @@ private slots:
     void staleReplyAfterRefreshIsDropped() {
         FakeOrderListSource source;
         source.planned = {rows(30), rows(30, 31), rows(3, 900)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
 
         source.hold = true;
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(ManageOrderPageState::reachesEnd(offset, maximum), triggers);
         FakeOrderListSource source;
         source.planned = {rows(30), rows(30, 31)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         m_clock.advance(600);
         QCoro::waitFor(state.onScrolled(offset, maximum));
@@ -243,7 +243,7 @@ private slots:
 
     void scrollOnEmptyListLoadsNothing() {
         FakeOrderListSource source;
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0})); // empty reply
         source.planned = {rows(30)};
         m_clock.advance(600);
@@ -253,7 +253,8 @@ private slots:
 
     void queryCarriesUserStatusSortAndFilters() {
         FakeOrderListSource source;
-        ManageOrderPageState state(source, [] { return qint64(42); });
+        source.userId = 42;
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({2, 10, 11, 12, 110, 111, 112}));
         ManageOrderListQuery first = source.queries.last();
         QCOMPARE(first.userId, 42);
@@ -292,7 +293,7 @@ private slots:
     void switchingStatusGroupResetsSortFilterAndSearch() {
         FakeOrderListSource source;
         source.planned = {rows(30), rows(4, 300)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         m_clock.advance(1100);
         QCoro::waitFor(state.chooseSortField(u"begin_time"_s));
@@ -329,7 +330,7 @@ private slots:
     void changedParametersWithinGuardEmptyTheListAndLoadWhenAllowed() {
         FakeOrderListSource source;
         source.planned = {rows(30), rows(2, 700)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         QCOMPARE(state.orders().size(), 30);
 
@@ -351,7 +352,7 @@ private slots:
     void plainRefreshWithinGuardOwesNothing() {
         FakeOrderListSource source;
         source.planned = {rows(30), rows(30, 31)};
-        ManageOrderPageState state(source, [] { return qint64(2); });
+        ManageOrderPageState state(source);
         QCoro::waitFor(state.showStatusGroup({0}));
         m_clock.advance(300);
         QCoro::waitFor(state.submitSearch()); // nothing changed: an ordinary refresh, dropped

@@ -7,6 +7,7 @@
 #include "provider/content/contentListBackend.h"
 #include "provider/content/editContentPageState.h"
 #include "provider/content/manageContentPageState.h"
+#include "provider/order/appOrderListSource.h"
 #include "provider/order/manageOrderPageState.h"
 #include "services/calendar/calendarServe.h"
 #include "services/constantData/constantUserId.h"
@@ -45,11 +46,11 @@ class OwnedTasksTest : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<FakeBackend> m_backend;
     std::unique_ptr<AppEvents> m_events;
-    std::unique_ptr<GetOrderListServe> m_orders;
+    std::unique_ptr<AppOrderListSource> m_orders;
 
     Loading loading(const QString &which) {
         if (which == u"order list"_s) {
-            auto *state = new ManageOrderPageState(*m_orders, [] { return qint64(42); });
+            auto *state = new ManageOrderPageState(*m_orders);
             return {std::unique_ptr<QObject>(state), [state] { return state->showStatusGroup({0}); }};
         }
         if (which == u"content list"_s) {
@@ -76,7 +77,7 @@ private slots:
     void init() {
         m_backend = std::make_unique<FakeBackend>();
         m_events = std::make_unique<AppEvents>();
-        m_orders = std::make_unique<GetOrderListServe>(m_backend->client());
+        m_orders = std::make_unique<AppOrderListSource>(m_backend->client());
     }
     void cleanup() {
         m_orders.reset();

@@ -49,10 +49,11 @@ void addHeading(QMenu *menu, const QString &text) {
 
 } // namespace
 
-FilePage::FilePage(AppEvents &events, QWidget *parent)
+FilePage::FilePage(FilePageState *state, AppEvents &events, QWidget *parent)
     : QWidget(parent)
     , m_events(events)
-    , m_state(new FilePageState(events, this)) {
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"filePage"_s);
     auto *layout = new QVBoxLayout(this);
 

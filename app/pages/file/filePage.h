@@ -16,7 +16,8 @@ class QHBoxLayout;
 class FilePage : public QWidget {
     Q_OBJECT
 public:
-    explicit FilePage(AppEvents &events, QWidget *parent = nullptr);
+    // Takes over `state`; `events` must outlive the page.
+    FilePage(FilePageState *state, AppEvents &events, QWidget *parent = nullptr);
 
     FilePageState &state() const { return *m_state; }
     // The add button's menu, built on demand and shown at the pointer (exposed for tests).

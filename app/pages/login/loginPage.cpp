@@ -1,7 +1,6 @@
 #include "pages/login/loginPage.h"
 
 #include "controls/dialogs/customSnackbar.h"
-#include "controls/dialogs/dialogManager.h"
 #include "controls/theme.h"
 
 #include <QGridLayout>
@@ -43,13 +42,10 @@ bool isAsciiLetterOrDigit(QChar c) {
 
 } // namespace
 
-LoginPage::LoginPage(std::shared_ptr<LoginBackend> backend, LoginPageState::Captcha captcha, QWidget *parent)
-    : QWidget(parent) {
-    if (!captcha) {
-        // The state, and with it this function, lives no longer than the page.
-        captcha = [this] { return DialogManager::showCaptchaDialog(this); };
-    }
-    m_state = new LoginPageState(std::move(backend), std::move(captcha), this);
+LoginPage::LoginPage(LoginPageState *state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state) {
+    m_state->setParent(this);
     setObjectName(u"loginPage"_s);
     buildUi();
     connect(m_state, &LoginPageState::changed, this, &LoginPage::refresh);

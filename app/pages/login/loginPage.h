@@ -4,9 +4,6 @@
 
 #include <QWidget>
 
-#include <memory>
-
-class LoginBackend;
 class QLineEdit;
 class QPushButton;
 
@@ -16,9 +13,8 @@ class QPushButton;
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    // `captcha` defaults to the slider puzzle over this page.
-    explicit LoginPage(std::shared_ptr<LoginBackend> backend, LoginPageState::Captcha captcha = {},
-                       QWidget *parent = nullptr);
+    // Takes over `state`.
+    explicit LoginPage(LoginPageState *state, QWidget *parent = nullptr);
     ~LoginPage() override;
 
     LoginPageState &state() const { return *m_state; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/navigationPage/navigationServices.h"
+#include "provider/navigation/navigationServices.h"
 
 class AppEvents;
 class CloudDiskClients;

@@ -5,7 +5,7 @@
 #include "pages/navigationPage/signOut.h"
 #include "pages/navigationPage/windowMoveArea.h"
 #include "provider/common/appEvents.h"
-#include "services/constantData/constantUserId.h"
+#include "provider/navigation/navigationPageState.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -14,31 +14,26 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-struct NavigationPage::NavigationPageState {
-    NavigationPageState(AppEvents &events, NavigationServices &services)
-        : events(events)
-        , services(services) {}
+struct NavigationPage::Parts {
+    explicit Parts(NavigationPageState *state)
+        : state(state) {}
 
-    AppEvents &events;
-    NavigationServices &services;
-
+    NavigationPageState *state;
     QPointer<QWidget> child;
     // Where the shown page was opened: what the entries compare their targets with.
     RouteLocation shown;
-    bool transferListLoaded = false;
     NavigationEntries entries;
-    std::optional<ProfileSummary> profile;
 
     WindowMoveArea *moveArea = nullptr;
     NavigationPane *pane = nullptr;
     QStackedLayout *content = nullptr;
 };
 
-NavigationPage::NavigationPage(AppEvents &events, NavigationServices &services, hostapi::WindowFrame *window,
-                               QWidget *parent)
+NavigationPage::NavigationPage(NavigationPageState *state, hostapi::WindowFrame *window, QWidget *parent)
     : RouteFrame(parent)
-    , d(std::make_unique<NavigationPageState>(events, services)) {
+    , d(std::make_unique<Parts>(state)) {
     setObjectName(u"navigationPage"_s);
+    state->setParent(this);
 
     d->moveArea = new WindowMoveArea(window, this);
     d->pane = new NavigationPane(d->entries, this);
@@ -62,39 +57,16 @@ NavigationPage::NavigationPage(AppEvents &events, NavigationServices &services, 
     connect(d->pane, &NavigationPane::entryChosen, this, &NavigationPage::chooseEntry);
     connect(d->pane, &NavigationPane::profileMenuRequested, this, &NavigationPage::openProfileMenu);
 
-    initState();
+    connect(state, &NavigationPageState::profileChanged, this, &NavigationPage::showProfile);
+    state->start();
 }
 
 NavigationPage::~NavigationPage() = default;
 
-void NavigationPage::initState() {
-    // None of these holds up the frame; each reports back (or not) on its own.
-    getUserInfo();
-    d->services.loadCloudSpaceInfo();
-    d->services.initBaiduDisk();
-    if (!d->transferListLoaded) {
-        d->transferListLoaded = true;
-        d->services.initTransferList();
-    }
-}
-
-QCoro::Task<void> NavigationPage::getUserInfo() {
-    QPointer<NavigationPage> self(this);
-    NavigationServices &services = d->services;
-    const std::optional<ProfileSummary> profile =
-        co_await services.loadProfile(ConstantUserId::currentUserId());
-    if (!self)
-        co_return;
-    d->profile = profile;
-    d->pane->footer()->setProfile(profile);
-    emit profileChanged();
-    if (!profile || profile->avatarUrl.isEmpty())
-        co_return;
-
-    const std::optional<QImage> picture = co_await services.loadPicture(profile->avatarUrl);
-    if (!self || !picture || picture->isNull() || d->profile != profile)
-        co_return;
-    d->pane->footer()->setAvatar(*picture);
+void NavigationPage::showProfile() {
+    d->pane->footer()->setProfile(d->state->profile());
+    if (const QImage avatar = d->state->avatar(); !avatar.isNull())
+        d->pane->footer()->setAvatar(avatar);
     emit profileChanged();
 }
 
@@ -114,9 +86,9 @@ void NavigationPage::chooseEntry(int index) {
     // Routes are named by their path without the leading "/".
     const QString name = request->target.path.mid(1);
     if (request->action == NavigationEntry::Action::Push)
-        d->events.pushRoute(name, request->target.query);
+        d->state->events().pushRoute(name, request->target.query);
     else
-        d->events.openRoute(name, request->target.query);
+        d->state->events().openRoute(name, request->target.query);
 }
 
 QMenu *NavigationPage::openProfileMenu() {
@@ -131,7 +103,7 @@ QMenu *NavigationPage::openProfileMenu() {
     logout->setObjectName(u"signOut"_s);
 
     // The update check reports over the window, which outlives this frame.
-    connect(update, &QAction::triggered, this, [this] { d->services.checkForUpdate(window()); });
+    connect(update, &QAction::triggered, this, [this] { d->state->services().checkForUpdate(window()); });
     connect(logout, &QAction::triggered, this, [this] { signOutFromMenu(); });
 
     QWidget *top = window();
@@ -150,7 +122,7 @@ QPoint NavigationPage::profileMenuPosition(const QSize &windowSize, const QSize 
 
 QCoro::Task<void> NavigationPage::signOutFromMenu() {
     // The frame is disposed of on the way to the sign-in page; nothing below touches it.
-    co_await signOut(d->services);
+    co_await signOut(d->state->services());
 }
 
 QWidget *NavigationPage::child() const {
@@ -170,5 +142,5 @@ WindowMoveArea *NavigationPage::moveArea() const {
 }
 
 std::optional<ProfileSummary> NavigationPage::profile() const {
-    return d->profile;
+    return d->state->profile();
 }

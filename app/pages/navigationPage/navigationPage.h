@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/navigationPage/navigationServices.h"
+#include "provider/navigation/navigationServices.h"
 #include "router/routeFrame.h"
 
 #include <QPoint>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-class AppEvents;
 class NavigationEntries;
 class NavigationPane;
+class NavigationPageState;
 class QMenu;
 class WindowMoveArea;
 
@@ -26,9 +26,8 @@ class WindowFrame;
 class NavigationPage : public RouteFrame {
     Q_OBJECT
 public:
-    // `events` and `services` must outlive the frame; `window` may be null.
-    NavigationPage(AppEvents &events, NavigationServices &services, hostapi::WindowFrame *window,
-                   QWidget *parent = nullptr);
+    // Takes over `state` and starts it; `window` may be null.
+    NavigationPage(NavigationPageState *state, hostapi::WindowFrame *window, QWidget *parent = nullptr);
     ~NavigationPage() override;
 
     void showPage(QWidget *page, const RouteLocation &location) override;
@@ -54,11 +53,10 @@ signals:
     void profileChanged();
 
 private:
-    void initState();
     void chooseEntry(int index);
-    QCoro::Task<void> getUserInfo();
+    void showProfile();
     QCoro::Task<void> signOutFromMenu();
 
-    struct NavigationPageState;
-    std::unique_ptr<NavigationPageState> d;
+    struct Parts;
+    std::unique_ptr<Parts> d;
 };

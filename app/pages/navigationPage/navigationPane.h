@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/navigationPage/navigationEntries.h"
-#include "pages/navigationPage/navigationServices.h"
+#include "provider/navigation/navigationServices.h"
 
 #include <QAbstractButton>
 #include <QImage>

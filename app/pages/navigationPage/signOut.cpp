@@ -1,6 +1,6 @@
 #include "pages/navigationPage/signOut.h"
 
-#include "pages/navigationPage/navigationServices.h"
+#include "provider/navigation/navigationServices.h"
 #include "services/constantData/constantMyUserInfoManager.h"
 
 QCoro::Task<void> signOut(NavigationServices &services) {

@@ -21,17 +21,20 @@ CloudDiskPictures::CloudDiskPictures(std::shared_ptr<BaiduDiskManager> manager, 
 CloudDiskPictures::Picture CloudDiskPictures::picture(const QModelIndex &row, const CloudDiskFile &entry,
                                                       QSize size, qreal devicePixelRatio, ImageFit fit) {
     const ImageRequest request{CloudDiskImageSource::urlFor(entry), size, fit, false, devicePixelRatio};
-    QImage image = m_cache.imageOrRequest(request);
-    if (!image.isNull())
+    if (QImage image = m_cache.cached(request); !image.isNull())
         return {image, false};
     if (m_cache.hasFailed(request.url))
         return {{}, true};
+    // The row waits before the cache is asked: a picture whose bytes are on this machine can be
+    // read and decoded before imageOrRequest() returns (every worker job already done when it is
+    // awaited), and its imageReady must then find the row to tell.
     QList<Asked> &asked = m_asked[request.url];
     const bool known = std::any_of(asked.cbegin(), asked.cend(), [&](const Asked &a) {
         return a.row == row && a.request.cacheKey() == request.cacheKey();
     });
     if (!known)
         asked.append({QPersistentModelIndex(row), request});
+    m_cache.imageOrRequest(request);
     return {};
 }
 

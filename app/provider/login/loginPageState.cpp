@@ -1,5 +1,6 @@
 #include "provider/login/loginPageState.h"
 
+#include "provider/login/loginCaptcha.h"
 #include "utils/clock.h"
 #include "utils/clockTimer.h"
 #include "utils/console.h"
@@ -16,7 +17,8 @@ namespace {
 constexpr double largestExactId = 9007199254740992.0;
 } // namespace
 
-LoginPageState::LoginPageState(std::shared_ptr<LoginBackend> backend, Captcha captcha, QObject *parent)
+LoginPageState::LoginPageState(std::shared_ptr<LoginBackend> backend, std::shared_ptr<LoginCaptcha> captcha,
+                               QObject *parent)
     : QObject(parent)
     , m_backend(std::move(backend))
     , m_captcha(std::move(captcha))
@@ -110,10 +112,10 @@ QCoro::Task<> LoginPageState::pressSendCode() {
 QCoro::Task<bool> LoginPageState::sendCode(QString phone) {
     QPointer<LoginPageState> self(this);
     std::shared_ptr<LoginBackend> backend = m_backend;
-    const Captcha captcha = m_captcha;
+    const std::shared_ptr<LoginCaptcha> captcha = m_captcha;
     std::optional<bool> solved;
     if (captcha) {
-        auto asked = captcha();
+        auto asked = captcha->solve();
         solved = co_await asked;
     }
     if (!self || solved != true)

@@ -6,16 +6,16 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class ClockTimer;
+class LoginCaptcha;
 
 // The sign-in without its widgets: the mode, what was typed, the resend countdown, the code
 // request and the sign-in with a code or a password, up to the first page. The page shows what
 // it emits; the session, the device registration and the post-login set-up go through the
-// LoginBackend.
+// LoginBackend, the puzzle before a code request through the LoginCaptcha.
 //
 // A sign-in stores the token and the user id, registers the device and runs the post-login
 // set-up; then signedIn() names the first page. A machine whose identity cannot be read stops the
@@ -30,11 +30,9 @@ public:
     static constexpr int resendSeconds = 60;
     static constexpr int tickMs = 1000;
 
-    // The slider puzzle in front of every code request: true only when solved; nothing when
-    // the dialog was closed.
-    using Captcha = std::function<QCoro::Task<std::optional<bool>>()>;
-
-    LoginPageState(std::shared_ptr<LoginBackend> backend, Captcha captcha, QObject *parent = nullptr);
+    // `captcha` is asked before every code request; without one no code is requested.
+    LoginPageState(std::shared_ptr<LoginBackend> backend, std::shared_ptr<LoginCaptcha> captcha,
+                   QObject *parent = nullptr);
     ~LoginPageState() override;
 
     int loginMode() const { return m_loginMode; }
@@ -89,7 +87,7 @@ private:
     void setSigningIn(bool signingIn);
 
     std::shared_ptr<LoginBackend> m_backend;
-    Captcha m_captcha;
+    std::shared_ptr<LoginCaptcha> m_captcha;
     QString m_phone;
     QString m_code;
     QString m_password;

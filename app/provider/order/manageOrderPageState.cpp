@@ -1,15 +1,13 @@
 #include "provider/order/manageOrderPageState.h"
 
-#include "services/getInfo/orderListSource.h"
+#include "provider/order/orderListSource.h"
 #include "utils/taskUtils.h"
 
 using namespace Qt::StringLiterals;
 
-ManageOrderPageState::ManageOrderPageState(OrderListSource &source, std::function<qint64()> currentUserId,
-                                           QObject *parent)
+ManageOrderPageState::ManageOrderPageState(OrderListSource &source, QObject *parent)
     : QObject(parent)
     , m_source(source)
-    , m_currentUserId(std::move(currentUserId))
     , m_list(pageSize, [this] {
         if (m_list.rows().isEmpty())
             m_rowsQuery = nextQuery();
@@ -22,11 +20,15 @@ ManageOrderPageState::ManageOrderPageState(OrderListSource &source, std::functio
     connect(&m_owedRefresh, &ClockTimer::timeout, this, [this] { runFor(this, refreshPage()); });
 }
 
+qint64 ManageOrderPageState::currentUserId() const {
+    return m_source.currentUserId();
+}
+
 ManageOrderListQuery ManageOrderPageState::nextQuery() const {
     ManageOrderListQuery query;
     query.page = m_list.page();
     query.pageSize = pageSize;
-    query.userId = m_currentUserId();
+    query.userId = m_source.currentUserId();
     query.keywords = m_searchText;
     query.statusCodes = m_statusCodes;
     query.sortField = m_sortField;

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class OrderListSource;
@@ -25,9 +24,8 @@ public:
 
     enum class CleanupFilter { All, NotCleared, Clearing, Cleared };
 
-    // `source` must outlive the state. `currentUserId` gives the signed-in user's id.
-    ManageOrderPageState(OrderListSource &source, std::function<qint64()> currentUserId,
-                         QObject *parent = nullptr);
+    // `source` must outlive the state.
+    explicit ManageOrderPageState(OrderListSource &source, QObject *parent = nullptr);
 
     const PagedList &list() const { return m_list; }
     const QList<ManageOrderData> &orders() const { return m_list.rows(); }
@@ -41,7 +39,7 @@ public:
     std::optional<bool> clearingFilter() const { return m_clearingFilter; }
     const QString &searchText() const { return m_searchText; }
     const QList<int> &statusCodes() const { return m_statusCodes; }
-    qint64 currentUserId() const { return m_currentUserId(); }
+    qint64 currentUserId() const;
 
     // Loads the next page (subject to the guards).
     QCoro::Task<> getOrderList();
@@ -87,7 +85,6 @@ private:
     QCoro::Task<> parametersChanged();
 
     OrderListSource &m_source;
-    std::function<qint64()> m_currentUserId;
     PagedListLoader<ManageOrderData> m_list;
     QString m_sortField = QStringLiteral("updatetime");
     QString m_sortType = QStringLiteral("desc");

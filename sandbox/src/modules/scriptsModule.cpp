@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 maxPage = 1'000'000;
-constexpr qint64 maxPageSize = 100;
 constexpr qsizetype maxShotsPerList = 200;
 constexpr int demoPictureCount = 10;
 // The demo pictures belong to no user, so they count against nobody's cloud space.
@@ -161,9 +159,9 @@ void ScriptsModule::registerRoutes(Router &router) {
                        throw ApiError::forbidden(u"无权查看其他用户的分镜"_s);
                    const qint64 page = call.queryInteger(u"page"_s);
                    const qint64 pageSize = call.queryInteger(u"pageSize"_s);
-                   if (page < 1 || page > maxPage)
+                   if (page < 1 || page > OrdersStore::maxPage)
                        throw ApiError::badRequest(u"page"_s);
-                   if (pageSize < 1 || pageSize > maxPageSize)
+                   if (pageSize < 1 || pageSize > OrdersStore::maxPageSize)
                        throw ApiError::badRequest(u"pageSize"_s);
                    return storeFor(call).history(call.userId(), pageSize, (page - 1) * pageSize);
                });

@@ -8,7 +8,8 @@
 
 #include <optional>
 
-// Where the order list page gets its rows: the backend (GetOrderListServe) or, in tests, a fake.
+// What the order list page needs of the outside world: pages of the signed-in user's orders.
+// AppOrderListSource asks the backend; tests give a fake.
 class OrderListSource {
 public:
     virtual ~OrderListSource() = default;
@@ -17,4 +18,6 @@ public:
     // malformed reply); an empty list when the backend has no more rows. `query.keywords` is the
     // search text as typed; the source cleans it for the backend.
     virtual QCoro::Task<std::optional<QList<ManageOrderData>>> fetchOrderPage(ManageOrderListQuery query) = 0;
+    // The signed-in user, whose orders the list shows.
+    virtual qint64 currentUserId() const = 0;
 };
