@@ -3,6 +3,7 @@
 // seller and the buyer on the real workspace state and cloud-disk services, with the pickers and
 // the editor stood in for (the editor draws one stroke).
 #include "tst_orders_client.h"
+#include "workspaceJourneySupport.h"
 
 #include "im/imManager.h"
 #include "im/imMessageManager.h"
@@ -96,12 +97,7 @@ struct Session {
         QObject::connect(&events, &AppEvents::errorToastRequested, &events,
                          [this](const QString &text) { errors << text; });
     }
-    bool startChat(const QString &user) {
-        InitTxim txim(TximCore::from(shared));
-        QCoro::waitFor(txim.initIMSDKAndAddIMListeners());
-        return txim.initialized() &&
-               QTest::qWaitFor([&] { return TximCore::from(shared).sdk().loginUser() == user; }, kWait);
-    }
+    bool startChat(const QString &user) { return WorkspaceJourney::startChat(shared, user); }
     void open(qint64 orderId, bool isBuyer) {
         AppWorkspaceServices &services = AppWorkspaceServices::from(shared);
         state = std::make_unique<ManageImagePageState>(
@@ -140,27 +136,13 @@ class TestRetouchJourney : public QObject {
     QTemporaryDir m_dir;
 
     QStringList namesIn(const QString &folder) {
-        QUrlQuery query;
-        query.addQueryItem(u"userId"_s, QString::number(OrdersTestClient::demoSeller));
-        query.addQueryItem(u"folder"_s, folder);
-        const auto response =
-            m_sandbox->call("GET", u"sandbox/netdisk/files?"_s + query.toString(QUrl::FullyEncoded));
-        QStringList names;
-        for (const QJsonValue &name : response.body.value(u"names"_s).toArray())
-            names.append(name.toString());
+        QStringList names = WorkspaceJourney::namesIn(*m_sandbox, folder);
         names.sort();
         return names;
     }
-    static int buyerPhase(qint64 orderId) {
-        const std::optional<OnlyOrderPhaseData> phases =
-            QCoro::waitFor(GetOrderInfoServe::getOnlyOrderPhase(orderId));
-        return phases ? phases->buyerPhaseSort : -1;
-    }
+    static int buyerPhase(qint64 orderId) { return WorkspaceJourney::buyerPhase(orderId); }
     QString localPicture(const QString &name, QColor colour) {
-        QImage image(640, 480, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = m_dir.filePath(name);
-        return image.save(path, "JPEG", 90) ? path : QString();
+        return WorkspaceJourney::localPicture(m_dir.path(), name, colour);
     }
 
 private slots:
