@@ -20,6 +20,7 @@
 #include "services/init/initAppConfig.h"
 #include "services/settings/deploymentSettings.h"
 #include "services/storage/storage.h"
+#include "skippingClock.h"
 #include "utils/clock.h"
 
 #include "imagecache/networkImageCache.h"
@@ -54,20 +55,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QTextStream out(stdout);
-
-// Real time, plus whatever the benchmark skips instead of sleeping through the 500 ms paging
-// guard at the bottom of the list. Stays within the sandbox's five-minute signing window.
-class SkippingClock final : public Clock {
-public:
-    qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch() + m_skipped; }
-    void singleShot(qint64 ms, const QObject *context, std::function<void()> fn) const override {
-        SystemClock().singleShot(ms, context, std::move(fn));
-    }
-    void skip(qint64 ms) { m_skipped += ms; }
-
-private:
-    qint64 m_skipped = 0;
-};
 
 struct Sandbox {
     QProcess process;

@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "composition/appWorkspaceDesktop.h"
 #include "composition/dialogLoginCaptcha.h"
 #include "pages/calendar/calendarPage.h"
 #include "pages/contentPages/editContentPage.h"
@@ -9,6 +10,7 @@
 #include "pages/login/loginPage.h"
 #include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
+#include "pages/orderPages/manageImagePage.h"
 #include "pages/orderPages/manageOrderPage.h"
 #include "pages/placeholders/counterPage.h"
 #include "pages/placeholders/textPages.h"
@@ -16,6 +18,7 @@
 #include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
 #include "provider/common/appEvents.h"
+#include "provider/common/cloudDiskPictures.h"
 #include "provider/common/counter.h"
 #include "provider/common/networkImages.h"
 #include "provider/content/contentEditBackend.h"
@@ -30,10 +33,12 @@
 #include "provider/script/appScriptBackend.h"
 #include "provider/script/editScriptPageState.h"
 #include "provider/transfer/transfersProvider.h"
+#include "provider/workspace/appWorkspaceServices.h"
 #include "provider/workspace/orderTransferRecorder.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
+#include "services/baiduDisk/baiduDiskManager.h"
 #include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
 #include "services/txim/tximCore.h"
@@ -51,6 +56,7 @@ template <typename Page> PageBuilder textPage() {
 template <typename Page> PageBuilder counterPage(TypeRegistry &shared) {
     return [&shared](const RouteLocation &) -> QWidget * { return new Page(shared.get<Counter>()); };
 }
+
 } // namespace
 
 LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> backend,
@@ -67,6 +73,27 @@ LoginPage *createSignInPage(AppEvents &events, std::shared_ptr<LoginBackend> bac
 
 FilePage *createFilePage(AppEvents &events) {
     return new FilePage(new FilePageState(events), events);
+}
+
+ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistry &shared,
+                                       std::function<void()> goBack) {
+    AppEvents &events = shared.get<AppEvents>();
+    AppWorkspaceServices &services = AppWorkspaceServices::from(shared);
+    // The desktop (dialogs over the page, pickers, clipboard) lives as long as the page.
+    auto desktop = std::make_shared<AppWorkspaceDesktop>(events);
+    auto state = std::make_unique<ManageImagePageState>(
+        orderId, isBuyer,
+        ManageImagePageState::Services{*services.orders, *services.disk, *desktop,
+                                       TransfersProvider::from(shared), OrderTransferRecorder::from(shared),
+                                       events});
+    auto *page = new ManageImagePage(
+        std::move(state),
+        [&clients = CloudDiskClients::from(shared)](const QString &token) {
+            return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(clients, token));
+        },
+        std::move(goBack), desktop);
+    desktop->setPage(page);
+    return page;
 }
 
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
@@ -121,6 +148,10 @@ void installAppPages(Router &router, TypeRegistry &shared) {
             QObject::connect(&transfers, &TransfersProvider::changed, cards, [cards] { cards->update(); });
             return page;
         });
+    table.setBuilder(u"/manageImage"_s, [&router, &shared](const RouteLocation &location) {
+        return createManageImagePage(RouteParams::orderId(location), RouteParams::isBuyer(location), shared,
+                                     [&router] { router.back(); });
+    });
     table.setBuilder(u"/manageContent"_s, [&events](const RouteLocation &location) -> QWidget * {
         return createManageContentPage(RouteParams::status(location), BackendClient::shared(),
                                        NetworkImages::shared(), events);

@@ -12,6 +12,7 @@ class EditContentPage;
 class EditScriptPage;
 class FilePage;
 class ManageContentPage;
+class ManageImagePage;
 class ManageOrderPage;
 class NetworkImageCache;
 class OrderListSource;
@@ -45,6 +46,12 @@ FilePage *createFilePage(AppEvents &events);
 // backend's list (AppOrderListSource) and the shared picture cache.
 ManageOrderPage *createManageOrderPage(const QList<int> &statusCodes, OrderListSource &source,
                                        NetworkImageCache &images, AppEvents &events);
+
+// The picture workspace of order `orderId` for its buyer (`isBuyer`) or seller, on the run's
+// workspace services, transfer queue and transfer recorder in `shared`, with thumbnails from the
+// order's cloud disk; `goBack` is its back arrow. `shared` must outlive the page.
+ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistry &shared,
+                                       std::function<void()> goBack);
 
 // The seller's posts of `statusCodes` from the backend behind `client`, with pictures from
 // `images`; `client`, `images` and `events` must outlive the page.

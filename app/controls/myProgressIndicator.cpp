@@ -29,6 +29,11 @@ void MyProgressIndicator::setLoading(bool loading) {
     update();
 }
 
+void MyProgressIndicator::setText(const QString &text) {
+    m_text = text;
+    update();
+}
+
 QSize MyProgressIndicator::sizeHint() const {
     return {240, 80};
 }
@@ -39,7 +44,7 @@ void MyProgressIndicator::paintEvent(QPaintEvent *) {
     if (!m_loading) {
         painter.setPen(QColor::fromRgba(Theme::secondaryText));
         painter.setFont(Theme::font(10));
-        painter.drawText(rect(), Qt::AlignCenter, noMoreText());
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
         return;
     }
     const QRectF ring(width() / 2.0 - ringSide / 2.0, height() / 2.0 - ringSide / 2.0, ringSide, ringSide);

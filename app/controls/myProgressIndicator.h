@@ -5,7 +5,7 @@
 class QTimer;
 
 // The empty-list view of the list pages: a turning ring while more rows may come, otherwise
-// the text "—  宝，暂时没有更多数据了  —".
+// a text: "—  宝，暂时没有更多数据了  —" unless the page says another.
 class MyProgressIndicator : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +16,9 @@ public:
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
     static QString noMoreText();
+    // What shows once nothing more comes.
+    void setText(const QString &text);
+    QString text() const { return m_text; }
 
     QSize sizeHint() const override;
 
@@ -25,5 +28,6 @@ protected:
 private:
     QTimer *m_turn;
     bool m_loading = true;
+    QString m_text = noMoreText();
     int m_angle = 0;
 };

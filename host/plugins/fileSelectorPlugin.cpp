@@ -57,6 +57,8 @@ void FileSelectorPlugin::open(Kind kind, const QVariantMap &arguments, const hos
     const QString initialDirectory = arguments.value(u"initialDirectory"_s).toString();
     if (!initialDirectory.isEmpty() && QDir(initialDirectory).exists())
         dialog->setDirectory(initialDirectory);
+    if (const QString title = arguments.value(u"title"_s).toString(); !title.isEmpty())
+        dialog->setWindowTitle(title);
     const QString confirm = arguments.value(u"confirmButtonText"_s).toString();
     if (!confirm.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, confirm);

@@ -15,7 +15,8 @@ namespace host {
 //   "getDirectoryPath"  -> the chosen folder, or null
 //   "getSavePath"       -> the path to save to, or null
 // Arguments: "acceptedTypeGroups" (list of {"label", "extensions": ["jpg", ...]}),
-// "initialDirectory", "confirmButtonText", and for saving "suggestedName".
+// "title" (the dialog's window title), "initialDirectory", "confirmButtonText", and for saving
+// "suggestedName".
 // One dialog at a time: a call while one is open answers ERROR_DIALOG_ALREADY_OPEN.
 class FileSelectorPlugin final : public QObject, public MethodTablePlugin {
     Q_OBJECT

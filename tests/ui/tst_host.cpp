@@ -412,12 +412,27 @@ private slots:
         QVERIFY(cancelled->reply->value().toStringList().isEmpty());
 
         QTRY_VERIFY(!selector.openDialog());
-        const auto folderChoice = startPluginCall(selector, u"getDirectoryPath"_s);
+        const auto folderChoice =
+            startPluginCall(selector, u"getDirectoryPath"_s, {{u"title"_s, u"请选择保存文件目录"_s}});
         QTRY_VERIFY(selector.openDialog());
+        QCOMPARE(selector.openDialog()->windowTitle(), u"请选择保存文件目录"_s);
+        QCOMPARE(selector.openDialog()->fileMode(), QFileDialog::Directory);
         selector.openDialog()->reject();
         QTRY_VERIFY(folderChoice->reply);
         QVERIFY(folderChoice->reply->isSuccess());
         QVERIFY(folderChoice->reply->value().isNull());
+
+        QTRY_VERIFY(!selector.openDialog());
+        const auto saveChoice = startPluginCall(selector, u"getSavePath"_s,
+                                                {{u"title"_s, u"请选择保存文件目录"_s},
+                                                 {u"suggestedName"_s, u"b.jpg"_s},
+                                                 {u"initialDirectory"_s, folder.path()}});
+        QTRY_VERIFY(selector.openDialog());
+        QCOMPARE(selector.openDialog()->windowTitle(), u"请选择保存文件目录"_s);
+        QCOMPARE(selector.openDialog()->acceptMode(), QFileDialog::AcceptSave);
+        static_cast<QDialog *>(selector.openDialog())->accept();
+        QTRY_VERIFY(saveChoice->reply);
+        QCOMPARE(saveChoice->reply->value().toString(), folder.filePath(u"b.jpg"_s));
     }
 
     void droppedLocalFilesReachTheModule() {

@@ -676,6 +676,26 @@ private slots:
         QCOMPARE(w.state->selection().count(), 1);
     }
 
+    // A name the disk gives is saved directly inside the chosen folder, or not at all.
+    void downloadNamesStayInTheFolder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved"); // empty: refused
+        QTest::newRow("plain") << u"a.jpg"_s << u"/home/me/out/a.jpg"_s;
+        QTest::newRow("device name") << u"con.jpg"_s << u"/home/me/out/_con.jpg"_s;
+        QTest::newRow("parent") << u".."_s << QString();
+    }
+    void downloadNamesStayInTheFolder() {
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        Workspace w(m_clock);
+        BaiduImageFile picture;
+        picture.file.fsId = 5;
+        picture.file.path = u"/apps/Tarnwick/42_小林/压缩/未处理原图/"_s + name;
+        const std::optional<TransfersModel> record =
+            w.state->downloadRecord(picture, false, false, u"/home/me/out"_s);
+        QCOMPARE(record ? record->savePath : QString(), saved);
+    }
+
     void batchDownloadWithNothingSelected() {
         Workspace w(m_clock);
         w.disk.addPicture(kDir, u"顾客初选"_s, u"c.jpg"_s);

@@ -244,8 +244,23 @@ std::vector<Shot> tour(const Account &account) {
                                std::abs(daysBack));
          },
          [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
+        // The first order's picture workspace: the list, the grid, a picture's menu and the viewer.
+        {u"workspace-list"_s,
+         [](const Client &c) {
+             return c.click(u"navEntry4"_s) && c.waitFor([&c] { return c.rows(u"orderGrid"_s) > 0; }) &&
+                    c.activate(u"orderGrid"_s, 0);
+         },
+         [](const Client &c) { return c.rows(u"originalsList"_s) > 0; }},
+        {u"workspace-grid"_s, [](const Client &c) { return c.click(u"viewSwitch"_s); },
+         [](const Client &c) { return c.rows(u"originalsGrid"_s) > 0 && c.find(u"originalsGrid"_s); }},
+        {u"workspace-menu"_s, [](const Client &c) { return c.contextClick(u"originalsGrid"_s, 1); },
+         [](const Client &c) { return c.find(u"pictureMenu"_s) != nullptr; }},
+        {u"workspace-viewer"_s,
+         [](const Client &c) { return c.pressEscape(u"pictureMenu"_s) && c.activate(u"originalsGrid"_s, 1); },
+         [](const Client &c) { return c.find(u"pictureViewer"_s) != nullptr; }},
         // The seller's published posts, one post's figures, and the post in the editor.
-        {u"content-list"_s, [](const Client &c) { return c.click(u"navEntry7"_s); },
+        {u"content-list"_s,
+         [](const Client &c) { return c.pressEscape(u"pictureViewer"_s) && c.click(u"navEntry7"_s); },
          [](const Client &c) { return c.rows(u"contentGrid"_s) > 0; }},
         {u"content-card"_s, [](const Client &c) { return c.contextClick(u"contentGrid"_s, 0); },
          [](const Client &c) { return c.find(u"orderDetailsPanel"_s) != nullptr; }},

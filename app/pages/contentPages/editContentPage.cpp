@@ -2,11 +2,11 @@
 
 #include "controls/dialogs/customSnackbar.h"
 #include "controls/icons/icons.h"
+#include "controls/pictureViewerDialog.h"
 #include "controls/postContent/postContentInputWidget.h"
 #include "controls/theme.h"
 #include "controls/uploadProgressOverlay.h"
 #include "pages/contentPages/contentPictureGrid.h"
-#include "pages/contentPages/pictureViewerDialog.h"
 #include "pages/contentPages/textFieldForPostContent.h"
 #include "provider/common/appEvents.h"
 #include "provider/content/editContentPageState.h"

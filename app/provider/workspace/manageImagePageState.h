@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -201,8 +202,9 @@ public:
     // Starts the queued downloads of one side into `folder`.
     void downloadOriginalPic(bool fullResolution, const QString &folder);
     void downloadRefinedPic(bool fullResolution, const QString &folder);
-    // The transfer record of one queued picture; nothing for a full-resolution download of a
-    // picture without an original.
+    // The transfer record of one queued picture, saved under its file name directly inside
+    // `folder`; nothing for a full-resolution download of a picture without an original, or for
+    // a name that cannot be a local file name.
     std::optional<TransfersModel> downloadRecord(const BaiduImageFile &picture, bool fullResolution,
                                                  bool refinedSide, const QString &folder) const;
 
@@ -221,6 +223,9 @@ signals:
 private:
     class RefinedHost;
     static int index(Stage stage) { return int(stage); }
+    // Every change of a shown list goes through here.
+    QList<BaiduImageFile> &mutableShown(Stage stage);
+    bool isShown(Stage stage, const QString &path) const;
     const BaiduImageFile *pictureAt(Tab tab, int row) const;
     QString stageFolder(const QString &variant, Stage stage) const;
     // Rebuilds "原图" from the shown recommended, unprocessed and picked pictures.
@@ -257,6 +262,10 @@ private:
     QString m_diskAccessToken;
     std::array<QList<BaiduImageFile>, stageCount> m_images;
     std::array<QList<BaiduImageFile>, stageCount> m_shown;
+    quint64 m_shownGeneration = 0;
+    // The paths of each shown list, for the labels; current while their generation is.
+    mutable std::array<QSet<QString>, stageCount> m_shownPaths;
+    mutable quint64 m_shownPathsGeneration = ~quint64(0);
     std::array<bool, stageCount> m_hasMore{true, true, true, true, true};
     QList<BaiduImageFile> m_originalsTab;
     QList<BaiduImageFile> m_refinedTab;
