@@ -182,7 +182,7 @@ public:
     // changes in place.
     RefinedPicturesHost &refinedHost();
     // The retouched side the menu's "申请重修", "重新上传", "历史记录" and "设为人生照片" run on
-    // (made over refinedHost() by whoever builds the page); without one they only close the menu.
+    // (made over refinedHost() by the composition); without one they only close the menu.
     void setRefinedPictures(RefinedPictures *refined);
 
     // Stage moves.
