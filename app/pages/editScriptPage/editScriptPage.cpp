@@ -2,7 +2,7 @@
 
 #include "controls/cardGrid.h"
 #include "controls/dialogs/dialogManager.h"
-#include "controls/icons/icons.h"
+#include "controls/pageBackButton.h"
 #include "controls/theme.h"
 #include "globalData.h"
 #include "pages/editScriptPage/histroyScriptWaterfall.h"
@@ -139,11 +139,7 @@ QWidget *EditScriptPage::buildHeader() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *back = new QToolButton(header);
-    back->setObjectName(u"backButton"_s);
-    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
-    back->setIconSize(QSize(22, 22));
-    back->setCursor(Qt::PointingHandCursor);
+    auto *back = makePageBackButton(header);
     auto *title = new QPushButton(u"编辑脚本"_s, header);
     title->setObjectName(u"titleButton"_s);
     title->setFlat(true);
