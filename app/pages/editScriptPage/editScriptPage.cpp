@@ -12,6 +12,7 @@
 #include "provider/script/editScriptGridModel.h"
 #include "provider/script/editScriptPageState.h"
 #include "services/upload/localFilePicker.h"
+#include "utils/taskUtils.h"
 
 #include "imagecache/networkImageCache.h"
 
@@ -116,8 +117,7 @@ EditScriptPage::EditScriptPage(EditScriptPageState *state, AppEvents &events, Ne
     connect(m_state, &EditScriptPageState::loadingChanged, this, &EditScriptPage::followScripts);
     followScripts();
 
-    auto load = m_state->getMovieScript();
-    Q_UNUSED(load);
+    runFor(this, m_state->getMovieScript());
 }
 
 EditScriptPage::~EditScriptPage() = default;
@@ -204,21 +204,18 @@ void EditScriptPage::showDetails(int row) {
         return;
     m_state->showDetails(row);
     m_details = new ScriptDetailDialog(this, m_state->scripts().at(row), row, m_images, m_events);
-    auto shown = OverlayDialog::run(m_details);
-    Q_UNUSED(shown);
+    runFor(this, OverlayDialog::run(m_details));
 }
 
 void EditScriptPage::openEditor(int row) {
     if (!m_state->openEditor(row))
         return;
     m_sheet = new ScriptEditSheet(this, *m_state, m_images, m_pick, m_confirm);
-    auto shown = OverlayDialog::run(m_sheet);
-    Q_UNUSED(shown);
+    runFor(this, OverlayDialog::run(m_sheet));
 }
 
 void EditScriptPage::addBlankShot() {
-    auto adding = m_state->addNewScript({MovieScriptData::blank()});
-    Q_UNUSED(adding);
+    runFor(this, m_state->addNewScript({MovieScriptData::blank()}));
 }
 
 void EditScriptPage::importFromHistory() {
@@ -236,10 +233,8 @@ void EditScriptPage::importFromHistory() {
                 sheet->finishWith(true);
                 if (!state)
                     return;
-                auto adding = state->addNewScript(shots);
-                Q_UNUSED(adding);
+                runFor(state.data(), state->addNewScript(shots));
             });
     connect(m_history, &HistroyScriptWaterfall::backRequested, sheet, [sheet] { sheet->finishWith(false); });
-    auto shown = OverlayDialog::run(sheet);
-    Q_UNUSED(shown);
+    runFor(this, OverlayDialog::run(sheet));
 }
