@@ -11,6 +11,7 @@
 #include "provider/workspace/manageImagePageState.h"
 #include "provider/workspace/orderTransferRecorder.h"
 #include "services/getInfo/getOrderInfoServe.h"
+#include "services/getInfo/getOrderListServe.h"
 #include "services/init/initTxim.h"
 #include "services/txim/tximCore.h"
 #include "services/upload/pickedImagesProcessing.h"
@@ -121,6 +122,59 @@ private slots:
         QVERIFY(OrdersTestClient::connect(*m_sandbox));
     }
     void cleanupTestCase() { Storage::instance().close(); }
+
+    // A newcomer signed in as the demo seller opens the first card of "进行中" and sees pictures of
+    // every stage at once; the buyer of the crowded order meets the full quota.
+    void demoWorkspacesLive() {
+        OrdersTestClient::signIn(*m_sandbox, OrdersTestClient::demoSeller);
+        GetOrderListServe list;
+        ManageOrderListQuery query;
+        query.userId = OrdersTestClient::demoSeller;
+        query.statusCodes = {0};
+        const std::optional<QList<ManageOrderData>> page = QCoro::waitFor(list.fetchOrderPage(query));
+        QVERIFY(page && !page->isEmpty());
+        {
+            Session seller;
+            seller.open(page->first().id, false);
+            QVERIFY2(seller.errors.isEmpty(), qPrintable(seller.errors.join(u'\n')));
+            QCOMPARE(seller.state->originalsTabItems().size(), 24 + 50 + 36);
+            for (const Stage stage :
+                 {Stage::Unprocessed, Stage::Recommended, Stage::Picked, Stage::ToRefine, Stage::Refined})
+                QVERIFY(!seller.state->images(stage).isEmpty());
+            QCOMPARE(seller.state->images(Stage::Refined).size(), 40);
+            QVERIFY(std::all_of(seller.state->images(Stage::Unprocessed).begin(),
+                                seller.state->images(Stage::Unprocessed).end(),
+                                [](const BaiduImageFile &picture) { return picture.oriFile.has_value(); }));
+            QCOMPARE(seller.state->publicRefinedPics().size(), 3);
+            QVERIFY(seller.state->lifePhoto());
+            int lifeLabels = 0;
+            for (const BaiduImageFile &picture : seller.state->refinedTabItems()) {
+                for (const auto &label : seller.state->labels(picture))
+                    lifeLabels += label.text == u"人生照片"_s ? 1 : 0;
+            }
+            QCOMPARE(lifeLabels, 1);
+        }
+
+        // The crowded order (the demo buyer's): picks beyond the first 50, the quota full.
+        OrdersTestClient::signIn(*m_sandbox, OrdersTestClient::demoBuyer);
+        const auto crowdedOrder =
+            std::find_if(page->begin() + 1, page->end(),
+                         [](const ManageOrderData &order) { return order.sellerPhaseSort == 6; });
+        QVERIFY(crowdedOrder != page->end());
+        const qint64 crowded = crowdedOrder->id;
+        Session buyer;
+        buyer.open(crowded, true);
+        QCOMPARE(buyer.state->images(Stage::Picked).size(), 70);
+        QCOMPARE(buyer.state->refineQuota(), 10);
+        const int row = buyer.rowOf(
+            Tab::Originals, buyer.state->shown(Stage::Unprocessed).first().file.path.section(u'/', -1));
+        QCOMPARE(buyer.state->shown(Stage::Picked).size(), 50);
+        buyer.state->onScrolled(Tab::Originals, 995, 1000); // all 40 unprocessed are out: the picks beyond 50
+        QCOMPARE(buyer.state->shown(Stage::Picked).size(), 70);
+        QVERIFY(row >= 0);
+        QCoro::waitFor(buyer.state->triggerMenu(Tab::Originals, row, MenuAction::ConfirmRefine));
+        QCOMPARE(buyer.errors, QStringList{u"精修额度已满，请前往APP端付款扩容"_s});
+    }
 
     void sellerUploadsBuyerPicksAndConfirms() {
         const qint64 orderId = OrdersTestClient::generateOrders(*m_sandbox, 1, OrdersTestClient::demoSeller,

@@ -9,6 +9,7 @@
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "utils/clock.h"
 #include "utils/clockTimer.h"
+#include "utils/taskUtils.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -69,10 +70,7 @@ ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Service
     connect(&m_services.uploads, &OrderTransferRecorder::originalRecorded, this,
             &ManageImagePageState::onOriginalRecorded);
     connect(&m_services.uploads, &OrderTransferRecorder::originalBatchDone, this,
-            [this](qint64 orderId, int) {
-                auto task = onOriginalBatchDone(orderId);
-                Q_UNUSED(task);
-            });
+            [this](qint64 orderId, int) { runFor(this, onOriginalBatchDone(orderId)); });
     connect(&m_selection, &SelectionSet::changed, this, &ManageImagePageState::stateChanged);
 }
 
@@ -110,7 +108,7 @@ const QList<BaiduImageFile> &ManageImagePageState::tabItems(Tab tab) const {
     case Tab::Originals:
         return m_originalsTab;
     case Tab::Picked:
-        return m_shown[index(Stage::ToRefine)];
+        return shown(Stage::ToRefine);
     case Tab::Refined:
         break;
     }
@@ -176,12 +174,31 @@ bool ManageImagePageState::containsPath(const QList<BaiduImageFile> &list, const
                        [&path](const BaiduImageFile &entry) { return entry.file.path == path; });
 }
 
+QList<BaiduImageFile> &ManageImagePageState::mutableShown(Stage stage) {
+    ++m_shownGeneration;
+    return m_shown[index(stage)];
+}
+
+bool ManageImagePageState::isShown(Stage stage, const QString &path) const {
+    // Painting asks for every cell's labels: the paths are looked up in sets, made again only
+    // after a shown list may have changed.
+    if (m_shownPathsGeneration != m_shownGeneration) {
+        for (int i = 0; i < stageCount; ++i) {
+            m_shownPaths[i].clear();
+            for (const BaiduImageFile &entry : m_shown[i])
+                m_shownPaths[i].insert(entry.file.path);
+        }
+        m_shownPathsGeneration = m_shownGeneration;
+    }
+    return m_shownPaths[index(stage)].contains(path);
+}
+
 QList<ManageImagePageState::PictureLabel> ManageImagePageState::labels(const BaiduImageFile &picture) const {
     QList<PictureLabel> result;
     const QString &path = picture.file.path;
-    if (containsPath(shown(Stage::Recommended), path))
+    if (isShown(Stage::Recommended, path))
         result.append({u"摄影推荐"_s, true});
-    if (containsPath(shown(Stage::Picked), path) && !containsPath(shown(Stage::ToRefine), path))
+    if (isShown(Stage::Picked, path) && !isShown(Stage::ToRefine, path))
         result.append({u"顾客预选"_s, false});
     const QString name = fileNameOf(path);
     if (std::any_of(m_publicRefinedPics.begin(), m_publicRefinedPics.end(),
@@ -259,7 +276,7 @@ QList<ManageImagePageState::MenuEntry> ManageImagePageState::menuEntries(Tab tab
     const QString &path = picture->file.path;
     QList<MenuEntry> entries;
     if (!retouched && !m_isBuyer) {
-        entries.append(containsPath(shown(Stage::Recommended), path)
+        entries.append(isShown(Stage::Recommended, path)
                            ? MenuEntry{MenuAction::WithdrawRecommendation, u"取消推荐"_s}
                            : MenuEntry{MenuAction::Recommend, u"设为推荐"_s});
     }
@@ -395,8 +412,8 @@ QCoro::Task<void> ManageImagePageState::readFolders() {
     const QPointer<ManageImagePageState> self(this);
     for (auto &list : m_images)
         list.clear();
-    for (auto &list : m_shown)
-        list.clear();
+    for (int stage = 0; stage < stageCount; ++stage)
+        mutableShown(Stage(stage)).clear();
     m_originalsTab.clear();
     m_refinedTab.clear();
     emit tabReset(Tab::Originals);
@@ -453,8 +470,8 @@ QCoro::Task<void> ManageImagePageState::refreshOriginalPage() {
     co_await wait;
     if (!self)
         co_return;
-    m_shown[index(Stage::Unprocessed)].clear();
-    m_shown[index(Stage::Recommended)].clear();
+    mutableShown(Stage::Unprocessed).clear();
+    mutableShown(Stage::Recommended).clear();
     m_originalsPage = 1;
     m_hasMore[index(Stage::Unprocessed)] = true;
     m_hasMore[index(Stage::Picked)] = true;
@@ -472,8 +489,8 @@ QCoro::Task<void> ManageImagePageState::refreshPickedPage() {
     co_await wait;
     if (!self)
         co_return;
-    m_shown[index(Stage::Picked)].clear();
-    m_shown[index(Stage::ToRefine)].clear();
+    mutableShown(Stage::Picked).clear();
+    mutableShown(Stage::ToRefine).clear();
     m_pickedPage = 1;
     m_hasMore[index(Stage::Picked)] = true;
     m_hasMore[index(Stage::ToRefine)] = true;
@@ -490,7 +507,7 @@ QCoro::Task<void> ManageImagePageState::refreshRefinedPage() {
     co_await wait;
     if (!self)
         co_return;
-    m_shown[index(Stage::Refined)].clear();
+    mutableShown(Stage::Refined).clear();
     m_refinedTab.clear();
     m_publicRefinedPics.clear();
     m_refinedPage = 1;
@@ -514,7 +531,7 @@ void ManageImagePageState::releaseUnprocessedPage() {
 void ManageImagePageState::releaseRecommended() {
     if (shown(Stage::Recommended).size() == images(Stage::Recommended).size())
         return;
-    m_shown[index(Stage::Recommended)] = images(Stage::Recommended);
+    mutableShown(Stage::Recommended) = images(Stage::Recommended);
 }
 
 void ManageImagePageState::releasePickedPage() {
@@ -530,7 +547,7 @@ void ManageImagePageState::releaseToRefine() {
         m_hasMore[index(Stage::ToRefine)] = false;
     if (!hasMore(Stage::ToRefine))
         return;
-    m_shown[index(Stage::ToRefine)] = images(Stage::ToRefine);
+    mutableShown(Stage::ToRefine) = images(Stage::ToRefine);
     m_hasMore[index(Stage::ToRefine)] = false;
 }
 
@@ -543,7 +560,7 @@ void ManageImagePageState::releaseRefinedPage() {
 
 void ManageImagePageState::releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto) {
     const QList<BaiduImageFile> &all = images(stage);
-    QList<BaiduImageFile> &shownList = m_shown[index(stage)];
+    QList<BaiduImageFile> &shownList = mutableShown(stage);
     // The next pictures not shown yet rather than the page's positions: a picture moved out of
     // the stage meanwhile would otherwise shift one of the next page out of reach.
     QSet<qint64> shownIds;
@@ -651,12 +668,11 @@ QCoro::Task<void> ManageImagePageState::readQuota() {
 }
 
 QCoro::Task<void> ManageImagePageState::setPhase(int phase) {
-    const QPointer<ManageImagePageState> self(this);
+    // The local phase follows whether or not the backend takes the update, and at once, so the
+    // next recorded upload of a batch asks for no second update.
+    m_sellerPhase = phase;
     auto task = m_services.orders.updatePhases(m_orderId, phase);
     co_await task;
-    // The local phase follows whether or not the backend took the update.
-    if (self)
-        m_sellerPhase = phase;
 }
 
 QCoro::Task<void> ManageImagePageState::checkOrderPhase() {
@@ -760,10 +776,10 @@ QCoro::Task<bool> ManageImagePageState::editOriginalPicStatus(QList<BaiduImageFi
             if (from) {
                 const bool wasShown = containsPath(shown(*from), before.file.path);
                 moveEntry(m_images[index(*from)], m_images[index(step.to)], picture);
-                m_shown[index(*from)].removeIf(
+                mutableShown(*from).removeIf(
                     [&before](const BaiduImageFile &entry) { return entry.file.fsId == before.file.fsId; });
                 if (wasShown || step.to == Stage::ToRefine || step.to == Stage::Recommended)
-                    m_shown[index(step.to)].append(picture);
+                    mutableShown(step.to).append(picture);
             }
         }
     }
@@ -824,8 +840,7 @@ QCoro::Task<void> ManageImagePageState::uploadOriginals() {
     }
     // The queue runs the batch on its own; what each finished upload means comes back through
     // the recorder's signals, also for retries.
-    auto run = m_services.transfers.startUploadTask(std::move(tasks));
-    Q_UNUSED(run);
+    runFor(&m_services.transfers, m_services.transfers.startUploadTask(std::move(tasks)));
 }
 
 void ManageImagePageState::onOriginalRecorded(qint64 orderId, const std::optional<BaiduImageFile> &picture,
@@ -837,13 +852,11 @@ void ManageImagePageState::onOriginalRecorded(qint64 orderId, const std::optiona
     });
     if (picture && !containsPath(images(Stage::Unprocessed), picture->file.path)) {
         m_images[index(Stage::Unprocessed)].append(*picture);
-        m_shown[index(Stage::Unprocessed)].append(*picture);
+        mutableShown(Stage::Unprocessed).append(*picture);
     }
     emit stateChanged();
-    if (m_sellerPhase == OrderPhase::awaitingOriginals) {
-        auto update = setPhase(OrderPhase::awaitingSelection);
-        Q_UNUSED(update);
-    }
+    if (m_sellerPhase == OrderPhase::awaitingOriginals)
+        runFor(this, setPhase(OrderPhase::awaitingSelection));
 }
 
 QCoro::Task<void> ManageImagePageState::onOriginalBatchDone(qint64 orderId) {
@@ -934,7 +947,7 @@ void ManageImagePageState::startDownloads(int side, bool fullResolution, const Q
             co_return;
         },
         {}, sellerId);
-    Q_UNUSED(run);
+    runFor(&m_services.transfers, std::move(run));
 }
 
 void ManageImagePageState::downloadOriginalPic(bool fullResolution, const QString &folder) {

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -210,6 +211,9 @@ signals:
 
 private:
     static int index(Stage stage) { return int(stage); }
+    // Every change of a shown list goes through here.
+    QList<BaiduImageFile> &mutableShown(Stage stage);
+    bool isShown(Stage stage, const QString &path) const;
     const BaiduImageFile *pictureAt(Tab tab, int row) const;
     QString stageFolder(const QString &variant, Stage stage) const;
     // Rebuilds "原图" from the shown recommended, unprocessed and picked pictures.
@@ -246,6 +250,10 @@ private:
     QString m_diskAccessToken;
     std::array<QList<BaiduImageFile>, stageCount> m_images;
     std::array<QList<BaiduImageFile>, stageCount> m_shown;
+    quint64 m_shownGeneration = 0;
+    // The paths of each shown list, for the labels; current while their generation is.
+    mutable std::array<QSet<QString>, stageCount> m_shownPaths;
+    mutable quint64 m_shownPathsGeneration = ~quint64(0);
     std::array<bool, stageCount> m_hasMore{true, true, true, true, true};
     QList<BaiduImageFile> m_originalsTab;
     QList<BaiduImageFile> m_refinedTab;

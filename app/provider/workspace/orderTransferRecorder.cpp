@@ -8,6 +8,7 @@
 #include "services/constantData/constantTransferList.h"
 #include "services/logger/loggerManager.h"
 #include "services/storage/storage.h"
+#include "utils/taskUtils.h"
 #include "utils/typeRegistry.h"
 
 #include <QCoro/QCoroSignal>
@@ -76,18 +77,12 @@ OrderTransferRecorder::OrderTransferRecorder(TransfersProvider &transfers,
                 url = bucket->highDefiUrl;
                 compressedUrl = bucket->compressedUrl;
             }
-            auto run = record(orderId, std::move(picture), std::move(url), std::move(compressedUrl), task);
-            Q_UNUSED(run);
+            runFor(this, record(orderId, std::move(picture), std::move(url), std::move(compressedUrl), task));
         });
     connect(&transfers, &TransfersProvider::uploadBatchFinished, this,
-            [this](const QList<TransfersModel> &batch) {
-                auto run = batchDone(batch);
-                Q_UNUSED(run);
-            });
-    connect(&transfers, &TransfersProvider::downloadFinished, this, [this](const TransfersModel &task) {
-        auto run = downloadDone(task);
-        Q_UNUSED(run);
-    });
+            [this](const QList<TransfersModel> &batch) { runFor(this, batchDone(batch)); });
+    connect(&transfers, &TransfersProvider::downloadFinished, this,
+            [this](const TransfersModel &task) { runFor(this, downloadDone(task)); });
 }
 
 OrderTransferRecorder &OrderTransferRecorder::from(TypeRegistry &shared) {

@@ -175,13 +175,13 @@ void WorkspaceDemo::seed(SandboxContext &context) {
     if (const std::optional<Order> fresh = firstWithPhase(orders, 5, rich.id))
         seeder.folders(*fresh);
 
-    // Phase 6 with 70 picks for 10 places, 6 of them confirmed.
+    // Phase 6 with 70 picks for 10 places, all 10 taken already.
     if (const std::optional<Order> crowded = firstWithPhase(orders, 6, rich.id)) {
         seeder.folders(*crowded);
         seeder.pictures(*crowded, u"未处理原图"_s, 40);
         seeder.pictures(*crowded, u"已推荐原图"_s, 10);
         seeder.pictures(*crowded, u"顾客初选"_s, 70);
-        seeder.pictures(*crowded, u"待精修"_s, 6);
+        seeder.pictures(*crowded, u"待精修"_s, 10);
         ordersStore.setServiceLimit(crowded->id, u"0"_s, 10);
     }
 }
