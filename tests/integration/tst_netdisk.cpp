@@ -690,7 +690,14 @@ void TestNetdisk::downloadIsStreamed() {
                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: pan.baidu.com\r\n\r\n");
     QTest::qWait(1500);
     const qint64 grown = m_sandbox->residentBytes() - before;
-    QVERIFY2(grown < 16 * mib, qPrintable(u"the sandbox grew by %1 MiB"_s.arg(grown / mib)));
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks resident for a while; the whole file read at once
+    // would still be 48 MiB more.
+    constexpr qint64 allowedGrowth = 32 * mib;
+#else
+    constexpr qint64 allowedGrowth = 16 * mib;
+#endif
+    QVERIFY2(grown < allowedGrowth, qPrintable(u"the sandbox grew by %1 MiB"_s.arg(grown / mib)));
     QVERIFY(socket.bytesAvailable() > 0); // the download did start
     socket.abort();
 
