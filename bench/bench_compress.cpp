@@ -2,10 +2,12 @@
 //
 //   bench_compress PICTURE.jpg [--runs N]     measure (PICTURE is created first when missing)
 //   bench_compress --generate PICTURE.jpg     only write a 6000 x 4000 photograph-like JPEG
+//   bench_compress --once PICTURE.jpg         one compressImage in this process (what is timed)
 //
-// Wall time: the median of N runs each. Memory: the peak resident size of this process, which
-// does nothing else, against its size before the first compression (the picture is generated in a
-// child process so that it does not count).
+// Both sides run as whole processes, one per run, timed from start to exit: ours is this program
+// with --once (which prints its peak resident size), theirs vipsthumbnail (its peak from the
+// kernel's account of waited-for children). Wall time: the median of N runs each. The expected
+// size is that of the picture as seen, its orientation tag applied.
 #include "services/upload/imageUploader.h"
 
 #include <QCoreApplication>
@@ -72,14 +74,18 @@ qint64 peakKiB() {
     return usage.ru_maxrss;
 }
 
-qint64 currentKiB() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
+// The picture as seen: a quarter-turn orientation tag swaps width and height.
+QSize seenSize(const QString &path) {
+    QImageReader reader(path);
+    const QSize stored = reader.size();
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed()
+                                                                                     : stored;
+}
+
+qint64 childrenPeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
 }
 
 double median(QList<double> values) {
@@ -94,8 +100,15 @@ int main(int argc, char **argv) {
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 2 && arguments[0] == u"--generate"_s)
         return generate(arguments[1]) ? 0 : 1;
+    if (arguments.size() == 2 && arguments[0] == u"--once"_s) {
+        const std::optional<QString> copy = QCoro::waitFor(ImageUploader::compressImage(arguments[1]));
+        if (!copy)
+            return 1;
+        out << *copy << "\n" << peakKiB() << "\n";
+        return 0;
+    }
     if (arguments.isEmpty() || arguments[0].startsWith(u"--"_s)) {
-        out << "usage: bench_compress PICTURE.jpg [--runs N] | --generate PICTURE.jpg\n";
+        out << "usage: bench_compress PICTURE.jpg [--runs N] | --generate PICTURE.jpg | --once PICTURE.jpg\n";
         return 2;
     }
     const QString input = QFileInfo(arguments[0]).absoluteFilePath();
@@ -103,53 +116,24 @@ int main(int argc, char **argv) {
     if (!QFileInfo::exists(input)) {
         out << "generating " << input << " (6000 x 4000)…\n";
         out.flush();
-        if (QProcess::execute(app.applicationFilePath(), {u"--generate"_s, input}) != 0) {
+        // In this process: only children are measured, and a generating child would count as one.
+        if (!generate(input)) {
             out << "could not write " << input << "\n";
             return 1;
         }
     }
-    const QSize original = QImageReader(input).size();
+    const QSize original = seenSize(input);
     const QSize expected = ImageUploader::compressedSize(original);
-    out << "input " << input << ": " << original.width() << " x " << original.height() << ", "
+    out << "input " << input << ": " << original.width() << " x " << original.height() << " as seen, "
         << QFileInfo(input).size() / 1024 << " KiB; expected output " << expected.width() << " x "
         << expected.height() << "\n";
 
-    const qint64 baselineKiB = currentKiB();
-    QList<double> ours;
-    QString produced;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const std::optional<QString> copy = QCoro::waitFor(ImageUploader::compressImage(input));
-        ours.append(timer.nsecsElapsed() / 1e6);
-        if (!copy) {
-            out << "compressImage failed\n";
-            return 1;
-        }
-        if (!produced.isEmpty())
-            QFile::remove(produced);
-        produced = *copy;
-    }
-    const qint64 peak = peakKiB();
-    const QImageReader result(produced);
-    const QSize size = result.size();
-    out << "compressImage: median " << median(ours) << " ms over " << runs << " runs; output " << size.width()
-        << " x " << size.height() << ", " << QFileInfo(produced).size() / 1024 << " KiB"
-        << (size == expected ? "" : "  <-- WRONG SIZE") << "\n";
-    out << "memory: peak resident " << peak / 1024.0 << " MiB, before the first run " << baselineKiB / 1024.0
-        << " MiB, added by compressing " << (peak - baselineKiB) / 1024.0 << " MiB\n";
-    QFile::remove(produced);
-
+    // Theirs first: the kernel's peak of waited-for children is then vipsthumbnail's own.
     const QString vips = QStandardPaths::findExecutable(u"vipsthumbnail"_s);
-    if (vips.isEmpty()) {
-        out << "vipsthumbnail: NOT FOUND — install the Debian package libvips-tools (scripts/setup) to "
-               "compare; no ratio reported\n";
-        return 0;
-    }
     QTemporaryDir dir;
     const QString target = dir.filePath(u"vips.jpg"_s);
     QList<double> theirs;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; !vips.isEmpty() && run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         const int status = QProcess::execute(vips, {input, u"--size"_s,
@@ -161,9 +145,49 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
+    const qint64 theirPeakKiB = childrenPeakKiB();
+
+    // Ours, whole processes like theirs.
+    QList<double> ours;
+    QString produced;
+    qint64 oursPeakKiB = 0;
+    for (int run = 0; run < runs; ++run) {
+        QProcess once;
+        QElapsedTimer timer;
+        timer.start();
+        once.start(app.applicationFilePath(), {u"--once"_s, input});
+        once.waitForFinished(-1);
+        ours.append(timer.nsecsElapsed() / 1e6);
+        const QStringList answer = QString::fromUtf8(once.readAllStandardOutput()).trimmed().split(u'\n');
+        if (once.exitCode() != 0 || answer.size() != 2) {
+            out << "compressImage failed\n";
+            return 1;
+        }
+        if (!produced.isEmpty() && produced != answer[0])
+            QFile::remove(produced);
+        produced = answer[0];
+        oursPeakKiB = std::max(oursPeakKiB, answer[1].toLongLong());
+    }
+    const QSize size = QImageReader(produced).size();
+    const qint64 producedBytes = QFileInfo(produced).size();
+    out << "compressImage (whole process): median " << median(ours) << " ms over " << runs << " runs; output "
+        << size.width() << " x " << size.height() << ", " << producedBytes / 1024 << " KiB, peak resident "
+        << oursPeakKiB / 1024.0 << " MiB" << (size == expected ? "" : "  <-- WRONG SIZE") << "\n";
+    if (producedBytes > 450 * 1024)
+        out << "  note: near the 500 KB cap; a copy over it is encoded again at a lower quality, so it is "
+               "not the same Q85 output as vipsthumbnail's\n";
+    QFile::remove(produced);
+
+    if (vips.isEmpty()) {
+        out << "vipsthumbnail: NOT FOUND — install the Debian package libvips-tools (scripts/setup) to "
+               "compare; no ratio reported\n";
+        return 0;
+    }
     const QSize vipsSize = QImageReader(target).size();
-    out << "vipsthumbnail: median " << median(theirs) << " ms; output " << vipsSize.width() << " x "
-        << vipsSize.height() << ", " << QFileInfo(target).size() / 1024 << " KiB\n";
-    out << "ratio compressImage / vipsthumbnail: " << median(ours) / median(theirs) << " (goal <= 0.7)\n";
+    out << "vipsthumbnail (whole process): median " << median(theirs) << " ms; output " << vipsSize.width()
+        << " x " << vipsSize.height() << ", " << QFileInfo(target).size() / 1024 << " KiB, peak resident "
+        << theirPeakKiB / 1024.0 << " MiB\n";
+    out << "ratio compressImage / vipsthumbnail: time " << median(ours) / median(theirs) << " (goal <= 0.7), "
+        << "peak memory " << double(oursPeakKiB) / double(std::max<qint64>(1, theirPeakKiB)) << "\n";
     return 0;
 }

@@ -1,6 +1,6 @@
 // Chunked upload of one file to a local sandbox's cloud disk, end to end (digests, precreate,
 // parts with five in flight, create), against curl sending the same bytes as the same 4 MiB parts to
-// the same upload host over one connection.
+// the same upload host: one after another over one connection, and five at a time.
 //
 //     build/bench/bench_netdisk_upload FILE [--sandbox build/out/tarnwick-sandbox]
 //
@@ -118,7 +118,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
-    // curl: the same parts, one after another on one connection, into a session of its own.
+    // curl: the same parts, as files of their own.
     timer.restart();
     const std::optional<netdisk::UploadDigests> digests = netdisk::computeUploadDigests(path, partSize);
     const double digestSeconds = double(timer.nsecsElapsed()) / 1e9;
@@ -132,35 +132,50 @@ int main(int argc, char *argv[]) {
     }
     const QString blockList = QString::fromUtf8(
         QJsonDocument(QJsonArray::fromStringList(digests->partMd5s)).toJson(QJsonDocument::Compact));
-    const QByteArray precreateBody =
-        "path=%2Fapps%2FTarnwick%2Fbench%2Fcurl.bin&size=" + QByteArray::number(size) +
-        "&isdir=0&autoinit=1&rtype=2&block_list=" + QUrl::toPercentEncoding(blockList) +
-        "&content-md5=" + digests->contentMd5.toLatin1();
-    const QString uploadId =
-        post(QUrl(baseUrl + u"rest/2.0/xpan/file?method=precreate&access_token="_s + token), tls,
-             precreateBody, "application/x-www-form-urlencoded")
-            .value(u"uploadid"_s)
-            .toString();
-    QStringList curlArgs{u"--silent"_s, u"--show-error"_s, u"--fail"_s, u"--cacert"_s, caPath};
-    for (qint64 index = 0; index < digests->partMd5s.size(); ++index) {
-        if (index > 0)
-            curlArgs << u"--next"_s << u"--silent"_s << u"--show-error"_s << u"--fail"_s << u"--cacert"_s
-                     << caPath;
-        curlArgs
-            << u"-o"_s << u"/dev/null"_s << u"-F"_s << u"file=@"_s + parts.filePath(QString::number(index))
-            << baseUrl +
-                   u"rest/2.0/pcs/superfile2?method=upload&type=tmpfile&path=%2Fapps%2FTarnwick%2Fbench%2Fcurl.bin&uploadid="_s +
-                   uploadId + u"&partseq="_s + QString::number(index) + u"&access_token="_s + token;
-    }
-    QProcess curl;
-    timer.restart();
-    curl.start(u"curl"_s, curlArgs);
-    curl.waitForFinished(-1);
-    const double curlSeconds = double(timer.nsecsElapsed()) / 1e9;
-    if (curl.exitCode() != 0) {
-        err << "curl failed: " << curl.readAllStandardError() << "\n";
+    // The parts into a session of their own at `remote`, one after another on one connection or
+    // five at a time (the client's own window); the seconds taken, or a negative number.
+    const auto curlParts = [&](const QByteArray &remote, int inFlight) -> double {
+        const QByteArray precreateBody =
+            "path=" + QUrl::toPercentEncoding(QString::fromLatin1(remote)) +
+            "&size=" + QByteArray::number(size) +
+            "&isdir=0&autoinit=1&rtype=2&block_list=" + QUrl::toPercentEncoding(blockList) +
+            "&content-md5=" + digests->contentMd5.toLatin1();
+        const QString uploadId =
+            post(QUrl(baseUrl + u"rest/2.0/xpan/file?method=precreate&access_token="_s + token), tls,
+                 precreateBody, "application/x-www-form-urlencoded")
+                .value(u"uploadid"_s)
+                .toString();
+        QStringList curlArgs;
+        if (inFlight > 1)
+            curlArgs << u"--parallel"_s << u"--parallel-max"_s << QString::number(inFlight);
+        curlArgs << u"--silent"_s << u"--show-error"_s << u"--fail"_s << u"--cacert"_s << caPath;
+        for (qint64 index = 0; index < digests->partMd5s.size(); ++index) {
+            if (index > 0)
+                curlArgs << u"--next"_s << u"--silent"_s << u"--show-error"_s << u"--fail"_s << u"--cacert"_s
+                         << caPath;
+            curlArgs << u"-o"_s << u"/dev/null"_s << u"-F"_s
+                     << u"file=@"_s + parts.filePath(QString::number(index))
+                     << baseUrl + u"rest/2.0/pcs/superfile2?method=upload&type=tmpfile&path="_s +
+                            QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(remote))) +
+                            u"&uploadid="_s + uploadId + u"&partseq="_s + QString::number(index) +
+                            u"&access_token="_s + token;
+        }
+        QProcess curl;
+        QElapsedTimer clock;
+        clock.start();
+        curl.start(u"curl"_s, curlArgs);
+        curl.waitForFinished(-1);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (curl.exitCode() != 0) {
+            err << "curl failed: " << curl.readAllStandardError() << "\n";
+            return -1;
+        }
+        return seconds;
+    };
+    const double curlSeconds = curlParts("/apps/Tarnwick/bench/curl.bin", 1);
+    const double curlParallelSeconds = curlParts("/apps/Tarnwick/bench/curl5.bin", 5);
+    if (curlSeconds < 0 || curlParallelSeconds < 0)
         return 1;
-    }
 
     out << "file: " << path << " (" << QString::number(mib, 'f', 0) << " MiB), 4 MiB parts\n";
     out << "client end to end: " << QString::number(clientSeconds, 'f', 2) << " s, "
@@ -170,9 +185,12 @@ int main(int argc, char *argv[]) {
         << QString::number(clientSeconds - partsDoneSeconds, 'f', 2) << " s\n";
     out << "  of which the one-pass digests alone take about " << QString::number(digestSeconds, 'f', 2)
         << " s\n";
-    out << "curl parts only:   " << QString::number(curlSeconds, 'f', 2) << " s, "
+    out << "curl parts only, one at a time:   " << QString::number(curlSeconds, 'f', 2) << " s, "
         << QString::number(mib / curlSeconds, 'f', 0) << " MiB/s\n";
-    out << "ratio: " << QString::number(curlSeconds / clientSeconds, 'f', 2) << "x curl throughput\n";
+    out << "curl parts only, five in flight:  " << QString::number(curlParallelSeconds, 'f', 2) << " s, "
+        << QString::number(mib / curlParallelSeconds, 'f', 0) << " MiB/s\n";
+    out << "ratio: " << QString::number(curlSeconds / clientSeconds, 'f', 2) << "x curl one at a time, "
+        << QString::number(curlParallelSeconds / clientSeconds, 'f', 2) << "x curl five in flight\n";
     out << "peak resident: client " << BenchSupport::rssKb("VmHWM:") / 1024 << " MiB, sandbox "
         << BenchSupport::rssKb("VmHWM:", sandbox.processId()) / 1024 << " MiB\n";
     sandbox.terminate();

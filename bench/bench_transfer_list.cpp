@@ -1,6 +1,6 @@
 // The transfer list under load: 5,000 records in the in-progress view, scrolled top to bottom
-// and back, then scrolled again while 10,000 progress reports arrive through the queue (about
-// ten per millisecond of timer, as a busy batch delivers them), offscreen.
+// and back, then scrolled again while 10,000 progress reports arrive through the queue, spread
+// evenly over the whole second scroll (each frame delivers its share), offscreen.
 //
 // Reports: the longest event-loop stalls (a 4 ms heartbeat), the per-frame scroll cost (scroll
 // step + synchronous repaint), the cost of one progress report (the queue's update plus the
@@ -243,17 +243,16 @@ int main(int argc, char **argv) {
         << " ms, p99 " << percentile(frames, 0.99) << " ms, max "
         << *std::max_element(frames.cbegin(), frames.cend()) << " ms; " << stalls(scrollGaps) << Qt::endl;
 
-    // Progress reports while scrolling: every millisecond tick delivers ten, as fast as a batch
-    // of small files reports.
+    // Progress reports while scrolling, spread over the whole scroll: every frame delivers its
+    // share (the first scroll above says how many frames a scroll takes).
     const int reports = parser.value(u"reports"_s).toInt();
+    const qsizetype perFrame = (reports + frames.size() - 1) / qMax<qsizetype>(1, frames.size());
     int delivered = 0;
     QList<double> reportCosts;
     reportCosts.reserve(reports);
     QRandomGenerator random(42);
-    QTimer feeder;
-    feeder.setInterval(1);
-    QObject::connect(&feeder, &QTimer::timeout, &page, [&] {
-        for (int i = 0; i < 10 && delivered < reports; ++i, ++delivered) {
+    const auto deliver = [&] {
+        for (qsizetype i = 0; i < perFrame && delivered < reports; ++i, ++delivered) {
             TransfersModel report = records[random.bounded(count)];
             report.imgSent = qMin(report.imgSize, report.imgSent + random.bounded(report.imgSize / 50 + 1));
             report.status = TransferStatus::running;
@@ -262,21 +261,19 @@ int main(int argc, char **argv) {
             provider.updateData(report);
             reportCosts.append(double(cost.nsecsElapsed()) / 1e6);
         }
-        if (delivered >= reports)
-            feeder.stop();
-    });
+    };
     QElapsedTimer total;
     total.start();
     heartbeat.start();
-    feeder.start();
-    const QList<double> busyFrames = scrollThrough(*page.table());
+    const QList<double> busyFrames = scrollThrough(*page.table(), deliver);
     while (delivered < reports)
-        pump(10);
+        deliver();
     const QList<double> busyGaps = heartbeat.stop();
     double reportSum = 0;
     for (double cost : std::as_const(reportCosts))
         reportSum += cost;
-    out << "scrolling with " << reports << " progress reports (" << total.elapsed() << " ms): frame cost p99 "
+    out << "scrolling with " << reports << " progress reports (" << perFrame << " a frame over "
+        << busyFrames.size() << " frames, " << total.elapsed() << " ms): frame cost p99 "
         << percentile(busyFrames, 0.99) << " ms, max "
         << *std::max_element(busyFrames.cbegin(), busyFrames.cend()) << " ms; report cost mean "
         << reportSum / qMax<qsizetype>(1, reportCosts.size()) << " ms, p99 " << percentile(reportCosts, 0.99)

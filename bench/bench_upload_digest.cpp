@@ -1,6 +1,6 @@
 // One read pass producing every part MD5, the whole-file MD5 and the first-256-KiB MD5, against
 // md5sum over the same file. Both run warm (the file in the page cache after a first read); the
-// best of N runs each is compared.
+// best and median of N runs each are compared.
 //
 //     build/bench/bench_upload_digest FILE [--runs N] [--part-mib M]
 
@@ -9,8 +9,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 
@@ -50,8 +53,8 @@ int main(int argc, char *argv[]) {
     const double mib = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const long rssBefore = peakRssKiB();
 
-    double bestMd5sum = 1e9;
-    double bestOnePass = 1e9;
+    QList<double> md5sumRuns;
+    QList<double> onePassRuns;
     QString md5sumDigest;
     QString onePassDigest;
     for (int run = 0; run <= runs; ++run) { // run 0 warms the page cache
@@ -73,8 +76,8 @@ int main(int argc, char *argv[]) {
         }
         onePassDigest = digests->contentMd5;
         if (run > 0) {
-            bestMd5sum = std::min(bestMd5sum, md5sumSeconds);
-            bestOnePass = std::min(bestOnePass, onePassSeconds);
+            md5sumRuns << md5sumSeconds;
+            onePassRuns << onePassSeconds;
         }
     }
     if (md5sumDigest != onePassDigest) {
@@ -82,12 +85,23 @@ int main(int argc, char *argv[]) {
                             << "\n";
         return 1;
     }
+    // The best run says what the code can do; the median what a run typically gives on this machine.
+    const auto best = [](const QList<double> &times) {
+        return *std::min_element(times.cbegin(), times.cend());
+    };
+    const auto median = [](QList<double> times) {
+        std::sort(times.begin(), times.end());
+        const qsizetype middle = times.size() / 2;
+        return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    };
     out << "file: " << path << " (" << QString::number(mib, 'f', 0) << " MiB), parts of " << partMiB
-        << " MiB, best of " << runs << "\n";
-    out << "md5sum:   " << QString::number(mib / bestMd5sum, 'f', 0) << " MiB/s\n";
-    out << "one pass: " << QString::number(mib / bestOnePass, 'f', 0)
-        << " MiB/s (parts + whole + first 256 KiB)\n";
-    out << "ratio:    " << QString::number(bestMd5sum / bestOnePass, 'f', 2) << "x md5sum throughput\n";
+        << " MiB, " << runs << " runs: best / median\n";
+    out << "md5sum:   " << QString::number(mib / best(md5sumRuns), 'f', 0) << " / "
+        << QString::number(mib / median(md5sumRuns), 'f', 0) << " MiB/s\n";
+    out << "one pass: " << QString::number(mib / best(onePassRuns), 'f', 0) << " / "
+        << QString::number(mib / median(onePassRuns), 'f', 0) << " MiB/s (parts + whole + first 256 KiB)\n";
+    out << "ratio:    " << QString::number(best(md5sumRuns) / best(onePassRuns), 'f', 2) << "x / "
+        << QString::number(median(md5sumRuns) / median(onePassRuns), 'f', 2) << "x md5sum throughput\n";
     out << "peak RSS growth: " << (peakRssKiB() - rssBefore) / 1024 << " MiB\n";
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "imMessageManager.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,9 @@ ImManager::ImManager(QObject *parent)
     , m_conversations(std::make_unique<ImConversationManager>(*this))
     , m_messages(std::make_unique<ImMessageManager>(*this))
     , m_friendship(std::make_unique<ImFriendshipManager>(*this))
-    , m_groups(std::make_unique<ImGroupManager>(*this)) {}
+    , m_groups(std::make_unique<ImGroupManager>(*this))
+    , m_network(new QNetworkAccessManager(this))
+    , m_uploader(std::make_unique<ImUploader>(*m_network)) {}
 
 ImManager::~ImManager() {
     if (m_connection)
@@ -118,6 +121,14 @@ void ImManager::handleLoginReply(const ImReply &reply, bool resumed) {
     m_loggedIn = true;
     m_hasSession = true;
     const QJsonObject data = reply.data.toObject();
+    // The service names where uploads go; the deployment's own CA counts there only when it is
+    // the service's own host.
+    const QUrl uploadUrl(data.value(u"uploadUrl"_s).toString());
+    QSslConfiguration uploadTls = QSslConfiguration::defaultConfiguration();
+    if (uploadUrl.host().compare(m_options.serviceUrl.host(), Qt::CaseInsensitive) == 0)
+        uploadTls.addCaCertificates(m_options.caCertificates);
+    uploadTls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_uploader->setTarget(uploadUrl.scheme() == u"https"_s ? uploadUrl : QUrl(), uploadTls);
     // Missed messages are handled here, in the frame handler, so that none of the events that
     // follow the reply can overtake them.
     for (const QJsonValue &value : data.value(u"missed"_s).toArray()) {
@@ -209,6 +220,15 @@ void ImManager::noteSeq(const QString &conversationID, qint64 seq) {
     last = qMax(last, seq);
 }
 
+QCoro::Task<ImResult<QJsonObject>> ImManager::upload(ImUploader::Kind kind, const QString &localPath,
+                                                     const QString &fileName) {
+    if (!m_loggedIn)
+        return []() -> QCoro::Task<ImResult<QJsonObject>> {
+            co_return ImResult<QJsonObject>{ImCode::notLoggedIn, u"尚未登录即时通信服务"_s, {}};
+        }();
+    return m_uploader->upload(kind, localPath, fileName, m_userID, m_userSig);
+}
+
 void ImManager::setTotalUnread(int count) {
     if (count == m_totalUnread)
         return;
@@ -235,6 +255,9 @@ void ImManager::handleEvent(const QString &name, const QJsonObject &data) {
             emit userSigExpired();
     } else if (name == u"selfInfoUpdated"_s) {
         emit selfInfoUpdated(ImUserFullInfo::fromJson(data));
+    } else if (name == u"newOnlineMessage"_s) {
+        // Never stored, so it has no sequence to note: passed on as it is.
+        emit m_messages->recvNewMessage(ImMessage::fromJson(data.value(u"message"_s).toObject(), m_userID));
     } else if (name == u"newMessage"_s) {
         const ImMessage message = ImMessage::fromJson(data.value(u"message"_s).toObject(), m_userID);
         if (!noteMessage(message))

@@ -2,6 +2,7 @@
 
 #include "imConnection.h"
 #include "imTypes.h"
+#include "imUploader.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -11,6 +12,8 @@
 #include <QUrl>
 
 #include <memory>
+
+class QNetworkAccessManager;
 
 namespace im {
 
@@ -68,6 +71,9 @@ public:
     // message is never delivered twice.
     bool noteMessage(const ImMessage &message);
     void noteSeq(const QString &conversationID, qint64 seq);
+    // Uploads a picture or file of a message being sent, as the logged-in user.
+    QCoro::Task<ImResult<QJsonObject>> upload(ImUploader::Kind kind, const QString &localPath,
+                                              const QString &fileName);
     void setTotalUnread(int count);
     int totalUnread() const { return m_totalUnread; }
 
@@ -94,6 +100,8 @@ private:
     std::unique_ptr<ImMessageManager> m_messages;
     std::unique_ptr<ImFriendshipManager> m_friendship;
     std::unique_ptr<ImGroupManager> m_groups;
+    QNetworkAccessManager *m_network = nullptr;
+    std::unique_ptr<ImUploader> m_uploader;
     QString m_userID;
     QString m_userSig;
     bool m_wantLogin = false;

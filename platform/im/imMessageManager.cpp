@@ -2,6 +2,7 @@
 
 #include "imManager.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QUuid>
 
@@ -43,18 +44,88 @@ ImResult<ImMessage> ImMessageManager::createCustomMessage(const QString &data, c
     return result;
 }
 
+ImResult<ImMessage> ImMessageManager::createImageMessage(const QString &localPath) const {
+    const QFileInfo info(localPath);
+    if (!info.isFile() || !info.isReadable())
+        return {ImCode::invalidParameters, u"图片不存在或无法读取："_s + localPath, {}};
+    if (info.size() > ImLimits::maxImageBytes)
+        return {ImCode::fileTooLarge, u"图片大小超过 10 MB，无法发送"_s, {}};
+    ImResult<ImMessage> result = newMessage(ImElemType::image);
+    result.data.imageElem.localPath = info.absoluteFilePath();
+    result.data.imageElem.fileName = info.fileName();
+    return result;
+}
+
+ImResult<ImMessage> ImMessageManager::createFileMessage(const QString &localPath,
+                                                        const QString &fileName) const {
+    const QFileInfo info(localPath);
+    if (!info.isFile() || !info.isReadable())
+        return {ImCode::invalidParameters, u"文件不存在或无法读取："_s + localPath, {}};
+    if (info.size() > ImLimits::maxFileBytes)
+        return {ImCode::fileTooLarge, u"文件大小超过 20 MB，无法发送"_s, {}};
+    ImResult<ImMessage> result = newMessage(ImElemType::file);
+    result.data.fileElem.localPath = info.absoluteFilePath();
+    result.data.fileElem.fileName = fileName.isEmpty() ? info.fileName() : fileName;
+    result.data.fileElem.fileSize = info.size();
+    return result;
+}
+
+ImResult<ImMessage> ImMessageManager::createLocationMessage(const QString &desc, double latitude,
+                                                            double longitude) const {
+    if (qAbs(latitude) > 90 || qAbs(longitude) > 180)
+        return {ImCode::invalidParameters, u"位置坐标超出范围"_s, {}};
+    ImResult<ImMessage> result = newMessage(ImElemType::location);
+    result.data.locationElem = {desc, latitude, longitude};
+    return result;
+}
+
 QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message, QString receiver,
                                                                QString groupID, ImPriority priority) {
     if (receiver.isEmpty() == groupID.isEmpty())
         co_return ImResult<ImMessage>{ImCode::invalidParameters, u"需要且只能指定接收者或群组之一"_s,
                                       message};
+    const auto failed = [&message](int code, const QString &desc) {
+        ImMessage failedMessage = message;
+        failedMessage.status = ImMessageStatus::failed;
+        return ImResult<ImMessage>{code, desc, failedMessage};
+    };
+    // The bytes go first; the message then names the upload.
+    if (message.elemType == ImElemType::image && message.imageElem.fileID.isEmpty()) {
+        auto upload =
+            m_core.upload(ImUploader::Kind::image, message.imageElem.localPath, message.imageElem.fileName);
+        const ImResult<QJsonObject> uploaded = co_await upload;
+        if (!uploaded.ok())
+            co_return failed(uploaded.code, uploaded.desc);
+        message.imageElem.fileID = uploaded.data.value(u"fileID"_s).toString();
+    } else if (message.elemType == ImElemType::file && message.fileElem.fileID.isEmpty()) {
+        auto upload =
+            m_core.upload(ImUploader::Kind::file, message.fileElem.localPath, message.fileElem.fileName);
+        const ImResult<QJsonObject> uploaded = co_await upload;
+        if (!uploaded.ok())
+            co_return failed(uploaded.code, uploaded.desc);
+        message.fileElem.fileID = uploaded.data.value(u"fileID"_s).toString();
+    }
     QJsonObject elem{{u"elemType"_s, int(message.elemType)}};
-    if (message.elemType == ImElemType::text) {
+    switch (message.elemType) {
+    case ImElemType::text:
         elem[u"textElem"_s] = QJsonObject{{u"text"_s, message.text}};
-    } else {
+        break;
+    case ImElemType::custom:
         elem[u"customElem"_s] = QJsonObject{{u"data"_s, message.customData},
                                             {u"desc"_s, message.customDesc},
                                             {u"extension"_s, message.customExtension}};
+        break;
+    case ImElemType::image:
+        elem[u"imageElem"_s] = QJsonObject{{u"fileID"_s, message.imageElem.fileID}};
+        break;
+    case ImElemType::file:
+        elem[u"fileElem"_s] = QJsonObject{{u"fileID"_s, message.fileElem.fileID}};
+        break;
+    case ImElemType::location:
+        elem[u"locationElem"_s] = QJsonObject{{u"desc"_s, message.locationElem.desc},
+                                              {u"latitude"_s, message.locationElem.latitude},
+                                              {u"longitude"_s, message.locationElem.longitude}};
+        break;
     }
     QJsonObject params{{u"message"_s, elem},
                        {u"clientMsgID"_s, message.msgID},
@@ -66,12 +137,12 @@ QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message
         params[u"groupID"_s] = groupID;
     auto task = m_core.call(u"sendMessage"_s, params);
     const ImReply reply = co_await task;
-    if (reply.code != ImCode::ok) {
-        ImMessage failed = message;
-        failed.status = ImMessageStatus::failed;
-        co_return ImResult<ImMessage>{reply.code, reply.desc, failed};
-    }
-    const ImMessage sent = ImMessage::fromJson(reply.data.toObject(), m_core.loginUser());
+    if (reply.code != ImCode::ok)
+        co_return failed(reply.code, reply.desc);
+    ImMessage sent = ImMessage::fromJson(reply.data.toObject(), m_core.loginUser());
+    // The sender keeps where its own copy is.
+    sent.imageElem.localPath = message.imageElem.localPath;
+    sent.fileElem.localPath = message.fileElem.localPath;
     m_core.noteSeq(sent.conversationID, sent.seq);
     co_return ImResult<ImMessage>{ImCode::ok, {}, sent};
 }

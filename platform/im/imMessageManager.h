@@ -23,8 +23,15 @@ public:
     ImResult<ImMessage> createTextMessage(const QString &text) const;
     ImResult<ImMessage> createCustomMessage(const QString &data, const QString &desc = {},
                                             const QString &extension = {}) const;
+    // A picture or file on disk, uploaded when the message is sent (10 MB and 20 MB at most;
+    // larger ones are refused here). `fileName` is what the recipients see (the file's own name
+    // when empty).
+    ImResult<ImMessage> createImageMessage(const QString &localPath) const;
+    ImResult<ImMessage> createFileMessage(const QString &localPath, const QString &fileName = {}) const;
+    ImResult<ImMessage> createLocationMessage(const QString &desc, double latitude, double longitude) const;
     // To one user (`receiver`) or to a group (`groupID`), never both. Sending the same message
-    // again after a failure cannot store it twice.
+    // again after a failure cannot store it twice; a picture or file already uploaded by the failed
+    // attempt (the returned message holds its fileID) is not uploaded again.
     // Parameters are taken by value: the coroutine uses them after it first waits.
     QCoro::Task<ImResult<ImMessage>> sendMessage(ImMessage message, QString receiver, QString groupID,
                                                  ImPriority priority = ImPriority::normal);

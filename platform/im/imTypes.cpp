@@ -6,6 +6,15 @@ using namespace Qt::StringLiterals;
 
 namespace im {
 
+namespace {
+
+ImImage imageOf(const QJsonObject &json) {
+    return {json.value(u"url"_s).toString(), json.value(u"size"_s).toInteger(),
+            json.value(u"width"_s).toInt(), json.value(u"height"_s).toInt()};
+}
+
+} // namespace
+
 ImUserFullInfo ImUserFullInfo::fromJson(const QJsonObject &json) {
     return {json.value(u"userID"_s).toString(), json.value(u"nickName"_s).toString(),
             json.value(u"faceUrl"_s).toString()};
@@ -37,6 +46,21 @@ ImMessage ImMessage::fromJson(const QJsonObject &json, const QString &self) {
     message.customDesc = custom.value(u"desc"_s).toString();
     message.customExtension = custom.value(u"extension"_s).toString();
     message.cloudCustomData = json.value(u"cloudCustomData"_s).toString();
+    message.onlineOnly = json.value(u"onlineOnly"_s).toBool();
+    const QJsonObject image = json.value(u"imageElem"_s).toObject();
+    message.imageElem.fileID = image.value(u"fileID"_s).toString();
+    message.imageElem.fileName = image.value(u"fileName"_s).toString();
+    message.imageElem.original = imageOf(image.value(u"original"_s).toObject());
+    message.imageElem.large = imageOf(image.value(u"large"_s).toObject());
+    message.imageElem.thumb = imageOf(image.value(u"thumb"_s).toObject());
+    const QJsonObject file = json.value(u"fileElem"_s).toObject();
+    message.fileElem.fileID = file.value(u"fileID"_s).toString();
+    message.fileElem.fileName = file.value(u"fileName"_s).toString();
+    message.fileElem.fileSize = file.value(u"fileSize"_s).toInteger();
+    message.fileElem.url = file.value(u"url"_s).toString();
+    const QJsonObject location = json.value(u"locationElem"_s).toObject();
+    message.locationElem = {location.value(u"desc"_s).toString(), location.value(u"latitude"_s).toDouble(),
+                            location.value(u"longitude"_s).toDouble()};
     for (const QJsonValue &value : json.value(u"reactions"_s).toArray()) {
         const QJsonObject reaction = value.toObject();
         QStringList users;

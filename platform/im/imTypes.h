@@ -17,6 +17,8 @@ inline constexpr int notInitialized = 6013;
 inline constexpr int notLoggedIn = 6014;
 inline constexpr int invalidParameters = 6017;
 inline constexpr int networkError = 9508;
+inline constexpr int uploadFailed = 6008;
+inline constexpr int fileTooLarge = 6009;
 inline constexpr int userSigExpired = 70001;
 inline constexpr int userSigInvalid = 70003;
 } // namespace ImCode
@@ -37,7 +39,7 @@ template <> struct ImResult<void> {
 
 enum class ImConnectionState { disconnected, connecting, connected };
 
-enum class ImElemType { text = 1, custom = 2 };
+enum class ImElemType { text = 1, custom = 2, image = 3, file = 6, location = 7 };
 enum class ImMessageStatus { sending = 1, sent = 2, failed = 3, revoked = 6 };
 enum class ImConversationType { c2c = 1, group = 2 };
 enum class ImPriority { high = 1, normal = 2, low = 3 };
@@ -52,6 +54,46 @@ struct ImUserFullInfo {
 struct ImReaction {
     QString reactionID;
     QStringList userIDs;
+};
+
+// What the service takes for pictures and files (docs/sandbox.md): larger ones are refused before
+// any byte is sent.
+namespace ImLimits {
+inline constexpr qint64 maxImageBytes = 10 * 1024 * 1024;
+inline constexpr qint64 maxFileBytes = 20 * 1024 * 1024;
+} // namespace ImLimits
+
+// One stored copy of a picture.
+struct ImImage {
+    QString url;
+    qint64 size = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A picture: as sent, and its two smaller copies (the longer side at most 720 and 198 pixels).
+struct ImImageElem {
+    QString fileID; // the upload; empty until the picture has been uploaded
+    QString fileName;
+    ImImage original;
+    ImImage large;
+    ImImage thumb;
+    QString localPath; // the picture to upload, on the sending side only
+};
+
+struct ImFileElem {
+    QString fileID; // the upload; empty until the file has been uploaded
+    QString fileName;
+    qint64 fileSize = 0;
+    QString url;
+    QString localPath; // the file to upload, on the sending side only
+};
+
+// A place: `desc` is "name/////address".
+struct ImLocationElem {
+    QString desc;
+    double latitude = 0;
+    double longitude = 0;
 };
 
 struct ImMessage {
@@ -73,7 +115,12 @@ struct ImMessage {
     QString customDesc;
     QString customExtension;
     QString cloudCustomData;
+    ImImageElem imageElem;
+    ImFileElem fileElem;
+    ImLocationElem locationElem;
     QList<ImReaction> reactions;
+    // Delivered only to whoever was online and never stored (typing notices): no sequence.
+    bool onlineOnly = false;
 
     // `self`: the logged-in user, which decides isSelf and the one-to-one peer.
     static ImMessage fromJson(const QJsonObject &json, const QString &self);

@@ -10,7 +10,10 @@
 class QNetworkAccessManager;
 
 // Picture bytes over HTTP(S) through the owner's transport, so requests share its TLS trust,
-// proxy and connection pool. Redirects stay within Qt's no-less-safe policy (at most 5); an answer
+// proxy and connection pool. Only https addresses are fetched (plain http only from this machine's
+// loopback, where a local stand-in serves media): no file:, data: or other scheme an address from
+// elsewhere could name. Redirects (at most 5) are followed one by one, each checked the same way,
+// never from https down to http, and each with the TLS trust chosen for its own address. An answer
 // bigger than `maxBytes` is given up as soon as it announces or exceeds its size.
 class NetworkImageSource final : public ImageByteSource {
 public:
@@ -22,6 +25,9 @@ public:
     void setSslConfigurationFor(TlsForUrl tlsForUrl) { m_tls = std::move(tlsForUrl); }
 
     QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override;
+
+    static constexpr int maxRedirects = 5;
+    static bool isFetchable(const QUrl &url);
 
 private:
     QPointer<QNetworkAccessManager> m_transport;

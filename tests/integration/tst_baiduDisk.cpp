@@ -523,7 +523,8 @@ void TestBaiduDisk::cacheServesWithoutNetwork() {
     QVERIFY2(!first.localPath.isEmpty(), qPrintable(first.error));
     QCOMPARE(readAll(first.localPath), bytes);
     QCOMPARE(first.localPath, BaiduImageCache::localFileFor(entry.path));
-    QCOMPARE(GlobalData::instance().everlastingimageBox->get(key), (CachedImage{key, first.localPath}));
+    QCOMPARE(GlobalData::instance().everlastingimageBox->get(key),
+             (CachedImage{key, first.localPath, entry.md5}));
     QCOMPARE(metadataRequests(), before + 1);
 
     // Shown again: the local file, no request.
@@ -532,9 +533,16 @@ void TestBaiduDisk::cacheServesWithoutNetwork() {
 
     // The local file deleted: downloaded again.
     QVERIFY(QFile::remove(first.localPath));
-    QVERIFY(!BaiduImageCache::lookup(entry.path));
+    QVERIFY(!BaiduImageCache::lookup(entry));
     QCOMPARE(wait(BaiduImageCache::fetch(*m_manager, entry)).localPath, first.localPath);
     QCOMPARE(metadataRequests(), before + 2);
+
+    // A different file that later takes the same path has another digest: the old copy is neither
+    // shown nor saved for it.
+    const CloudDiskFile successor = put(u"/apps/Tarnwick/cache/IMG_3000-next.jpg"_s, jpeg(80, 60, Qt::red));
+    CloudDiskFile samePathOtherFile = successor;
+    samePathOtherFile.path = entry.path;
+    QVERIFY(!BaiduImageCache::lookup(samePathOtherFile));
 
     // A record only in the ordinary box serves, with a token that could not download anything.
     const QString other = m_dir.filePath(u"ordinary.jpg"_s);
@@ -543,14 +551,17 @@ void TestBaiduDisk::cacheServesWithoutNetwork() {
     onlyOrdinary.path = u"/apps/Tarnwick/cache/ordinary-only.jpg"_s;
     const QString ordinaryKey = BaiduImageCache::cacheKey(onlyOrdinary.path);
     QVERIFY(GlobalData::instance().ordinaryimageBox->put(ordinaryKey, CachedImage{ordinaryKey, other}));
+    QVERIFY(!BaiduImageCache::lookup(onlyOrdinary)); // a record without a digest is not trusted
+    QVERIFY(GlobalData::instance().ordinaryimageBox->put(ordinaryKey,
+                                                         CachedImage{ordinaryKey, other, entry.md5}));
     BaiduDiskManager stranger(m_clients, u"not-a-token"_s);
     QCOMPARE(wait(BaiduImageCache::fetch(stranger, onlyOrdinary)).localPath, other);
     QCOMPARE(metadataRequests(), before + 2);
     QVERIFY(!GlobalData::instance().everlastingimageBox->contains(ordinaryKey));
 
     // The permanent box wins over the ordinary one.
-    QVERIFY(GlobalData::instance().ordinaryimageBox->put(key, CachedImage{key, other}));
-    QCOMPARE(*BaiduImageCache::lookup(entry.path), first.localPath);
+    QVERIFY(GlobalData::instance().ordinaryimageBox->put(key, CachedImage{key, other, entry.md5}));
+    QCOMPARE(*BaiduImageCache::lookup(entry), first.localPath);
 
     // Failure: no record, the error names the cause.
     CloudDiskFile missing = entry;
@@ -643,8 +654,9 @@ void TestBaiduDisk::delegatePicturesComeFromEitherBox() {
         CloudDiskFile entry;
         entry.fsId = 4242;
         entry.path = u"/apps/Tarnwick/cache/only-"_s + name + u".jpg"_s;
+        entry.md5 = u"0123456789abcdef0123456789abcdef"_s;
         const QString key = BaiduImageCache::cacheKey(entry.path);
-        QVERIFY(box->put(key, CachedImage{key, local}));
+        QVERIFY(box->put(key, CachedImage{key, local, entry.md5}));
         entries << entry;
     }
     m_sandbox->clearRequests();

@@ -6,6 +6,7 @@
 
 #include "provider/common/appEvents.h"
 #include "provider/content/editContentPageState.h"
+#include "services/constantData/constantUserId.h"
 #include "services/content/contentSuggestionServe.h"
 #include "services/content/getContentServe.h"
 #include "services/content/updateContentServe.h"
@@ -14,6 +15,8 @@
 
 #include "testEnvironment.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -21,6 +24,17 @@ using namespace Qt::StringLiterals;
 using namespace OrdersTestClient;
 
 namespace {
+
+// The bucket key the signed-in user's upload of `file` gets today (keyed by user and content).
+QString bucketKey(const QString &file) {
+    QFile picture(file);
+    if (!picture.open(QIODevice::ReadOnly))
+        return {};
+    return OSSUploadService::objectKey(
+        OSSUploadService::keyPrefixFor({}, ConstantUserId::currentUserId()),
+        QCryptographicHash::hash(picture.readAll(), QCryptographicHash::Md5).toHex(), file,
+        QDate::currentDate());
+}
 
 QList<qint64> idsOf(const QList<ContentWaterfallData> &posts) {
     QList<qint64> ids;
@@ -109,8 +123,7 @@ private slots:
                                 writePicture(u"middle.jpg"_s, {800, 600}, Qt::darkYellow),
                                 writePicture(u"right.jpg"_s, {800, 600}, Qt::darkCyan)};
         const QString bucket = DeploymentSettings::ossBucket();
-        const QString failing =
-            u"/"_s + bucket + u"/"_s + OSSUploadService::objectKey(files[1], QDate::currentDate());
+        const QString failing = u"/"_s + bucket + u"/"_s + bucketKey(files[1]);
         QVERIFY(m_sandbox.setFault(failing, {{u"status"_s, 500}}));
         const QList<std::optional<ContentImageUrlData>> pictures =
             QCoro::waitFor(UpdateContentServe::uploadContentImagesPerFile({}, files));
@@ -118,10 +131,8 @@ private slots:
         QCOMPARE(pictures.size(), 3);
         QVERIFY(pictures[0] && pictures[2]);
         QVERIFY(!pictures[1]);
-        QVERIFY(pictures[0]->originalImageUrl.endsWith(
-            OSSUploadService::objectKey(files[0], QDate::currentDate())));
-        QVERIFY(pictures[2]->originalImageUrl.endsWith(
-            OSSUploadService::objectKey(files[2], QDate::currentDate())));
+        QVERIFY(pictures[0]->originalImageUrl.endsWith(bucketKey(files[0])));
+        QVERIFY(pictures[2]->originalImageUrl.endsWith(bucketKey(files[2])));
     }
 
     void newPostRoundTrip() {

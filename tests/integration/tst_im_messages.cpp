@@ -302,6 +302,58 @@ private slots:
         QTRY_COMPARE(reappeared.size(), 1);
         QCOMPARE(reappeared.first().first().value<QList<ImConversation>>().first().unreadCount, 1);
     }
+
+    // An avatar is shown to other users: only web addresses are taken.
+    void avatarsAreWebAddressesOnly_data() {
+        QTest::addColumn<QString>("faceUrl");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << u"https://cdn.example.com/a.png"_s << true;
+        QTest::newRow("loopback media over http")
+            << u"http://127.0.0.1:38443/static/avatars/default-1.png"_s << true;
+        QTest::newRow("none") << QString() << true;
+        QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("script") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("data") << u"data:image/png;base64,AAAA"_s << false;
+        QTest::newRow("http elsewhere") << u"http://cdn.example.com/a.png"_s << false;
+    }
+    void avatarsAreWebAddressesOnly() {
+        QFETCH(QString, faceUrl);
+        QFETCH(bool, accepted);
+        const QString user = u"txim20005"_s;
+        ImTest::Client self(*m_sandbox, user);
+        ImTest::Client viewer(*m_sandbox, buyer);
+        QVERIFY(self.ok() && viewer.ok());
+        const QString before = QCoro::waitFor(viewer->getUsersInfo({user})).data.value(0).faceUrl;
+        const ImResult<void> set = QCoro::waitFor(self->setSelfInfo(std::nullopt, faceUrl));
+        QCOMPARE(set.ok(), accepted);
+        const QString shown = QCoro::waitFor(viewer->getUsersInfo({user})).data.value(0).faceUrl;
+        QCOMPARE(shown, accepted ? faceUrl : before);
+    }
+
+    // Only a friendship that was there and is gone is told about; a user who was no friend hears
+    // nothing. (Last: it ends a demo friendship.)
+    void deletingFriendsTellsOnlyTheFormerFriends() {
+        const QString stranger = u"txim20004"_s;
+        const QString formerFriend = u"txim10002"_s;
+        ImTest::Client deleting(*m_sandbox, seller);
+        ImTest::Client strangerClient(*m_sandbox, stranger);
+        ImTest::Client friendClient(*m_sandbox, formerFriend);
+        QVERIFY(deleting.ok() && strangerClient.ok() && friendClient.ok());
+        QSignalSpy atDeleting(&deleting->friendshipManager(), &ImFriendshipManager::friendListDeleted);
+        QSignalSpy atStranger(&strangerClient->friendshipManager(), &ImFriendshipManager::friendListDeleted);
+        QSignalSpy atFriend(&friendClient->friendshipManager(), &ImFriendshipManager::friendListDeleted);
+
+        QVERIFY(QCoro::waitFor(deleting->friendshipManager().deleteFromFriendList({stranger})).ok());
+        QVERIFY(QCoro::waitFor(deleting->friendshipManager().deleteFromFriendList({stranger, formerFriend}))
+                    .ok());
+        QTRY_COMPARE(atFriend.size(), 1);
+        QCOMPARE(atFriend.first().first().toStringList(), QStringList{seller});
+        QTRY_COMPARE(atDeleting.size(), 1);
+        QCOMPARE(atDeleting.first().first().toStringList(), QStringList{formerFriend});
+        QTest::qWait(300);
+        QCOMPARE(atStranger.size(), 0);
+        QCOMPARE(atDeleting.size(), 1);
+    }
 };
 
 TW_TEST_GUILESS_MAIN(TestImMessages)

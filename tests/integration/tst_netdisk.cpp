@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -11,10 +12,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -96,10 +100,13 @@ public:
             "&content-md5=" + contentMd5.toLatin1();
         if (!sliceMd5.isEmpty())
             form += "&slice-md5=" + sliceMd5.toLatin1();
-        m_uploadId =
-            post(u"/rest/2.0/xpan/file?method=precreate"_s, form, formType).value(u"uploadid"_s).toString();
+        m_reply = post(u"/rest/2.0/xpan/file?method=precreate"_s, form, formType);
+        m_uploadId = m_reply.value(u"uploadid"_s).toString();
         return m_uploadId;
     }
+
+    // The disk's whole answer to the last precreate.
+    QJsonObject lastReply() const { return m_reply; }
 
     // The digest the disk answers for the part it stored.
     QString sendPart(qint64 partseq, const QByteArray &bytes) {
@@ -114,10 +121,11 @@ public:
             .toString();
     }
 
-    QJsonObject create(qint64 size, const QStringList &blocks) {
+    QJsonObject create(qint64 size, const QStringList &blocks, int rtype = 2) {
         return post(u"/rest/2.0/xpan/file?method=create"_s,
-                    "path=" + m_path + "&size=" + QByteArray::number(size) + "&isdir=0&rtype=2&uploadid=" +
-                        m_uploadId.toLatin1() + "&block_list=" + QUrl::toPercentEncoding(jsonList(blocks)),
+                    "path=" + m_path + "&size=" + QByteArray::number(size) +
+                        "&isdir=0&rtype=" + QByteArray::number(rtype) + "&uploadid=" + m_uploadId.toLatin1() +
+                        "&block_list=" + QUrl::toPercentEncoding(jsonList(blocks)),
                     formType);
     }
 
@@ -132,7 +140,23 @@ private:
     QString m_token;
     QByteArray m_path;
     QString m_uploadId;
+    QJsonObject m_reply;
 };
+
+// One single-part file put on the disk by hand; its create answer.
+QJsonObject handStore(const SandboxProcess &sandbox, const QString &token, const QString &path,
+                      const QByteArray &bytes, int rtype = 2) {
+    HandUpload upload(sandbox, token, path);
+    if (upload.precreate(bytes.size(), {md5Hex(bytes)}, md5Hex(bytes)).isEmpty())
+        return upload.lastReply();
+    upload.sendPart(0, bytes);
+    return upload.create(bytes.size(), {md5Hex(bytes)}, rtype);
+}
+
+// How many files' bytes the disk keeps in its data folder.
+qsizetype storedFileCount(const SandboxProcess &sandbox) {
+    return QDir(sandbox.dataDir() + u"/netdisk/files"_s).entryList(QDir::Files).size();
+}
 } // namespace
 
 class TestNetdisk : public QObject {
@@ -154,11 +178,22 @@ private slots:
     void partsAssembleInAnyOrder();
     void assemblySurvivesRestart();
     void quotaExceeded();
+    void replaceCountsTheReplacedFile_data();
+    void replaceCountsTheReplacedFile();
+    void precreateRefusesImpossibleSizes_data();
+    void precreateRefusesImpossibleSizes();
+    void openUploadsCountTowardQuota();
+    void openUploadsAreCappedPerAccount();
+    void overwritingMoveFreesTheOldBytes();
+    void downloadIsStreamed();
+    void tokenGoesToTheDiskHostsOnly();
     void shortDownloadIsFailure();
 
 private:
     netdisk::Client &client() { return *m_client; }
     QString writeFile(const QString &name, const QByteArray &bytes);
+    QString accountToken(qint64 userId, qint64 quotaBytes);
+    qint64 usedBytes(qint64 userId);
     bool exists(const QString &path);
 
     std::unique_ptr<SandboxProcess> m_sandbox;
@@ -180,6 +215,7 @@ void TestNetdisk::initTestCase() {
 }
 
 void TestNetdisk::init() {
+    m_sandbox->setClockOffset(0);
     m_sandbox->clearFaults();
     m_sandbox->call("DELETE", u"/sandbox/netdisk/faults"_s);
 }
@@ -466,6 +502,225 @@ void TestNetdisk::quotaExceeded() {
     const auto uploaded = wait(buyer.uploadFile(local, u"/apps/Tarnwick/big.jpg"_s, 4 * mib));
     QVERIFY(!uploaded);
     QCOMPARE(uploaded.failure().diskErrno, netdisk::Errno::quotaFull);
+}
+
+QString TestNetdisk::accountToken(qint64 userId, qint64 quotaBytes) {
+    return m_sandbox
+        ->call("POST", u"/sandbox/netdisk/account"_s,
+               QJsonDocument(QJsonObject{{u"userId"_s, userId}, {u"quotaBytes"_s, quotaBytes}}).toJson())
+        .body.value(u"accessToken"_s)
+        .toString();
+}
+
+qint64 TestNetdisk::usedBytes(qint64 userId) {
+    return m_sandbox
+        ->call("POST", u"/sandbox/netdisk/account"_s,
+               QJsonDocument(QJsonObject{{u"userId"_s, userId}}).toJson())
+        .body.value(u"usedBytes"_s)
+        .toInteger();
+}
+
+// An overwriting create is one step: the quota counts the file it replaces, and a refused
+// replacement leaves the old file as it was.
+void TestNetdisk::replaceCountsTheReplacedFile_data() {
+    QTest::addColumn<qint64>("user"); // one account per row: each starts empty
+    QTest::addColumn<qint64>("quotaAtCreate");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("fits once the old file is gone") << qint64(20002) << qint64(1000 * 1024) << true;
+    QTest::newRow("too large even without the old file") << qint64(10002) << qint64(800 * 1024) << false;
+}
+
+void TestNetdisk::replaceCountsTheReplacedFile() {
+    QFETCH(qint64, user);
+    QFETCH(qint64, quotaAtCreate);
+    QFETCH(bool, replaced);
+    const QString token = accountToken(user, 2 * mib);
+    const QString remote =
+        u"/apps/Tarnwick/replace-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".bin"_s;
+    const QByteArray old = patterned(600 * 1024, 21);
+    const QJsonObject first = handStore(*m_sandbox, token, remote, old);
+    QCOMPARE(first.value(u"errno"_s).toInt(), 0);
+    const qsizetype filesBefore = storedFileCount(*m_sandbox);
+
+    const QByteArray newer = patterned(900 * 1024, 22);
+    HandUpload upload(*m_sandbox, token, remote);
+    QVERIFY(!upload.precreate(newer.size(), {md5Hex(newer)}, md5Hex(newer)).isEmpty());
+    QCOMPARE(upload.sendPart(0, newer), md5Hex(newer));
+    accountToken(user, quotaAtCreate);
+    const QJsonObject create = upload.create(newer.size(), {md5Hex(newer)}, 3);
+
+    netdisk::Client owner(m_endpoints, token);
+    const auto listing = wait(owner.listFolder(u"/apps/Tarnwick"_s));
+    QVERIFY(listing);
+    const auto at = std::find_if(listing.value().cbegin(), listing.value().cend(),
+                                 [&](const netdisk::CloudDiskFile &file) { return file.path == remote; });
+    QVERIFY(at != listing.value().cend());
+    const auto meta = wait(owner.fileMeta(at->fsId));
+    QVERIFY(meta);
+    const QString target = m_dir.filePath(u"replaced.bin"_s);
+    QVERIFY(wait(owner.download(meta.value().dlink, target, meta.value().size)));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (replaced) {
+        QCOMPARE(create.value(u"errno"_s).toInt(), 0);
+        QCOMPARE(create.value(u"path"_s).toString(), remote);
+        QVERIFY(file.readAll() == newer);
+        QCOMPARE(usedBytes(user), qint64(newer.size()));
+    } else {
+        QCOMPARE(create.value(u"errno"_s).toInt(), netdisk::Errno::quotaFull);
+        QCOMPARE(at->fsId, first.value(u"fs_id"_s).toInteger());
+        QVERIFY(file.readAll() == old);
+        QCOMPARE(usedBytes(user), qint64(old.size()));
+    }
+    QCOMPARE(storedFileCount(*m_sandbox), filesBefore); // the replaced bytes are gone, not left behind
+}
+
+// Sizes whose part count or quota sum does not fit in 64 bits are refused, not wrapped.
+void TestNetdisk::precreateRefusesImpossibleSizes_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("largest 64-bit size, one part") << std::numeric_limits<qint64>::max() << 1;
+    QTest::newRow("largest 64-bit size, most parts") << std::numeric_limits<qint64>::max() << 2048;
+    QTest::newRow("just under the largest size") << std::numeric_limits<qint64>::max() - 4 * mib << 2048;
+    QTest::newRow("negative") << qint64(-1) << 1;
+}
+
+void TestNetdisk::precreateRefusesImpossibleSizes() {
+    QFETCH(qint64, size);
+    QFETCH(int, blocks);
+    HandUpload upload(*m_sandbox, client().accessToken(), orderFolder + u"/huge.bin"_s);
+    const QStringList digests(blocks, md5Hex("part"));
+    QVERIFY(upload.precreate(size, digests, md5Hex("whole")).isEmpty());
+    QVERIFY(upload.lastReply().value(u"errno"_s).toInt() != 0);
+    // The disk is still there to answer.
+    QVERIFY(wait(client().listFolder(u"/apps/Tarnwick"_s)));
+}
+
+// What an open upload announced is held for it: a second session that would not fit beside the
+// first is refused until the first is done or abandoned.
+void TestNetdisk::openUploadsCountTowardQuota() {
+    const qint64 user = 20003;
+    const QString token = accountToken(user, 10 * mib);
+    const QStringList twoParts{md5Hex("a"), md5Hex("b")};
+    HandUpload first(*m_sandbox, token, u"/apps/Tarnwick/session-1.bin"_s);
+    const QString firstId = first.precreate(8 * mib, twoParts, md5Hex("ab"));
+    QVERIFY(!firstId.isEmpty());
+    HandUpload second(*m_sandbox, token, u"/apps/Tarnwick/session-2.bin"_s);
+    QVERIFY(second.precreate(8 * mib, twoParts, md5Hex("ab")).isEmpty());
+    QCOMPARE(second.lastReply().value(u"errno"_s).toInt(), netdisk::Errno::quotaFull);
+    HandUpload small(*m_sandbox, token, u"/apps/Tarnwick/session-3.bin"_s);
+    QVERIFY(!small.precreate(2 * mib, {md5Hex("c")}, md5Hex("c")).isEmpty());
+
+    // An abandoned session expires and gives its room back.
+    m_sandbox->setClockOffset(25LL * 3600 * 1000);
+    const QString later = second.precreate(8 * mib, twoParts, md5Hex("ab"));
+    m_sandbox->setClockOffset(0);
+    QVERIFY(!later.isEmpty());
+    const QJsonArray open =
+        m_sandbox->call("GET", u"/sandbox/netdisk/uploads"_s).body.value(u"uploads"_s).toArray();
+    QVERIFY(std::none_of(open.cbegin(), open.cend(), [&](const QJsonValue &session) {
+        return session.toObject().value(u"uploadId"_s).toString() == firstId;
+    }));
+}
+
+void TestNetdisk::openUploadsAreCappedPerAccount() {
+    const QString token = accountToken(20005, 8LL * 1024 * mib);
+    int accepted = 0;
+    QJsonObject refusal;
+    for (int i = 0; i < 200 && refusal.isEmpty(); ++i) {
+        HandUpload upload(*m_sandbox, token, u"/apps/Tarnwick/many-%1.bin"_s.arg(i));
+        if (upload.precreate(10, {md5Hex("x")}, md5Hex("x")).isEmpty())
+            refusal = upload.lastReply();
+        else
+            ++accepted;
+    }
+    QVERIFY2(!refusal.isEmpty(), "every session was accepted");
+    QVERIFY(accepted >= 8); // the client's own transfers always fit
+    QVERIFY(refusal.value(u"errno"_s).toInt() != 0);
+    m_sandbox->setClockOffset(25LL * 3600 * 1000);
+    HandUpload afterwards(*m_sandbox, token, u"/apps/Tarnwick/many-after.bin"_s);
+    const QString id = afterwards.precreate(10, {md5Hex("x")}, md5Hex("x"));
+    m_sandbox->setClockOffset(0);
+    QVERIFY(!id.isEmpty());
+}
+
+void TestNetdisk::overwritingMoveFreesTheOldBytes() {
+    const qint64 user = 20004;
+    const QString token = accountToken(user, 8LL * 1024 * mib);
+    const QByteArray kept = patterned(300 * 1024, 31);
+    const QByteArray overwritten = patterned(200 * 1024, 32);
+    QCOMPARE(handStore(*m_sandbox, token, u"/apps/Tarnwick/a/x.bin"_s, kept).value(u"errno"_s).toInt(), 0);
+    QCOMPARE(handStore(*m_sandbox, token, u"/apps/Tarnwick/b/x.bin"_s, overwritten).value(u"errno"_s).toInt(),
+             0);
+    const qsizetype filesBefore = storedFileCount(*m_sandbox);
+    const QByteArray form =
+        "async=0&ondup=overwrite&filelist=" +
+        QUrl::toPercentEncoding(QStringLiteral(
+            R"([{"path":"/apps/Tarnwick/a/x.bin","dest":"/apps/Tarnwick/b","newname":"x.bin"}])"));
+    const QJsonObject moved =
+        rawPost(*m_sandbox, u"/rest/2.0/xpan/file?method=filemanager&opera=move&access_token="_s + token,
+                form, "application/x-www-form-urlencoded");
+    QCOMPARE(moved.value(u"errno"_s).toInt(), 0);
+    QCOMPARE(usedBytes(user), qint64(kept.size()));
+    QCOMPARE(storedFileCount(*m_sandbox), filesBefore - 1);
+}
+
+// A large download the client takes slowly never sits whole in the sandbox's memory.
+void TestNetdisk::downloadIsStreamed() {
+    const QByteArray bytes = patterned(48 * mib, 41);
+    const QString local = writeFile(u"large.bin"_s, bytes);
+    const auto uploaded = wait(client().uploadFile(local, orderFolder + u"/large.bin"_s, 4 * mib));
+    QVERIFY2(uploaded, qPrintable(uploaded.failure().toString()));
+    const auto meta = wait(client().fileMeta(uploaded.value().fsId));
+    QVERIFY(meta);
+    QUrl link = meta.value().dlink;
+    QUrlQuery query(link);
+    query.addQueryItem(u"access_token"_s, client().accessToken());
+    link.setQuery(query);
+
+    QSslSocket socket;
+    socket.setReadBufferSize(64 * 1024); // a reader that takes nothing more
+    socket.setSslConfiguration(m_sandbox->tlsTrustingSandbox());
+    socket.connectToHostEncrypted(u"127.0.0.1"_s, m_sandbox->port());
+    QVERIFY(socket.waitForEncrypted(5000));
+    QTest::qWait(300);
+    const qint64 before = m_sandbox->residentBytes();
+    QVERIFY(before > 0);
+    socket.write("GET " + link.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: pan.baidu.com\r\n\r\n");
+    QTest::qWait(1500);
+    const qint64 grown = m_sandbox->residentBytes() - before;
+    QVERIFY2(grown < 16 * mib, qPrintable(u"the sandbox grew by %1 MiB"_s.arg(grown / mib)));
+    QVERIFY(socket.bytesAvailable() > 0); // the download did start
+    socket.abort();
+
+    // Taken at full speed, the streamed body is the file.
+    const QString target = m_dir.filePath(u"large-copy.bin"_s);
+    QVERIFY(wait(client().download(meta.value().dlink, target, meta.value().size)));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == bytes);
+}
+
+// A download link naming another host (even one the deployment's certificate would pass) gets
+// neither the access token nor a request.
+void TestNetdisk::tokenGoesToTheDiskHostsOnly() {
+    const QString local = writeFile(u"hosts.jpg"_s, patterned(2000, 51));
+    const auto uploaded = wait(client().uploadFile(local, orderFolder + u"/hosts.jpg"_s, 4 * mib));
+    QVERIFY(uploaded);
+    const auto meta = wait(client().fileMeta(uploaded.value().fsId));
+    QVERIFY(meta);
+    QUrl elsewhere = meta.value().dlink;
+    elsewhere.setHost(u"localhost"_s);
+    m_sandbox->clearRequests();
+    const QString target = m_dir.filePath(u"hosts-copy.jpg"_s);
+    const auto refused = wait(client().download(elsewhere, target, meta.value().size));
+    QVERIFY(!refused);
+    QCOMPARE(refused.failure().kind, FailureKind::BadReply);
+    QVERIFY(m_sandbox->requests(elsewhere.path()).isEmpty());
+    QVERIFY(!QFile::exists(target));
+    // The disk's own host still gets it.
+    QVERIFY(wait(client().download(meta.value().dlink, target, meta.value().size)));
 }
 
 void TestNetdisk::shortDownloadIsFailure() {

@@ -8,8 +8,16 @@
 #include "services/updateInfo/updateOrderServe.h"
 
 #include "testEnvironment.h"
+#include "utils/clock.h"
 
+#include "netdisk/netdiskClient.h"
+#include "provider/transfer/appTransferBackend.h"
+#include "services/baiduDisk/cloudDiskClients.h"
+
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace OrdersTestClient;
@@ -30,6 +38,14 @@ class OrdersInfoIntegrationTest : public QObject {
     std::unique_ptr<SandboxProcess> m_sandbox;
     AppEvents m_events;
     QStringList m_toasts;
+
+    netdisk::Endpoints diskEndpoints() const {
+        netdisk::Endpoints endpoints;
+        endpoints.apiBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/apiBaseUrl"_s));
+        endpoints.uploadBaseUrl = QUrl(m_sandbox->clientSetting(u"cloudDisk/uploadBaseUrl"_s));
+        endpoints.extraCaCertificates = QSslCertificate::fromPath(m_sandbox->caPath());
+        return endpoints;
+    }
 
 private slots:
     void initTestCase() {
@@ -201,6 +217,108 @@ private slots:
         QTest::newRow("dropped") << QJsonObject{{u"drop"_s, true}};
         QTest::newRow("truncated") << QJsonObject{{u"truncate"_s, true}};
     }
+    // The order's disk access reaches that order's folder tree only, and only for a day; the
+    // seller's own token keeps the whole app folder.
+    void orderDiskAccessReachesItsOrderOnly() {
+        const netdisk::Endpoints endpoints = diskEndpoints();
+        netdisk::Client seller(endpoints,
+                               m_sandbox->call("POST", u"/sandbox/netdisk/account"_s, R"({"userId":10001})")
+                                   .body.value(u"accessToken"_s)
+                                   .toString());
+        const auto everything = QCoro::waitFor(seller.listFolder(u"/apps/Tarnwick"_s));
+        QVERIFY(everything);
+        QString othersFolder;
+        for (const auto &entry : everything.value()) {
+            if (entry.serverFilename.startsWith(u"%1_"_s.arg(othersOrder)))
+                othersFolder = entry.path;
+        }
+        QVERIFY(!othersFolder.isEmpty());
+        const auto theirPictures = QCoro::waitFor(seller.listImages(othersFolder, true, 1, 100));
+        QVERIFY(theirPictures && !theirPictures.value().isEmpty());
+        const netdisk::CloudDiskFile theirs = theirPictures.value().first();
+
+        signIn(*m_sandbox, demoBuyer);
+        const auto token = QCoro::waitFor(GetOrderInfoServe::getSellerBaiduDiskAccess(ownOrder));
+        QVERIFY(token);
+        netdisk::Client buyer(endpoints, *token);
+        const auto top = QCoro::waitFor(buyer.listFolder(u"/apps/Tarnwick"_s));
+        QVERIFY(top);
+        QCOMPARE(top.value().size(), 1); // the way down to the order, nothing beside it
+        const QString ownFolder = top.value().first().path;
+        QVERIFY(top.value().first().serverFilename.startsWith(u"%1_"_s.arg(ownOrder)));
+        const auto ownPictures = QCoro::waitFor(buyer.listImages(ownFolder, true, 1, 100));
+        QVERIFY(ownPictures);
+        QCOMPARE(ownPictures.value().size(), 6);
+        QCOMPARE(QCoro::waitFor(buyer.listImages(u"/apps/Tarnwick"_s, true, 1, 100)).value().size(), 6);
+
+        // Another order's pictures: neither listed, nor read, nor moved.
+        const auto listed = QCoro::waitFor(buyer.listFolder(othersFolder));
+        QVERIFY(!listed);
+        QCOMPARE(listed.failure().diskErrno, netdisk::Errno::noAccess);
+        QVERIFY(!QCoro::waitFor(buyer.fileMeta(theirs.fsId)));
+        QVERIFY(!QCoro::waitFor(
+            buyer.move({{theirs.path, ownFolder + u"/原图/未处理原图"_s, theirs.serverFilename}})));
+        QVERIFY(!QCoro::waitFor(buyer.createFolder(othersFolder + u"/原图/x"_s)));
+        QCOMPARE(QCoro::waitFor(seller.listImages(othersFolder, true, 1, 100)).value().size(),
+                 theirPictures.value().size());
+        // The order's own pictures move within its tree.
+        const netdisk::CloudDiskFile own = ownPictures.value().first();
+        const QString ownParent = own.path.section(u'/', 0, -2);
+        QVERIFY(
+            QCoro::waitFor(buyer.move({{own.path, ownFolder + u"/原图/已推荐原图"_s, own.serverFilename}})));
+        QVERIFY(QCoro::waitFor(buyer.move(
+            {{ownFolder + u"/原图/已推荐原图/"_s + own.serverFilename, ownParent, own.serverFilename}})));
+
+        // A day later the token is refused as expired; the order hands out a fresh one.
+        constexpr qint64 dayAndHour = 25LL * 3600 * 1000;
+        m_sandbox->setClockOffset(dayAndHour);
+        const ManualClock later(QDateTime::currentMSecsSinceEpoch() + dayAndHour); // signs backend calls
+        Clock::install(&later);
+        const auto late = QCoro::waitFor(buyer.listFolder(ownFolder));
+        const auto fresh = QCoro::waitFor(GetOrderInfoServe::getSellerBaiduDiskAccess(ownOrder));
+        Clock::install(nullptr);
+        const bool freshWorks =
+            fresh && QCoro::waitFor(netdisk::Client(endpoints, *fresh).listFolder(ownFolder));
+        const bool sellerWorks = bool(QCoro::waitFor(seller.listFolder(othersFolder)));
+        m_sandbox->setClockOffset(0);
+        QVERIFY(!late);
+        QCOMPARE(late.failure().diskErrno, netdisk::Errno::tokenExpired);
+        QVERIFY(fresh && *fresh != *token);
+        QVERIFY(freshWorks);
+        QVERIFY(sellerWorks);
+    }
+
+    // A queued transfer holding an order token the disk now refuses as expired asks the order for a
+    // fresh one and goes on.
+    void transferRenewsAnExpiredOrderToken() {
+        const netdisk::Endpoints endpoints = diskEndpoints();
+        signIn(*m_sandbox, demoBuyer);
+        const auto token = QCoro::waitFor(GetOrderInfoServe::getSellerBaiduDiskAccess(ownOrder));
+        QVERIFY(token);
+        const auto top =
+            QCoro::waitFor(netdisk::Client(endpoints, *token).listImages(u"/apps/Tarnwick"_s, true, 1, 10));
+        QVERIFY(top && !top.value().isEmpty());
+        const netdisk::CloudDiskFile picture = top.value().first();
+
+        constexpr qint64 threeDays = 3LL * 24 * 3600 * 1000; // past every token issued so far
+        m_sandbox->setClockOffset(threeDays);
+        const ManualClock later(QDateTime::currentMSecsSinceEpoch() + threeDays);
+        Clock::install(&later);
+        CloudDiskClients clients(endpoints);
+        AppTransferBackend backend(clients);
+        const auto found = QCoro::waitFor(backend.findCloudDiskFile(*token, picture.path, picture.fsId));
+        BaiduTransferTask task{*token, std::nullopt, std::nullopt, found};
+        QTemporaryDir target;
+        const bool downloaded = found && QCoro::waitFor(backend.downloadFromCloudDisk(
+                                             task, false, target.filePath(u"p.jpg"_s), demoSeller, {}));
+        Clock::install(nullptr);
+        m_sandbox->setClockOffset(0);
+        QVERIFY(found);
+        QCOMPARE(found->fsId, picture.fsId);
+        QVERIFY(downloaded);
+        QCOMPARE(QFileInfo(target.filePath(u"p.jpg"_s)).size(), picture.size);
+    }
+
     void readsSurviveAServerThatFails() {
         QFETCH(QJsonObject, fault);
         for (const QString &path : {u"mobileapp/order/orderlifecycle/get_simple_order_info"_s,

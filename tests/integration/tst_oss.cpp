@@ -16,13 +16,18 @@
 #include "testEnvironment.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 using namespace OrdersTestClient;
@@ -47,6 +52,59 @@ int brightPixels(const QImage &image, const QRect &area) {
             if (qGray(image.pixel(x, y)) > 150)
                 ++count;
     return count;
+}
+
+// A signed bucket request written apart from the client's signer: the header form with either
+// Date or x-oss-date, or the query-signed link.
+struct BucketKeys {
+    QString id;
+    QString secret;
+    QString token;
+    QString prefix;
+};
+
+enum class Signing { DateHeader, OssDateHeader, Query };
+
+QByteArray hmacSha1Base64(const QString &secret, const QByteArray &text) {
+    return QMessageAuthenticationCode::hash(text, secret.toUtf8(), QCryptographicHash::Sha1).toBase64();
+}
+
+QNetworkRequest signedRequest(const QByteArray &verb, const QString &base, const QString &bucket,
+                              const QString &key, const BucketKeys &keys, Signing signing,
+                              qint64 expiresSeconds = 0, const QString &secretUsed = {}) {
+    const QString secret = secretUsed.isEmpty() ? keys.secret : secretUsed;
+    const QByteArray contentType = verb == "PUT" ? "image/jpeg" : "";
+    QUrl url(base + key);
+    QNetworkRequest request;
+    if (signing == Signing::Query) {
+        const QByteArray expires = QByteArray::number(expiresSeconds);
+        const QByteArray text = verb + "\n\n" + contentType + "\n" + expires + "\n/" + bucket.toUtf8() + '/' +
+                                key.toUtf8() + "?security-token=" + keys.token.toUtf8();
+        QUrlQuery query;
+        query.addQueryItem(u"OSSAccessKeyId"_s, keys.id);
+        query.addQueryItem(u"Expires"_s, QString::fromLatin1(expires));
+        query.addQueryItem(u"Signature"_s, QString::fromLatin1(QUrl::toPercentEncoding(
+                                               QString::fromLatin1(hmacSha1Base64(secret, text)))));
+        query.addQueryItem(u"security-token"_s, QString::fromLatin1(QUrl::toPercentEncoding(keys.token)));
+        url.setQuery(query);
+        request.setUrl(url);
+    } else {
+        const QByteArray date = QLocale::c()
+                                    .toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss"_s)
+                                    .toLatin1() +
+                                " GMT";
+        QByteArray text = verb + "\n\n" + contentType + "\n" + date + "\n";
+        if (signing == Signing::OssDateHeader)
+            text += "x-oss-date:" + date + "\n";
+        text += "x-oss-security-token:" + keys.token.toUtf8() + "\n/" + bucket.toUtf8() + '/' + key.toUtf8();
+        request.setUrl(url);
+        request.setRawHeader(signing == Signing::OssDateHeader ? "x-oss-date" : "Date", date);
+        request.setRawHeader("x-oss-security-token", keys.token.toUtf8());
+        request.setRawHeader("Authorization", "OSS " + keys.id.toUtf8() + ':' + hmacSha1Base64(secret, text));
+    }
+    if (!contentType.isEmpty())
+        request.setRawHeader("Content-Type", contentType);
+    return request;
 }
 
 } // namespace
@@ -79,6 +137,30 @@ class OssTest : public QObject {
         QVERIFY(
             sandboxPost(m_sandbox, u"/sandbox/oss/settings"_s, {{u"credentialLifetimeSeconds"_s, seconds}}));
     }
+
+    BucketKeys keysOf(qint64 userId) {
+        signIn(m_sandbox, userId);
+        OSSUploadService::shared().reset();
+        const std::optional<OssAuthData> auth = QCoro::waitFor(OSSUploadService::shared()._authGetter());
+        signIn(m_sandbox, demoSeller);
+        if (!auth)
+            return {};
+        return {auth->accessKeyId, auth->accessKeySecret, auth->securityToken, auth->keyPrefix};
+    }
+
+    // The status and body of a signed request.
+    std::pair<int, QByteArray> send(const QByteArray &verb, QNetworkRequest request,
+                                    const QByteArray &body = {}) {
+        request.setSslConfiguration(m_sandbox.tlsTrustingSandbox());
+        QNetworkReply *reply = verb == "PUT" ? m_network.put(request, body) : m_network.get(request);
+        QCoro::waitFor(qCoro(reply).waitForFinished());
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray answer = reply->readAll();
+        reply->deleteLater();
+        return {status, answer};
+    }
+
+    QString base() const { return DeploymentSettings::ossPublicBaseUrl().toString(); }
 
 private slots:
     void initTestCase() {
@@ -178,6 +260,26 @@ private slots:
         QCOMPARE(urls->compressedUrl, urls->highDefiUrl);
         QVERIFY(!QDir(m_dir.filePath(u"压缩"_s)).exists() ||
                 QDir(m_dir.filePath(u"压缩"_s)).entryList({u"square*"_s}).isEmpty());
+    }
+
+    // A bucket upload that fails (here the bucket answers 500) is told, not silent.
+    void failedUploadIsTold() {
+        const QString file = writePicture(u"told.jpg"_s, photoLike({300, 200}));
+        QFile picture(file);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QString key = OSSUploadService::objectKey(
+            u"resource/uploads/%1/"_s.arg(demoSeller),
+            QCryptographicHash::hash(picture.readAll(), QCryptographicHash::Md5).toHex(), file,
+            QDateTime::currentDateTime().date());
+        QVERIFY(m_sandbox.setFault(u'/' + DeploymentSettings::ossBucket() + u'/' + key,
+                                   {{u"status"_s, 500}, {u"times"_s, 2}}));
+        AppEvents events;
+        QStringList toasts;
+        QObject::connect(&events, &AppEvents::errorToastRequested, &events,
+                         [&](const QString &text) { toasts << text; });
+        QVERIFY(!QCoro::waitFor(ImageUploader::uploadHighDefiAndCompressedImages(file, {}, &events)));
+        m_sandbox.clearFaults();
+        QCOMPARE(toasts, QStringList{u"网络连接不畅，图片上传失败，请稍后重试"_s});
     }
 
     void unknownObjectAndWrongSignatureAreRefused() {
@@ -294,6 +396,116 @@ private slots:
             {}, QUrl(*url), savePath, demoSeller)));
         QVERIFY(!QFile::exists(savePath));
         m_sandbox.clearFaults();
+    }
+
+    // Credentials reach their user's part of the bucket only: another user's private object can be
+    // neither read nor replaced, and nothing is written outside the part.
+    void credentialsReachTheirUsersPartOnly() {
+        const BucketKeys seller = keysOf(demoSeller);
+        const BucketKeys buyer = keysOf(demoBuyer);
+        QCOMPARE(seller.prefix, u"resource/uploads/10001/"_s);
+        QCOMPARE(buyer.prefix, u"resource/uploads/20001/"_s);
+        const QString privateKey = seller.prefix + u"private.jpg"_s;
+        QCOMPARE(send("PUT",
+                      signedRequest("PUT", base(), DeploymentSettings::ossBucket(), privateKey, seller,
+                                    Signing::DateHeader),
+                      "the seller's own")
+                     .first,
+                 200);
+
+        const auto read = send("GET", signedRequest("GET", base(), DeploymentSettings::ossBucket(),
+                                                    privateKey, buyer, Signing::DateHeader));
+        QCOMPARE(read.first, 403);
+        QVERIFY(read.second.contains("<Code>AccessDenied</Code>"));
+        QVERIFY(!read.second.contains("the seller's own"));
+        const auto overwrite = send("PUT",
+                                    signedRequest("PUT", base(), DeploymentSettings::ossBucket(), privateKey,
+                                                  buyer, Signing::DateHeader),
+                                    "replaced");
+        QCOMPARE(overwrite.first, 403);
+        const auto outside =
+            send("PUT",
+                 signedRequest("PUT", base(), DeploymentSettings::ossBucket(),
+                               u"resource/uploads/elsewhere.jpg"_s, buyer, Signing::DateHeader),
+                 "outside");
+        QCOMPARE(outside.first, 403);
+
+        const auto own = send("GET", signedRequest("GET", base(), DeploymentSettings::ossBucket(), privateKey,
+                                                   seller, Signing::DateHeader));
+        QCOMPARE(own.first, 200);
+        QCOMPARE(own.second, QByteArray("the seller's own"));
+    }
+
+    // Different pictures with the same name on the same day keep their own addresses; the same
+    // picture gets the same address again.
+    void keysFollowTheContent() {
+        const QString first = writePicture(u"same-name.jpg"_s, photoLike({300, 200}));
+        const std::optional<QString> firstUrl = QCoro::waitFor(OSSUploadService::shared().uploadImage(first));
+        QVERIFY(firstUrl);
+        QVERIFY(firstUrl->contains(u"/resource/uploads/10001/"_s));
+        QDir().mkpath(m_dir.filePath(u"other"_s));
+        const QString second = m_dir.filePath(u"other/same-name.jpg"_s);
+        QVERIFY(photoLike({300, 200}).mirrored().save(second, "JPEG", 90));
+        const std::optional<QString> secondUrl =
+            QCoro::waitFor(OSSUploadService::shared().uploadImage(second));
+        QVERIFY(secondUrl);
+        QVERIFY(*secondUrl != *firstUrl);
+        const std::optional<QString> again = QCoro::waitFor(OSSUploadService::shared().uploadImage(first));
+        QCOMPARE(*again, *firstUrl);
+
+        int status = 0;
+        QFile firstFile(first);
+        QVERIFY(firstFile.open(QIODevice::ReadOnly));
+        QCOMPARE(anonymousGet(*firstUrl, &status), firstFile.readAll());
+        QFile secondFile(second);
+        QVERIFY(secondFile.open(QIODevice::ReadOnly));
+        QCOMPARE(anonymousGet(*secondUrl, &status), secondFile.readAll());
+    }
+
+    // The bucket accepts what the service documents: x-oss-date in place of Date, and links signed
+    // in the query.
+    void acceptsTheServicesSigningForms_data() {
+        QTest::addColumn<int>("signing");
+        QTest::addColumn<qint64>("expiresIn"); // seconds from now, for the signed link
+        QTest::addColumn<bool>("wrongSecret");
+        QTest::addColumn<int>("status");
+        QTest::newRow("x-oss-date only") << int(Signing::OssDateHeader) << qint64(0) << false << 200;
+        QTest::newRow("x-oss-date, wrong secret") << int(Signing::OssDateHeader) << qint64(0) << true << 403;
+        QTest::newRow("signed link") << int(Signing::Query) << qint64(600) << false << 200;
+        QTest::newRow("signed link, expired") << int(Signing::Query) << qint64(-60) << false << 403;
+        QTest::newRow("signed link, wrong secret") << int(Signing::Query) << qint64(600) << true << 403;
+    }
+
+    void acceptsTheServicesSigningForms() {
+        QFETCH(int, signing);
+        QFETCH(qint64, expiresIn);
+        QFETCH(bool, wrongSecret);
+        QFETCH(int, status);
+        const BucketKeys seller = keysOf(demoSeller);
+        const QString key = seller.prefix + u"forms/"_s +
+                            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".jpg"_s;
+        const QString secret = wrongSecret ? seller.secret + u'x' : QString();
+        const qint64 expires = QDateTime::currentSecsSinceEpoch() + expiresIn;
+        if (Signing(signing) == Signing::Query) {
+            // A private object, read through a link signed for it.
+            QCOMPARE(send("PUT",
+                          signedRequest("PUT", base(), DeploymentSettings::ossBucket(), key, seller,
+                                        Signing::DateHeader),
+                          "linked")
+                         .first,
+                     200);
+            const auto read = send("GET", signedRequest("GET", base(), DeploymentSettings::ossBucket(), key,
+                                                        seller, Signing::Query, expires, secret));
+            QCOMPARE(read.first, status);
+            if (status == 200)
+                QCOMPARE(read.second, QByteArray("linked"));
+            return;
+        }
+        const auto put = send("PUT",
+                              signedRequest("PUT", base(), DeploymentSettings::ossBucket(), key, seller,
+                                            Signing(signing), 0, secret),
+                              "dated");
+        QCOMPARE(put.first, status);
     }
 
     void serverNamesStayInsideTheFolder_data() {

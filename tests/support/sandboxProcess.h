@@ -31,6 +31,8 @@ public:
     bool isReady() const { return m_ready; }
     QString errorString() const { return m_error; }
     qint64 pid() const;
+    // The process's resident memory now (VmRSS), in bytes; -1 when unknown.
+    qint64 residentBytes() const;
 
     QString baseUrl() const { return m_baseUrl; }
     quint16 port() const;

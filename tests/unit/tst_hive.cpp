@@ -105,6 +105,17 @@ private slots:
             QCOMPARE(*record, (CachedImage{u"k"_s, u"/p"_s}));
     }
 
+    // The digest of the file a copy was made from travels with the record.
+    void recordKeepsItsDigest() {
+        const CachedImage record{u"quorvbaidupan/a.jpg"_s, u"/tmp/a.jpg"_s,
+                                 u"0123456789abcdef0123456789abcdef"_s};
+        const QByteArray bytes = record.encode();
+        QCOMPARE(bytes.at(1), char(3));
+        QCOMPARE(CachedImage::decode(bytes), std::optional<CachedImage>(record));
+        // Written without one (an older record): two fields, as before.
+        QCOMPARE((CachedImage{record.key, record.localPath}.encode().at(1)), char(2));
+    }
+
     void boxesKeepRecordsApartAndAcrossReopen() {
         const QString folder = m_dir.filePath(u"boxes"_s);
         ObjectStore &store = ObjectStore::instance();

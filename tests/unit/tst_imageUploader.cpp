@@ -242,22 +242,27 @@ private slots:
 
     // What libjpeg calls an error fails the copy without taking the process with it; data that
     // merely stops early gives a copy, grey where the data is missing, as Qt's reader does.
+    // A small picture is its own copy, but only once it decodes: a damaged one is never uploaded.
     void brokenJpegs_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("copied");
-        QTest::newRow("cut inside the header") << u"header"_s << false;
-        QTest::newRow("stray marker in the data") << u"marker"_s << false;
-        QTest::newRow("cut inside the data") << u"cut"_s << true;
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("cut inside the header") << u"header"_s << false << QSize(3000, 2000);
+        QTest::newRow("stray marker in the data") << u"marker"_s << false << QSize(3000, 2000);
+        QTest::newRow("cut inside the data") << u"cut"_s << true << QSize(3000, 2000);
+        QTest::newRow("small, stray marker in the data") << u"marker"_s << false << QSize(800, 600);
+        QTest::newRow("small, cut inside the data") << u"cut"_s << true << QSize(800, 600);
     }
     void brokenJpegs() {
         QFETCH(QString, damage);
         QFETCH(bool, copied);
+        QFETCH(QSize, size);
         const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QVERIFY(photoLike({3000, 2000}).save(&buffer, "JPEG", 95));
+        QVERIFY(photoLike(size).save(&buffer, "JPEG", 95));
         if (damage == u"header"_s)
             bytes.truncate(300);
         else if (damage == u"marker"_s)
@@ -270,10 +275,12 @@ private slots:
         output.write(bytes);
         output.close();
 
+        QVERIFY(QImageReader(file).size() == size || damage == u"header"_s); // the header still reads
+
         const std::optional<QString> copy = QCoro::waitFor(ImageUploader::compressImage(file));
         QCOMPARE(bool(copy), copied);
         if (copy)
-            QCOMPARE(QImageReader(*copy).size(), QSize(1620, 1080));
+            QCOMPARE(QImageReader(*copy).size(), ImageUploader::compressedSize(size));
     }
 
     // The copy has no orientation tag of its own, so it is turned as the original's tag says:
@@ -359,16 +366,32 @@ private slots:
         QVERIFY(encoded.bytes.size() < at85);
     }
 
-    void objectKeyByDayAndBaseName() {
-        const QString digest =
-            QString::fromLatin1(QCryptographicHash::hash("IMG_0001", QCryptographicHash::Md5).toHex());
-        QCOMPARE(OSSUploadService::objectKey(u"/some/folder/IMG_0001.JPG"_s, QDate(2025, 3, 5)),
-                 u"resource/uploads/20250305/"_s + digest + u".JPG"_s);
-        QCOMPARE(OSSUploadService::objectKey(u"样片.tar.png"_s, QDate(2025, 12, 31)),
-                 u"resource/uploads/20251231/"_s +
-                     QString::fromLatin1(
-                         QCryptographicHash::hash(u"样片.tar"_s.toUtf8(), QCryptographicHash::Md5).toHex()) +
-                     u".png"_s);
+    void objectKeyByUserDayAndContent() {
+        const QByteArray digest = QCryptographicHash::hash("content", QCryptographicHash::Md5).toHex();
+        QCOMPARE(OSSUploadService::objectKey(u"resource/uploads/10001/"_s, digest,
+                                             u"/some/folder/IMG_0001.JPG"_s, QDate(2025, 3, 5)),
+                 u"resource/uploads/10001/20250305/"_s + QString::fromLatin1(digest) + u".JPG"_s);
+        QCOMPARE(OSSUploadService::objectKey(u"p/"_s, digest, u"样片.tar.png"_s, QDate(2025, 12, 31)),
+                 u"p/20251231/"_s + QString::fromLatin1(digest) + u".png"_s);
+        QCOMPARE(OSSUploadService::objectKey(u"p/"_s, digest, u"noextension"_s, QDate(2025, 12, 31)),
+                 u"p/20251231/"_s + QString::fromLatin1(digest));
+    }
+
+    void keyPrefixComesFromTheCredentials_data() {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("named") << u"resource/uploads/20001/"_s << u"resource/uploads/20001/"_s;
+        QTest::newRow("named without the slash")
+            << u"resource/uploads/20001"_s << u"resource/uploads/20001/"_s;
+        QTest::newRow("not named: the user's own folder") << QString() << u"resource/uploads/777/"_s;
+    }
+
+    void keyPrefixComesFromTheCredentials() {
+        QFETCH(QString, named);
+        QFETCH(QString, prefix);
+        OssAuthData auth;
+        auth.keyPrefix = named;
+        QCOMPARE(OSSUploadService::keyPrefixFor(auth, 777), prefix);
     }
 
     void credentialRenewal_data() {

@@ -1,11 +1,13 @@
 #include "imagecache/imageByteSource.h"
 #include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"
+#include "imagecache/networkImageSource.h"
 
 #include "testEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QRegularExpression>
@@ -50,6 +52,7 @@ public:
         int status = 200;
         QByteArray body;
         bool hangUp = false;
+        QByteArray location; // a redirect's target
     };
 
     TinyHttpServer() {
@@ -90,9 +93,11 @@ private:
                     socket->abort();
                     return;
                 }
-                socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                              " X\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                              "\r\nContent-Type: image/png\r\n\r\n" + answer.body);
+                socket->write(
+                    "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n" +
+                    (answer.location.isEmpty() ? QByteArray() : "Location: " + answer.location + "\r\n") +
+                    "Content-Length: " + QByteArray::number(answer.body.size()) +
+                    "\r\nContent-Type: image/png\r\n\r\n" + answer.body);
             }
         });
     }
@@ -101,6 +106,18 @@ private:
     QHash<QString, Answer> m_answers;
     QHash<QString, int> m_hits;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// A transport that records every address it was asked for.
+class RecordingTransport : public QNetworkAccessManager {
+public:
+    QList<QUrl> requested;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
+        requested << request.url();
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
 };
 
 // A byte source that holds every fetch until the test releases it, answering the bytes set for
@@ -366,6 +383,47 @@ private slots:
         QVERIFY(cache.imageOrRequest({url, QSize(20, 20)}).isNull());
         QVERIFY(QCoro::waitFor(cache.load({url, QSize(20, 20)})).isNull());
         QCOMPARE(server.hits(u"/bad"_s), hits);
+    }
+
+    // Addresses come from other users (avatars, posts): only web addresses are fetched, also at the
+    // end of a redirect.
+    void onlyWebAddressesAreFetched_data() {
+        // "{file}": a local file holding a picture; "{server}": the test server.
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<int>("requests"); // how many addresses reach the transport
+        QTest::newRow("local file") << u"file://{file}"_s << false << 0;
+        QTest::newRow("data address") << u"data:image/png;base64,{base64}"_s << false << 0;
+        QTest::newRow("other scheme") << u"ftp://127.0.0.1/picture.png"_s << false << 0;
+        QTest::newRow("plain http elsewhere") << u"http://192.0.2.1/picture.png"_s << false << 0;
+        QTest::newRow("redirect to a local file") << u"{server}/to-file"_s << false << 1;
+        QTest::newRow("loopback http") << u"{server}/picture"_s << true << 1;
+        QTest::newRow("loopback http, redirected") << u"{server}/to-picture"_s << true << 2;
+    }
+    void onlyWebAddressesAreFetched() {
+        QFETCH(QString, address);
+        QFETCH(bool, fetched);
+        QFETCH(int, requests);
+        const QByteArray picture = encoded(quarters(QSize(20, 20)));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"picture.png"_s);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(picture) == picture.size());
+        out.close();
+        TinyHttpServer server;
+        server.answer(u"/picture"_s, {200, picture});
+        server.answer(u"/to-file"_s, {302, {}, false, "file://" + file.toUtf8()});
+        server.answer(u"/to-picture"_s, {302, {}, false, "/picture"});
+        address.replace(u"{file}"_s, file)
+            .replace(u"{base64}"_s, QString::fromLatin1(picture.toBase64()))
+            .replace(u"{server}"_s, server.url(QString()).toString());
+        RecordingTransport transport;
+        NetworkImageSource source(&transport, 1 << 20, 5000);
+        const std::optional<QByteArray> bytes = QCoro::waitFor(source.fetch(QUrl(address)));
+        QCOMPARE(bytes.has_value(), fetched);
+        QCOMPARE(transport.requested.size(), requests);
+        if (fetched)
+            QCOMPARE(*bytes, picture);
     }
 
     void failedUrlIsRetriedAfterItsWait() {

@@ -1,3 +1,4 @@
+#include "services/logger/loggerManager.h"
 #include "services/upload/imageUploader.h"
 #include "services/upload/pickedImagesProcessing.h"
 #include "utils/clock.h"
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,10 +29,13 @@ constexpr qint64 gib = qint64(1) << 30;
 class FakeFilePicker : public hostapi::HostPlugin {
 public:
     QStringList picked;
+    QString failure; // the picker itself fails with this message
     QString name() const override { return hostapi::pluginNames::fileSelector(); }
     void invokeMethod(const QString &method, const QVariantMap &, hostapi::ReplyHandler reply) override {
         if (method != u"openFiles"_s)
             return reply(hostapi::MethodReply::notImplemented());
+        if (!failure.isEmpty())
+            return reply(hostapi::MethodReply::error(u"picker"_s, failure));
         reply(picked.isEmpty() ? hostapi::MethodReply::success() : hostapi::MethodReply::success(picked));
     }
 };
@@ -48,6 +53,16 @@ QCoro::Task<void> untilPhase(PickedImagesProcessing &processing, PickedImagesPro
         co_await pause;
     }
 }
+
+// The errors written to the log.
+class CapturedErrors final : public LogOutput {
+public:
+    void write(const LogEvent &event, const QStringList &) override {
+        if (event.level == LogLevel::Error)
+            messages << event.message;
+    }
+    QStringList messages;
+};
 
 } // namespace
 
@@ -69,6 +84,33 @@ class PickImageWithMemoryTest : public QObject {
     }
 
 private slots:
+    // The buyer's name goes into the order folder's name: whatever it holds, the folder stays one
+    // element below the app folder; plain names are kept as they are.
+    void buyerNameStaysInsideTheOrderFolder_data() {
+        QTest::addColumn<QString>("buyerName");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << u"陈小雨"_s << u"12_陈小雨"_s;
+        QTest::newRow("plain with dots and blanks") << u"A. Lin 2.0"_s << u"12_A. Lin 2.0"_s;
+        QTest::newRow("slash") << u"a/b"_s << u"12_a_b"_s;
+        QTest::newRow("backslash") << u"a\\b"_s << u"12_a_b"_s;
+        QTest::newRow("dot segments") << u"../../x"_s << u"12_.._.._x"_s;
+        QTest::newRow("only dots") << u".."_s << u"12___"_s;
+        QTest::newRow("characters the disk refuses") << u"a:b*?"_s << u"12_a_b__"_s;
+    }
+    void buyerNameStaysInsideTheOrderFolder() {
+        QFETCH(QString, buyerName);
+        QFETCH(QString, folder);
+        const PickedImagesProcessing::Order order{12, u"token"_s, buyerName, false};
+        const TransfersModel record =
+            PickedImagesProcessing::uploadRecord(u"/p/a.jpg"_s, u"a.jpg"_s, 10, order, 1);
+        QVERIFY(record.baiduTask);
+        QCOMPARE(record.baiduTask->orderDirName.value_or(QString()), folder);
+        const QString stagePath =
+            QDir::cleanPath(u"/apps/Tarnwick/"_s + folder + u"/原图/未处理原图/a.jpg"_s);
+        QCOMPARE(stagePath.split(u'/', Qt::SkipEmptyParts).size(), 6);
+        QVERIFY(stagePath.startsWith(u"/apps/Tarnwick/12_"_s));
+    }
+
     void initTestCase() {
         Clock::install(&m_clock);
         auto picker = std::make_unique<FakeFilePicker>();
@@ -246,6 +288,27 @@ private slots:
             ImageUploader::pickImageWithMemory(preview, u"disk-token"_s, u"小林"_s, dialog, orderId));
         QVERIFY(records.isEmpty());
         QCOMPARE(dialogs, 0);
+    }
+
+    // A picker that fails is no cancellation: the failure is logged.
+    void failedPickerIsLogged() {
+        m_picker->picked = {u"/p/p1.jpg"_s};
+        m_picker->failure = u"对话框无法打开"_s;
+        const auto errors = std::make_shared<CapturedErrors>(); // the logger keeps it for the run
+        LoggerManager::instance().logger().addOutput(errors);
+        ObservableList<BGUploadDataModel> preview;
+        int dialogs = 0;
+        auto dialog = [&](PickedImagesProcessing &) -> QCoro::Task<void> {
+            ++dialogs;
+            co_return;
+        };
+        const QList<TransfersModel> records = QCoro::waitFor(
+            ImageUploader::pickImageWithMemory(preview, u"disk-token"_s, u"小林"_s, dialog, orderId));
+        m_picker->failure.clear();
+        QVERIFY(records.isEmpty());
+        QCOMPARE(dialogs, 0);
+        QVERIFY2(errors->messages.contains(u"选择图片失败: 对话框无法打开"_s),
+                 qPrintable(errors->messages.join(u'|')));
     }
 };
 

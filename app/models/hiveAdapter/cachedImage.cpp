@@ -50,9 +50,11 @@ private:
 QByteArray CachedImage::encode() const {
     QByteArray out;
     out.append(char(typeId));
-    out.append(char(2));
+    out.append(char(md5.isEmpty() ? 2 : 3));
     appendString(out, 0, key);
     appendString(out, 1, localPath);
+    if (!md5.isEmpty())
+        appendString(out, 2, md5);
     return out;
 }
 
@@ -65,6 +67,7 @@ std::optional<CachedImage> CachedImage::decode(QByteArrayView bytes) {
         return std::nullopt;
     std::optional<QString> key;
     std::optional<QString> localPath;
+    std::optional<QString> md5;
     for (int field = 0; field < *fieldCount; ++field) {
         const std::optional<quint8> index = reader.byte();
         const std::optional<quint8> kind = reader.byte();
@@ -73,7 +76,10 @@ std::optional<CachedImage> CachedImage::decode(QByteArrayView bytes) {
         std::optional<QString> value = reader.string();
         if (!value)
             return std::nullopt;
-        std::optional<QString> *target = *index == 0 ? &key : *index == 1 ? &localPath : nullptr;
+        std::optional<QString> *target = *index == 0   ? &key
+                                         : *index == 1 ? &localPath
+                                         : *index == 2 ? &md5
+                                                       : nullptr;
         if (target) {
             if (target->has_value())
                 return std::nullopt;
@@ -82,5 +88,5 @@ std::optional<CachedImage> CachedImage::decode(QByteArrayView bytes) {
     }
     if (!reader.atEnd() || !key || !localPath)
         return std::nullopt;
-    return CachedImage{*key, *localPath};
+    return CachedImage{*key, *localPath, md5.value_or(QString())};
 }

@@ -8,6 +8,7 @@ OssAuthData OssAuthData::read(JsonReader &reader) {
     data.accessKeySecret = reader.required<QString>(u"access KeySecret"_s);
     data.securityToken = reader.required<QString>(u"securityToken"_s);
     data.expiration = reader.required<QString>(u"expiration"_s);
+    data.keyPrefix = reader.optional<QString>(u"keyPrefix"_s).value_or(QString());
     return data;
 }
 
@@ -15,7 +16,8 @@ QJsonObject OssAuthData::toJson() const {
     return {{u"accessKeyId"_s, accessKeyId},
             {u"access KeySecret"_s, accessKeySecret},
             {u"securityToken"_s, securityToken},
-            {u"expiration"_s, expiration}};
+            {u"expiration"_s, expiration},
+            {u"keyPrefix"_s, keyPrefix}};
 }
 
 std::optional<OssAuthModel> OssAuthModel::fromJson(const QJsonObject &json, QString *error) {

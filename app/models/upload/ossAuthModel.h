@@ -14,6 +14,9 @@ struct OssAuthData {
     QString accessKeySecret;
     QString securityToken;
     QString expiration;
+    // The part of the bucket the credentials reach ("resource/uploads/<user id>/"); empty when the
+    // backend does not say.
+    QString keyPrefix;
 
     static OssAuthData read(JsonReader &reader);
     QJsonObject toJson() const;

@@ -10,6 +10,47 @@
 #include "services/getInfo/getUserInfoServe.h"
 #include "services/upload/imageUploader.h"
 
+#include "netdisk/netdiskClient.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The order of a path inside an order folder ("/apps/Tarnwick/<order id>_…"), or of the folder's
+// own name ("<order id>_…").
+std::optional<qint64> orderOf(const QString &pathOrFolderName) {
+    QStringList parts = pathOrFolderName.split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() >= 3 && parts[0] == u"apps"_s && parts[1] == u"Tarnwick"_s)
+        parts = parts.mid(2);
+    if (parts.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 orderId = parts.first().section(u'_', 0, 0).toLongLong(&isNumber);
+    if (!isNumber || orderId < 1 || !parts.first().contains(u'_'))
+        return std::nullopt;
+    return orderId;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> AppTransferBackend::renewedToken(QString token, QString orderPath) {
+    const std::optional<qint64> orderId = orderOf(orderPath);
+    if (!orderId)
+        co_return std::nullopt;
+    // Whether the failure was the token's: the cheapest call that needs it.
+    const std::shared_ptr<netdisk::Client> probe = m_clients.make(token);
+    auto asking = probe->vipType();
+    const netdisk::Result<int> answer = co_await asking;
+    if (answer || answer.failure().diskErrno != netdisk::Errno::tokenExpired)
+        co_return std::nullopt;
+    auto fetching = GetOrderInfoServe::getSellerBaiduDiskAccess(*orderId);
+    const std::optional<QString> fresh = co_await fetching;
+    if (!fresh || *fresh == token)
+        co_return std::nullopt;
+    m_renewed.insert(token, *fresh);
+    co_return fresh;
+}
+
 bool AppTransferBackend::isOverdue() const {
     return GetUserInfoServe::isOverdue();
 }
@@ -27,19 +68,38 @@ QCoro::Task<std::optional<CloudSpaceInfoData>> AppTransferBackend::cloudUsage() 
 
 QCoro::Task<std::optional<UploadUrlsModel>> AppTransferBackend::uploadToBucket(QString file,
                                                                                ByteProgress onProgress) {
-    return ImageUploader::uploadHighDefiAndCompressedImages(std::move(file), std::move(onProgress));
+    return ImageUploader::uploadHighDefiAndCompressedImages(std::move(file), std::move(onProgress), m_events);
 }
 
 QCoro::Task<std::optional<BaiduImageFile>>
 AppTransferBackend::uploadToCloudDisk(BaiduTransferTask task, QString file, FractionProgress onProgress) {
-    BaiduDiskManager manager(m_clients, task.accessToken);
-    // A retried or interrupted upload sends only the parts the disk has not acknowledged.
-    manager.setUploadSessions(&ConstantUploadSessions::instance());
     const BaiduImageDirType stage =
         task.isRefinedPic.value_or(false) ? BaiduImageDirType::refined : BaiduImageDirType::original;
-    auto upload = manager.uploadOrderImage(stage, file, task.orderDirName.value_or(QString()), std::nullopt,
-                                           std::move(onProgress));
-    co_return co_await upload;
+    const QString orderDirName = task.orderDirName.value_or(QString());
+    const QString token = currentToken(task.accessToken);
+    auto first = uploadWith(token, stage, file, orderDirName, onProgress);
+    const std::optional<BaiduImageFile> uploaded = co_await first;
+    if (uploaded)
+        co_return uploaded;
+    auto renewing = renewedToken(token, orderDirName);
+    const std::optional<QString> fresh = co_await renewing;
+    if (!fresh)
+        co_return uploaded;
+    auto again = uploadWith(*fresh, stage, file, orderDirName, onProgress);
+    const std::optional<BaiduImageFile> retried = co_await again;
+    co_return retried;
+}
+
+QCoro::Task<std::optional<BaiduImageFile>> AppTransferBackend::uploadWith(QString token,
+                                                                          BaiduImageDirType stage,
+                                                                          QString file, QString orderDirName,
+                                                                          FractionProgress onProgress) {
+    BaiduDiskManager manager(m_clients, token);
+    // A retried or interrupted upload sends only the parts the disk has not acknowledged.
+    manager.setUploadSessions(&ConstantUploadSessions::instance());
+    auto upload = manager.uploadOrderImage(stage, file, orderDirName, std::nullopt, std::move(onProgress));
+    const std::optional<BaiduImageFile> uploaded = co_await upload;
+    co_return uploaded;
 }
 
 QCoro::Task<bool> AppTransferBackend::downloadUrl(QUrl url, QString savePath, bool watermark, qint64 sellerId,
@@ -55,10 +115,28 @@ QCoro::Task<bool> AppTransferBackend::downloadFromCloudDisk(BaiduTransferTask ta
                                                             FractionProgress onProgress) {
     if (!task.mediaItem)
         co_return false;
-    BaiduDiskManager manager(m_clients, task.accessToken);
-    auto download = manager.downloadBaiduDiskFileToLocal(*task.mediaItem, needWatermark,
+    const QString token = currentToken(task.accessToken);
+    auto first = downloadWith(token, *task.mediaItem, needWatermark, savePath, sellerId, onProgress);
+    const bool done = co_await first;
+    if (done)
+        co_return true;
+    auto renewing = renewedToken(token, task.mediaItem->path);
+    const std::optional<QString> fresh = co_await renewing;
+    if (!fresh)
+        co_return false;
+    auto again = downloadWith(*fresh, *task.mediaItem, needWatermark, savePath, sellerId, onProgress);
+    const bool retried = co_await again;
+    co_return retried;
+}
+
+QCoro::Task<bool> AppTransferBackend::downloadWith(QString token, CloudDiskFile entry, bool needWatermark,
+                                                   QString savePath, qint64 sellerId,
+                                                   FractionProgress onProgress) {
+    BaiduDiskManager manager(m_clients, token);
+    auto download = manager.downloadBaiduDiskFileToLocal(std::move(entry), needWatermark,
                                                          std::move(onProgress), savePath, sellerId);
-    co_return co_await download;
+    const bool done = co_await download;
+    co_return done;
 }
 
 QCoro::Task<std::optional<qint64>> AppTransferBackend::orderSeller(qint64 orderId) {
@@ -71,7 +149,24 @@ QCoro::Task<std::optional<qint64>> AppTransferBackend::orderSeller(qint64 orderI
 
 QCoro::Task<std::optional<CloudDiskFile>>
 AppTransferBackend::findCloudDiskFile(QString accessToken, QString path, std::optional<qint64> fsId) {
-    BaiduDiskManager manager(m_clients, accessToken);
+    const QString token = currentToken(accessToken);
+    auto first = findWith(token, path, fsId);
+    const std::optional<CloudDiskFile> found = co_await first;
+    if (found)
+        co_return found;
+    auto renewing = renewedToken(token, path);
+    const std::optional<QString> fresh = co_await renewing;
+    if (!fresh)
+        co_return found;
+    auto again = findWith(*fresh, path, fsId);
+    const std::optional<CloudDiskFile> retried = co_await again;
+    co_return retried;
+}
+
+QCoro::Task<std::optional<CloudDiskFile>> AppTransferBackend::findWith(QString token, QString path,
+                                                                       std::optional<qint64> fsId) {
+    BaiduDiskManager manager(m_clients, token);
     auto find = manager.findFile(path, fsId);
-    co_return co_await find;
+    const std::optional<CloudDiskFile> found = co_await find;
+    co_return found;
 }

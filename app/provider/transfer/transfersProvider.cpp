@@ -89,7 +89,8 @@ TransfersProvider &TransfersProvider::from(TypeRegistry &shared) {
     AppEvents &events = shared.get<AppEvents>();
     CloudDiskClients &clients = CloudDiskClients::from(shared);
     return shared.getOr<TransfersProvider>([&events, &clients] {
-        return std::make_unique<TransfersProvider>(events, std::make_shared<AppTransferBackend>(clients));
+        return std::make_unique<TransfersProvider>(events,
+                                                   std::make_shared<AppTransferBackend>(clients, &events));
     });
 }
 

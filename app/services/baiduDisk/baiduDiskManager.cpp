@@ -191,7 +191,7 @@ BaiduDiskManager::fetchToFile(CloudDiskFile entry, QString target,
 }
 
 QCoro::Task<std::optional<QString>> BaiduDiskManager::getBaiduDiskFile(CloudDiskFile entry) {
-    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry.path))
+    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry))
         co_return cached;
     QString error;
     const QString target = DownloadFiles::reserveTemporary(entry.path.section(u'/', -1), &error);
@@ -315,7 +315,7 @@ QCoro::Task<bool> BaiduDiskManager::downloadBaiduDiskFileToLocal(CloudDiskFile e
     };
 
     QString source;
-    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry.path)) {
+    if (const std::optional<QString> cached = BaiduImageCache::lookup(entry)) {
         source = *cached;
     } else {
         QString error;
@@ -338,18 +338,19 @@ QCoro::Task<bool> BaiduDiskManager::downloadBaiduDiskFileToLocal(CloudDiskFile e
         source = temporary;
     }
 
-    QFile sourceFile(source);
-    if (!sourceFile.open(QIODevice::ReadOnly))
-        co_return fail(sourceFile.errorString());
-    QByteArray bytes = sourceFile.readAll();
-    sourceFile.close();
-
+    // Only a picture that gets a watermark goes through memory; any other is copied file to file.
+    std::optional<QByteArray> drawnBytes;
     if (needWatermark) {
         auto prepareTask = GetUserInfoServe::setSellerWatermark(sellerId);
         const GetUserInfoServe::Watermark watermarkState = co_await prepareTask;
         if (watermarkState == GetUserInfoServe::Watermark::Failed)
             co_return fail(u"无法准备卖家水印"_s);
         if (watermarkState == GetUserInfoServe::Watermark::Prepared) {
+            QFile sourceFile(source);
+            if (!sourceFile.open(QIODevice::ReadOnly))
+                co_return fail(sourceFile.errorString());
+            const QByteArray bytes = sourceFile.readAll();
+            sourceFile.close();
             const std::optional<QImage> watermark = GetUserInfoServe::watermarkImage();
             auto drawTask = AddImageWaterMark::addImageWatermark(bytes, *watermark);
             const std::optional<QByteArray> drawn = co_await drawTask;
@@ -357,11 +358,13 @@ QCoro::Task<bool> BaiduDiskManager::downloadBaiduDiskFileToLocal(CloudDiskFile e
                 LoggerManager::instance().error(u"添加水印失败："_s + u"图片无法解码或编码"_s);
                 co_return fail(u"添加水印失败"_s);
             }
-            bytes = *drawn;
+            drawnBytes = *drawn;
         }
     }
     QString error;
-    if (!DownloadFiles::writeWhole(savePath, bytes, &error))
+    const bool written = drawnBytes ? DownloadFiles::writeWhole(savePath, *drawnBytes, &error)
+                                    : DownloadFiles::copyWhole(source, savePath, &error);
+    if (!written)
         co_return fail(error);
     if (!temporary.isEmpty())
         QFile::remove(temporary);

@@ -14,11 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<QString> existingFile(const QPointer<ObjectBox> &box, const QString &key) {
+std::optional<QString> existingFile(const QPointer<ObjectBox> &box, const QString &key, const QString &md5) {
     if (!box)
         return std::nullopt;
     const std::optional<CachedImage> record = box->get<CachedImage>(key);
-    if (!record || !QFileInfo(record->localPath).isFile())
+    if (!record || md5.isEmpty() || record->md5.compare(md5, Qt::CaseInsensitive) != 0 ||
+        !QFileInfo(record->localPath).isFile())
         return std::nullopt;
     return record->localPath;
 }
@@ -29,12 +30,12 @@ QString BaiduImageCache::cacheKey(const QString &cloudPath) {
     return u"quorvbaidupan"_s + cloudPath;
 }
 
-std::optional<QString> BaiduImageCache::lookup(const QString &cloudPath) {
-    const QString key = cacheKey(cloudPath);
+std::optional<QString> BaiduImageCache::lookup(const CloudDiskFile &entry) {
+    const QString key = cacheKey(entry.path);
     const GlobalData &global = GlobalData::instance();
-    if (std::optional<QString> everlasting = existingFile(global.everlastingimageBox, key))
+    if (std::optional<QString> everlasting = existingFile(global.everlastingimageBox, key, entry.md5))
         return everlasting;
-    return existingFile(global.ordinaryimageBox, key);
+    return existingFile(global.ordinaryimageBox, key, entry.md5);
 }
 
 QString BaiduImageCache::localFileFor(const QString &cloudPath) {
@@ -47,7 +48,7 @@ QString BaiduImageCache::localFileFor(const QString &cloudPath) {
 }
 
 QCoro::Task<BaiduImageCache::Fetched> BaiduImageCache::fetch(BaiduDiskManager &manager, CloudDiskFile entry) {
-    if (std::optional<QString> cached = lookup(entry.path))
+    if (std::optional<QString> cached = lookup(entry))
         co_return Fetched{*cached, {}};
     const auto fail = [](const QString &cause) {
         return Fetched{{}, u"Failed to download image: "_s + cause};
@@ -61,6 +62,6 @@ QCoro::Task<BaiduImageCache::Fetched> BaiduImageCache::fetch(BaiduDiskManager &m
         co_return fail(fetched.failure().toString());
     // Without a record the picture still shows; the next showing merely downloads it again.
     if (const QPointer<ObjectBox> box = GlobalData::instance().everlastingimageBox)
-        box->put(cacheKey(entry.path), CachedImage{cacheKey(entry.path), localPath});
+        box->put(cacheKey(entry.path), CachedImage{cacheKey(entry.path), localPath, entry.md5});
     co_return Fetched{localPath, {}};
 }

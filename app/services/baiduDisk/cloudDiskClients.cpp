@@ -25,6 +25,7 @@ netdisk::Endpoints CloudDiskClients::endpoints() {
     } else {
         endpoints.apiBaseUrl = DeploymentSettings::cloudDiskApiBaseUrl();
         endpoints.uploadBaseUrl = DeploymentSettings::cloudDiskUploadBaseUrl();
+        endpoints.linkHosts = DeploymentSettings::cloudDiskLinkHosts();
         endpoints.extraCaCertificates = DeploymentSettings::extraCaCertificates();
     }
     // Connections opened under an earlier trust must not be reused when the CA changes.

@@ -15,6 +15,7 @@ namespace {
 
 const QString scheme = u"clouddisk"_s;
 const QString fsIdKey = u"fs_id"_s;
+const QString md5Key = u"md5"_s;
 
 std::optional<QByteArray> readWhole(const QString &path) {
     QFile file(path);
@@ -32,7 +33,8 @@ QUrl CloudDiskImageSource::urlFor(const CloudDiskFile &entry) {
     QUrl url;
     url.setScheme(scheme);
     url.setPath(entry.path);
-    url.setQuery(QUrlQuery{{fsIdKey, QString::number(entry.fsId)}});
+    // The digest too: the cached copy is used only for the very file it was made from.
+    url.setQuery(QUrlQuery{{fsIdKey, QString::number(entry.fsId)}, {md5Key, entry.md5}});
     return url;
 }
 
@@ -44,6 +46,7 @@ std::optional<CloudDiskFile> CloudDiskImageSource::entryFor(const QUrl &url) {
     CloudDiskFile entry;
     entry.path = url.path();
     entry.fsId = fsId;
+    entry.md5 = QUrlQuery(url).queryItemValue(md5Key);
     return entry;
 }
 

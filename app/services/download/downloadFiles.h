@@ -15,5 +15,7 @@ QString reserveTemporary(const QString &serverName, QString *error);
 // Writes `bytes` to `path` (creating its folder), replacing the file only once all bytes are on
 // the disk: an interrupted write never leaves a half picture under the final name.
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error);
+// The same for the bytes of the file `source`, copied piece by piece (never whole in memory).
+bool copyWhole(const QString &source, const QString &path, QString *error);
 
 } // namespace DownloadFiles

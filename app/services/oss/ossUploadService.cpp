@@ -9,7 +9,11 @@
 #include "utils/clock.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +35,15 @@ void logUploadFailure(const QString &error) {
     LoggerManager::instance().error(u"阿里云上传图片失败: "_s + error);
 }
 
+// Read on a worker: the file may be a large original.
+std::optional<QByteArray> contentMd5Hex(const QString &path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return std::nullopt;
+    return hash.result().toHex();
+}
+
 } // namespace
 
 OSSUploadService &OSSUploadService::shared() {
@@ -41,17 +54,21 @@ OSSUploadService &OSSUploadService::shared() {
 void OSSUploadService::reset() {
     m_client.reset();
     m_lastInitMs.reset();
+    m_keyPrefix.clear();
 }
 
-QString OSSUploadService::objectKey(const QString &fileName, const QDate &day) {
-    const QFileInfo info(fileName);
-    const QString name = info.fileName();
+QString OSSUploadService::objectKey(const QString &keyPrefix, const QByteArray &contentMd5Hex,
+                                    const QString &fileName, const QDate &day) {
+    const QString name = QFileInfo(fileName).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot < 0 ? name : name.left(dot);
     const QString extension = dot < 0 ? QString() : name.mid(dot);
-    const QByteArray digest = QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Md5).toHex();
-    return u"resource/uploads/"_s + day.toString(u"yyyyMMdd"_s) + u'/' + QString::fromLatin1(digest) +
-           extension;
+    return keyPrefix + day.toString(u"yyyyMMdd"_s) + u'/' + QString::fromLatin1(contentMd5Hex) + extension;
+}
+
+QString OSSUploadService::keyPrefixFor(const OssAuthData &auth, qint64 userId) {
+    if (!auth.keyPrefix.isEmpty())
+        return auth.keyPrefix.endsWith(u'/') ? auth.keyPrefix : auth.keyPrefix + u'/';
+    return u"resource/uploads/%1/"_s.arg(userId);
 }
 
 bool OSSUploadService::needsRenewal(std::optional<qint64> lastInitMs, qint64 nowMs) {
@@ -87,6 +104,7 @@ QCoro::Task<bool> OSSUploadService::initOSSClient() {
     m_client = std::make_shared<oss::Client>(
         endpoints(), oss::Credentials{auth->accessKeyId, auth->accessKeySecret, auth->securityToken});
     m_lastInitMs = Clock::instance().nowMs();
+    m_keyPrefix = keyPrefixFor(*auth, ConstantUserId::currentUserId());
     LoggerManager::instance().info(u"OSS客户端初始化成功"_s);
     co_return true;
 }
@@ -100,7 +118,13 @@ OSSUploadService::uploadImage(QString file, std::function<void(qint64, qint64)> 
             co_return std::nullopt;
         }
     }
-    const QString key = objectKey(file, Clock::instance().now().date());
+    QFuture<std::optional<QByteArray>> digesting = QtConcurrent::run(&contentMd5Hex, file);
+    const std::optional<QByteArray> digest = co_await digesting;
+    if (!digest) {
+        logUploadFailure(u"无法读取文件: "_s + file);
+        co_return std::nullopt;
+    }
+    const QString key = objectKey(m_keyPrefix, *digest, file, Clock::instance().now().date());
     // Held for the whole upload: a renewal by another caller replaces the shared client, not this one.
     std::shared_ptr<oss::Client> client = m_client;
     auto first = client->putObject(key, file, onProgress);

@@ -16,7 +16,9 @@ class Client;
 
 // The process's one way into the object-storage bucket: temporary credentials from the backend,
 // renewed at the first upload 55 minutes or more after they were fetched (and at once when the
-// service reports them expired), and the upload of a file under its dated key.
+// service reports them expired), and the upload of a file under its key: the user's part of the
+// bucket, the day and the file's content digest (two pictures never share a key; the same picture
+// gets the same address again).
 class OSSUploadService {
 public:
     static constexpr qint64 renewAfterMinutes = 55;
@@ -32,9 +34,12 @@ public:
     QCoro::Task<std::optional<QString>>
     uploadImage(QString file, std::function<void(qint64 sent, qint64 total)> onProgress = {});
 
-    // "resource/uploads/YYYYMMDD/" + MD5 hex of the UTF-8 base name without extension + the
-    // extension as it is (with its dot).
-    static QString objectKey(const QString &fileName, const QDate &day);
+    // `keyPrefix` + "YYYYMMDD/" + the content's MD5 as lower-case hex + the file name's extension
+    // as it is (with its dot).
+    static QString objectKey(const QString &keyPrefix, const QByteArray &contentMd5Hex,
+                             const QString &fileName, const QDate &day);
+    // The prefix the credentials name, else the user's own folder under "resource/uploads/".
+    static QString keyPrefixFor(const OssAuthData &auth, qint64 userId);
     // True when credentials fetched at `lastInitMs` must be renewed at `nowMs`.
     static bool needsRenewal(std::optional<qint64> lastInitMs, qint64 nowMs);
 
@@ -46,4 +51,5 @@ private:
 
     std::shared_ptr<oss::Client> m_client;
     std::optional<qint64> m_lastInitMs;
+    QString m_keyPrefix;
 };

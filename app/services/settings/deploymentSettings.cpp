@@ -29,6 +29,7 @@ struct Values {
     QString watermarkText = u"Tarnwick 样片"_s;
     QUrl chatServiceUrl{u"wss://127.0.0.1:38444/"_s};
     QStringList defaultAvatars;
+    QStringList cloudDiskLinkHosts;
     QString installerPublisherKeyFile;
 };
 
@@ -156,6 +157,7 @@ bool DeploymentSettings::loadFromFile(const QString &path) {
     loaded.watermarkText = ini.value(u"watermark/text"_s, loaded.watermarkText).toString();
     loaded.chatServiceUrl =
         readBaseUrl(ini, u"chat/serviceUrl"_s, loaded.chatServiceUrl, false, warnings, {u"wss"_s});
+    loaded.cloudDiskLinkHosts = ini.value(u"cloudDisk/linkHosts"_s).toStringList();
     if (ini.contains(u"chat/defaultAvatars"_s)) {
         const QStringList avatars = ini.value(u"chat/defaultAvatars"_s).toStringList();
         if (avatars.size() == 6)
@@ -249,6 +251,9 @@ QStringList DeploymentSettings::defaultAvatars() {
     if (values().defaultAvatars.isEmpty())
         return defaults().defaultAvatars;
     return values().defaultAvatars;
+}
+QStringList DeploymentSettings::cloudDiskLinkHosts() {
+    return values().cloudDiskLinkHosts;
 }
 QString DeploymentSettings::installerPublisherKeyFile() {
     return values().installerPublisherKeyFile;

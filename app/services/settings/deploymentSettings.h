@@ -13,7 +13,7 @@
 // `tarnwick.ini` beside the program. Relative paths inside it are relative to the file.
 //
 //   [backend]    baseUrl, initialSigningSalt, configKey, caFile
-//   [cloudDisk]  apiBaseUrl, uploadBaseUrl, oauthBaseUrl
+//   [cloudDisk]  apiBaseUrl, uploadBaseUrl, oauthBaseUrl, linkHosts (list)
 //   [oss]        endpoint, bucket, publicBaseUrl
 //   [watermark]  text
 //   [chat]       serviceUrl, defaultAvatars (list)
@@ -63,6 +63,9 @@ public:
     static QString watermarkText();
     static QUrl chatServiceUrl();
     static QStringList defaultAvatars();
+    // Hosts the cloud disk's download links may name besides its API and upload hosts
+    // ("cloudDisk/linkHosts", a list): the access token goes to no other host.
+    static QStringList cloudDiskLinkHosts();
     // PEM file of the public key installers must be signed with; empty when none is configured
     // (then no downloaded installer is run).
     static QString installerPublisherKeyFile();

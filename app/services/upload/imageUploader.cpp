@@ -1,6 +1,7 @@
 #include "services/upload/imageUploader.h"
 
 #include "globalData.h"
+#include "provider/common/appEvents.h"
 #include "services/logger/loggerManager.h"
 #include "services/oss/ossUploadService.h"
 #include "services/upload/jpegScanlineReader.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
@@ -121,8 +123,13 @@ Compressed compressOnWorker(const QString &file, qint64 nowMs) {
             return {std::nullopt, u"无法解析图片"_s};
         size = decoded.size();
     }
-    if (size.width() <= ImageUploader::shortSide && size.height() <= ImageUploader::shortSide)
+    if (size.width() <= ImageUploader::shortSide && size.height() <= ImageUploader::shortSide) {
+        // Uploaded as it is, but only once it decodes: a damaged file with a readable header must
+        // not reach the bucket (and from there the disk).
+        if (decoded.isNull() && probe.read().isNull())
+            return {std::nullopt, u"无法解析图片"_s};
         return {file, {}};
+    }
     // The sizes are those of the picture as seen; it is decoded and scaled as stored, then turned.
     const QImageIOHandler::Transformations orientation = probe.transformation();
     const bool quarterTurn = orientation.testFlag(QImageIOHandler::TransformationRotate90);
@@ -210,8 +217,13 @@ QCoro::Task<std::optional<QString>> ImageUploader::compressImage(QString file) {
 }
 
 QCoro::Task<std::optional<UploadUrlsModel>>
-ImageUploader::uploadHighDefiAndCompressedImages(QString file,
-                                                 std::function<void(qint64, qint64)> onProgress) {
+ImageUploader::uploadHighDefiAndCompressedImages(QString file, std::function<void(qint64, qint64)> onProgress,
+                                                 AppEvents *events) {
+    const QPointer<AppEvents> toasts(events);
+    const auto failed = [toasts] {
+        if (toasts)
+            toasts->showErrorToast(uploadFailedText);
+    };
     auto compressing = compressImage(file);
     const std::optional<QString> compressed = co_await compressing;
     if (!compressed)
@@ -224,16 +236,20 @@ ImageUploader::uploadHighDefiAndCompressedImages(QString file,
             onProgress(sent, total);
     });
     const std::optional<QString> highDefiUrl = co_await firstUpload;
-    if (!highDefiUrl)
+    if (!highDefiUrl) {
+        failed();
         co_return std::nullopt;
+    }
     auto secondUpload =
         service.uploadImage(*compressed, [onProgress, total, fileLength](qint64 sent, qint64) {
             if (onProgress)
                 onProgress(sent + fileLength, total);
         });
     const std::optional<QString> compressedUrl = co_await secondUpload;
-    if (!compressedUrl)
+    if (!compressedUrl) {
+        failed();
         co_return std::nullopt;
+    }
     co_return UploadUrlsModel{*highDefiUrl, *compressedUrl};
 }
 
@@ -241,8 +257,13 @@ QCoro::Task<QList<TransfersModel>>
 ImageUploader::pickImageWithMemory(ObservableList<BGUploadDataModel> &previewList, QString accessToken,
                                    QString buyerName, ProcessingDialog showDialog, qint64 orderId,
                                    std::optional<bool> isRefinedPic) {
-    auto picking = LocalFilePicker::pick(true, GlobalData::instance().allowedExtensions);
-    const QStringList picked = co_await picking;
+    auto picking = LocalFilePicker::pickFiles(true, GlobalData::instance().allowedExtensions);
+    const LocalFilePicker::Picked pickedFiles = co_await picking;
+    if (!pickedFiles.error.isEmpty()) {
+        LoggerManager::instance().error(u"选择图片失败: "_s + pickedFiles.error);
+        co_return {};
+    }
+    const QStringList &picked = pickedFiles.files;
     // The picker's window is still closing; the dialog comes up once it has gone.
     auto settling = QCoro::sleepFor(pickerSettleTime);
     co_await settling;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class AppEvents;
 class PickedImagesProcessing;
 
 // Prepares pictures for the bucket: the compressed copy (shorter side 1080 pixels, at most about
@@ -56,10 +57,13 @@ public:
     static QCoro::Task<std::optional<QString>> compressImage(QString file);
 
     // Uploads `file` and then its compressed copy; `onProgress(sent, total)` counts both bodies.
-    // Absent when either fails (the caller says so: every failure is a value here, none escapes).
+    // Absent when either fails; a failed upload (not a picture that cannot be decoded, which is
+    // never uploaded) also shows `uploadFailedText` through `events` when given.
     static QCoro::Task<std::optional<UploadUrlsModel>>
     uploadHighDefiAndCompressedImages(QString file,
-                                      std::function<void(qint64 sent, qint64 total)> onProgress = {});
+                                      std::function<void(qint64 sent, qint64 total)> onProgress = {},
+                                      AppEvents *events = nullptr);
+    static inline const QString uploadFailedText = QStringLiteral("网络连接不畅，图片上传失败，请稍后重试");
 
     // Lets the user pick pictures (the client's picture extensions) and appends them to `files`
     // in the picker's order; nothing happens when the picker is cancelled or missing.

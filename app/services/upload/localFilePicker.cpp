@@ -8,22 +8,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The picker's answer to `method`; a null value when cancelled, refused or without a picker.
-QCoro::Task<QVariant> ask(QString method, QVariantMap arguments) {
+// The picker's answer to `method`: a value (null when cancelled), or why the picker failed.
+struct Answer {
+    QVariant value;
+    QString error;
+};
+
+QCoro::Task<Answer> ask(QString method, QVariantMap arguments) {
     hostapi::HostPlugin *picker = HostHandles::current().plugin(hostapi::pluginNames::fileSelector());
     if (!picker)
-        co_return QVariant();
+        co_return Answer{{}, u"没有可用的文件选择器"_s};
     // Named, not temporaries: GCC 12 destroys some temporaries of a co_await expression twice.
     auto calling = hostapi::callMethod(*picker, method, arguments);
     const hostapi::MethodReply reply = co_await calling;
-    co_return reply.isSuccess() ? reply.value() : QVariant();
+    if (reply.isError())
+        co_return Answer{{}, reply.errorMessage().isEmpty() ? reply.errorCode() : reply.errorMessage()};
+    if (reply.isNotImplemented())
+        co_return Answer{{}, u"文件选择器不支持 "_s + method};
+    co_return Answer{reply.value(), {}};
 }
 
 QCoro::Task<std::optional<QString>> askPath(QString method, QVariantMap arguments) {
     auto asking = ask(std::move(method), std::move(arguments));
-    const QVariant value = co_await asking;
-    const QString path = value.toString();
-    if (value.isNull() || path.isEmpty())
+    const Answer answer = co_await asking;
+    const QString path = answer.value.toString();
+    if (answer.value.isNull() || path.isEmpty())
         co_return std::nullopt;
     co_return path;
 }
@@ -31,17 +40,25 @@ QCoro::Task<std::optional<QString>> askPath(QString method, QVariantMap argument
 } // namespace
 
 QCoro::Task<QStringList> LocalFilePicker::pick(bool several, QStringList extensions) {
+    auto picking = pickFiles(several, std::move(extensions));
+    Picked picked = co_await picking;
+    co_return std::move(picked.files);
+}
+
+QCoro::Task<LocalFilePicker::Picked> LocalFilePicker::pickFiles(bool several, QStringList extensions) {
     QVariantMap arguments;
     if (!extensions.isEmpty())
         arguments.insert(u"acceptedTypeGroups"_s,
                          QVariantList{QVariantMap{{u"label"_s, u"图片"_s}, {u"extensions"_s, extensions}}});
     auto asking = ask(several ? u"openFiles"_s : u"openFile"_s, arguments);
-    const QVariant value = co_await asking;
-    if (value.isNull())
-        co_return {};
+    const Answer answer = co_await asking;
+    if (!answer.error.isEmpty())
+        co_return Picked{{}, answer.error};
+    if (answer.value.isNull())
+        co_return Picked{};
     if (!several)
-        co_return QStringList{value.toString()};
-    co_return value.toStringList();
+        co_return Picked{{answer.value.toString()}, {}};
+    co_return Picked{answer.value.toStringList(), {}};
 }
 
 QCoro::Task<std::optional<QString>> LocalFilePicker::chooseFolder(QString title) {

@@ -13,6 +13,13 @@ namespace LocalFilePicker {
 // One or several files; `extensions` (without dots) limits the choice, empty allows any file.
 QCoro::Task<QStringList> pick(bool several, QStringList extensions = {});
 
+// The same, telling a picker that failed (`error`, never empty then) from one the user cancelled.
+struct Picked {
+    QStringList files;
+    QString error;
+};
+QCoro::Task<Picked> pickFiles(bool several, QStringList extensions = {});
+
 // A folder, in a dialog titled `title`.
 QCoro::Task<std::optional<QString>> chooseFolder(QString title);
 

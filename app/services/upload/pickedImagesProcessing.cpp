@@ -1,5 +1,7 @@
 #include "services/upload/pickedImagesProcessing.h"
 
+#include "netdisk/safeFileName.h"
+
 #include "services/logger/loggerManager.h"
 #include "utils/clock.h"
 
@@ -49,7 +51,9 @@ TransfersModel PickedImagesProcessing::uploadRecord(const QString &path, const Q
     record.compressedImgUrl = std::nullopt;
     record.needWatermark = false;
     record.baiduTask =
-        BaiduTransferTask{order.accessToken, QString::number(order.orderId) + u'_' + order.buyerName,
+        BaiduTransferTask{order.accessToken,
+                          // The buyer's name cannot lead the upload out of the order's folder.
+                          QString::number(order.orderId) + u'_' + netdisk::safePathElement(order.buyerName),
                           order.isRefinedPic, std::nullopt};
     return record;
 }

@@ -73,8 +73,22 @@ Client::Client(Endpoints endpoints, QString accessToken, Wire wire, QObject *par
     , m_tls(QSslConfiguration::defaultConfiguration())
     , m_network(wire.network ? std::move(wire.network) : std::make_shared<QNetworkAccessManager>())
     , m_api(std::move(wire.api)) {
-    m_tls.addCaCertificates(m_endpoints.extraCaCertificates);
     m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_deploymentTls = m_tls;
+    m_deploymentTls.addCaCertificates(m_endpoints.extraCaCertificates);
+}
+
+bool Client::isDiskHost(const QUrl &url) const {
+    const QString host = url.host().toLower();
+    if (host.isEmpty())
+        return false;
+    if (host == m_endpoints.apiBaseUrl.host().toLower() || host == m_endpoints.uploadBaseUrl.host().toLower())
+        return true;
+    for (const QString &linkHost : m_endpoints.linkHosts) {
+        if (host == linkHost.toLower())
+            return true;
+    }
+    return false;
 }
 
 Client::~Client() = default;
@@ -89,7 +103,8 @@ QUrl Client::apiUrl(const QString &path, const QString &method, const Params &ex
 
 QNetworkRequest Client::request(const QUrl &url) const {
     QNetworkRequest request(url);
-    request.setSslConfiguration(m_tls);
+    // The deployment's CA vouches for the disk's own hosts only.
+    request.setSslConfiguration(isDiskHost(url) ? m_deploymentTls : m_tls);
     request.setTransferTimeout(transferTimeoutMs);
     // The disk's hosts insist on their own client name (download links refuse others).
     request.setHeader(QNetworkRequest::UserAgentHeader, u"pan.baidu.com"_s);
@@ -518,6 +533,10 @@ QCoro::Task<Result<CloudDiskFile>> Client::uploadFile(QString localPath, QString
 
 QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qint64 expectedSize,
                                              DownloadProgress onProgress, QString expectedMd5) {
+    // The access token goes to the disk's own hosts, over https, and nowhere else.
+    if (!isDiskHost(dlink) || dlink.scheme().toLower() != u"https"_s)
+        co_return Failure{FailureKind::BadReply, 0, 0,
+                          u"download link names a host that is not the disk's"_s};
     QUrl url = dlink;
     // The link already carries its query; the token goes last, as the disk documents.
     url.setQuery(url.query(QUrl::FullyEncoded) + u"&access_token="_s +
@@ -526,24 +545,48 @@ QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qin
     QSaveFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly))
         co_return Failure{FailureKind::LocalFile, 0, 0, out.errorString()};
-    QNetworkReply *reply = m_network->get(request(url));
+    // Redirects are followed here, hop by hop, so that each hop gets the trust of its own host
+    // (the deployment's CA never carries over to another host) and never goes from https down.
     qint64 received = 0;
     bool writeFailed = false;
     // Hashed as it arrives, so checking costs no second pass over the file.
     QCryptographicHash digest(QCryptographicHash::Md5);
-    connect(reply, &QNetworkReply::readyRead, this, [&, reply] {
-        const QByteArray chunk = reply->readAll();
-        digest.addData(chunk);
-        if (out.write(chunk) != chunk.size())
-            writeFailed = true;
-        received += chunk.size();
-        if (onProgress) {
-            const QVariant total = reply->header(QNetworkRequest::ContentLengthHeader);
-            onProgress(received, total.isValid() ? total.toLongLong() : -1);
-        }
-    });
-    auto done = finished(reply);
-    co_await done;
+    const auto isBody = [](QNetworkReply *answer) {
+        const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status >= 200 && status < 300;
+    };
+    QNetworkReply *reply = nullptr;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest get = request(url);
+        get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        reply = m_network->get(get);
+        // Streamed to the file as it arrives; a redirect's own body is not the file's.
+        connect(reply, &QNetworkReply::readyRead, this, [&, reply] {
+            if (!isBody(reply))
+                return;
+            const QByteArray chunk = reply->readAll();
+            digest.addData(chunk);
+            if (out.write(chunk) != chunk.size())
+                writeFailed = true;
+            received += chunk.size();
+            if (onProgress) {
+                const QVariant total = reply->header(QNetworkRequest::ContentLengthHeader);
+                onProgress(received, total.isValid() ? total.toLongLong() : -1);
+            }
+        });
+        auto done = finished(reply);
+        co_await done;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status < 300 || status >= 400 || !target.isValid())
+            break;
+        disconnect(reply, &QNetworkReply::readyRead, this, nullptr);
+        reply->deleteLater();
+        const QUrl next = url.resolved(target);
+        if (hop >= maxDownloadRedirects || next.scheme().toLower() != u"https"_s)
+            co_return Failure{FailureKind::BadReply, 0, status, u"download redirect refused"_s};
+        url = next;
+    }
     disconnect(reply, &QNetworkReply::readyRead, this, nullptr);
     const QByteArray rest = reply->readAll();
     digest.addData(rest);

@@ -92,6 +92,9 @@ private:
     using Params = QList<std::pair<QString, QString>>;
     QUrl apiUrl(const QString &path, const QString &method, const Params &extra = {}) const;
     QNetworkRequest request(const QUrl &url) const;
+    // One of the hosts the endpoints name (API, upload, download links).
+    bool isDiskHost(const QUrl &url) const;
+    static constexpr int maxDownloadRedirects = 5;
     QCoro::Task<Reply> send(QNetworkReply *reply);
     QCoro::Task<Result<QJsonObject>> getJson(QUrl url);
     QCoro::Task<Result<QJsonObject>> postForm(QUrl url, Params form);
@@ -108,7 +111,8 @@ private:
 
     Endpoints m_endpoints;
     QString m_accessToken;
-    QSslConfiguration m_tls;
+    QSslConfiguration m_tls;           // the system's authorities only
+    QSslConfiguration m_deploymentTls; // and the deployment's CA, for the disk's own hosts
     std::shared_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<ApiTransport> m_api;
     PartObserver m_partObserver;

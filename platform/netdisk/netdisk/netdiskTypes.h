@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -18,7 +19,12 @@ namespace netdisk {
 struct Endpoints {
     QUrl apiBaseUrl;    // file, multimedia and user-information calls
     QUrl uploadBaseUrl; // part uploads
+    // Trusted, besides the system's authorities, for the disk's own hosts only (never for a host
+    // a redirect leads to).
     QList<QSslCertificate> extraCaCertificates;
+    // Hosts download links may name besides the two above. The access token goes to these hosts
+    // only; a link naming another host is refused.
+    QStringList linkHosts;
 };
 
 // Why a call failed. `Disk` carries the disk's own error number.
@@ -45,6 +51,7 @@ struct Failure {
 // The disk's error numbers the client tells apart.
 namespace Errno {
 constexpr int badToken = -6;
+constexpr int tokenExpired = 111; // the token's lifetime is over: a fresh one is needed
 constexpr int noAccess = -7;
 constexpr int exists = -8;
 constexpr int notFound = -9;

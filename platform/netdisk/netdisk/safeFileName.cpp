@@ -7,12 +7,29 @@ using namespace Qt::StringLiterals;
 
 namespace netdisk {
 
+namespace {
+bool refusedCharacter(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || u"<>:\"|?*"_s.contains(c);
+}
+} // namespace
+
+QString safePathElement(const QString &name) {
+    QString element = name;
+    for (QChar &c : element) {
+        if (c == u'/' || c == u'\\' || refusedCharacter(c))
+            c = u'_';
+    }
+    if (!element.isEmpty() && element.count(u'.') == element.size())
+        element.fill(u'_');
+    return element;
+}
+
 QString safeBaseName(const QString &serverName) {
     QString name = serverName;
     name.replace(u'\\', u'/');
     name = name.section(u'/', -1);
     for (QChar &c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || u"<>:\"|?*"_s.contains(c))
+        if (refusedCharacter(c))
             c = u'_';
     }
     while (name.endsWith(u'.') || name.endsWith(u' '))

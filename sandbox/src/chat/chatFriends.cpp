@@ -3,6 +3,7 @@
 #include "chatState.h"
 #include "core/sandboxClock.h"
 
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -124,6 +125,17 @@ void ChatFriends::acceptFriend(const QString &userId, const QString &from) {
     }
 }
 
+void ChatFriends::addFriendship(const QString &userId, const QString &other, const QString &remark) {
+    const qint64 now = m_state.clock.nowMs();
+    for (const auto &[a, b, name] :
+         {std::tuple{userId, other, remark}, std::tuple{other, userId, QString()}}) {
+        runSql(m_state.db,
+               u"INSERT INTO chat_friends (user_id, friend_id, remark, added_ms) VALUES (?, ?, ?, ?)"
+               " ON CONFLICT DO NOTHING"_s,
+               {a, b, chat::notNull(name), now});
+    }
+}
+
 void ChatFriends::refuseFriend(const QString &userId, const QString &from) {
     runSql(m_state.db, u"DELETE FROM chat_friend_requests WHERE from_user = ? AND to_user = ?"_s,
            {from, userId});
@@ -136,13 +148,19 @@ void ChatFriends::setFriendApplicationsRead(const QString &userId) {
 }
 
 void ChatFriends::deleteFriends(const QString &userId, const QStringList &friendIds) {
+    // Only friendships that were there are told about: a user who was no friend hears nothing.
+    QStringList deleted;
     for (const QString &other : friendIds) {
-        runSql(
+        const QSqlQuery removal = runSql(
             m_state.db,
             u"DELETE FROM chat_friends WHERE (user_id = ? AND friend_id = ?) OR (user_id = ? AND friend_id = ?)"_s,
             {userId, other, other, userId});
+        if (removal.numRowsAffected() <= 0 || deleted.contains(other))
+            continue;
+        deleted << other;
         m_state.event(other, u"friendListDeleted"_s, QJsonObject{{u"userIDs"_s, QJsonArray{userId}}});
     }
-    m_state.event(userId, u"friendListDeleted"_s,
-                  QJsonObject{{u"userIDs"_s, QJsonArray::fromStringList(friendIds)}});
+    if (!deleted.isEmpty())
+        m_state.event(userId, u"friendListDeleted"_s,
+                      QJsonObject{{u"userIDs"_s, QJsonArray::fromStringList(deleted)}});
 }

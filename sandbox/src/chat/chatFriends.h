@@ -19,6 +19,9 @@ public:
     // Requests of several users that arrive together: the target hears of them in one event.
     void addFriendRequests(const QStringList &userIds, const QString &target, const QString &wording);
     void acceptFriend(const QString &userId, const QString &from);
+    // Makes two users friends at once, without requests or events (demo data); `remark` is what
+    // `userId` calls `other`.
+    void addFriendship(const QString &userId, const QString &other, const QString &remark = {});
     void refuseFriend(const QString &userId, const QString &from);
     void setFriendApplicationsRead(const QString &userId);
     void deleteFriends(const QString &userId, const QStringList &friendIds);

@@ -1,6 +1,7 @@
 #include "chatMessages.h"
 
 #include "chatConversations.h"
+#include "chatFiles.h"
 #include "chatGroups.h"
 #include "chatState.h"
 #include "core/apiError.h"
@@ -47,6 +48,18 @@ QJsonArray reactionsOf(const QSqlDatabase &db, const QString &msgId) {
     return reactions;
 }
 
+// A place as sent: a description ("name/////address") and coordinates in range.
+QJsonObject locationElem(const QJsonObject &elem) {
+    const QJsonValue latitude = elem.value(u"latitude"_s);
+    const QJsonValue longitude = elem.value(u"longitude"_s);
+    if (!latitude.isDouble() || !longitude.isDouble() || qAbs(latitude.toDouble()) > 90 ||
+        qAbs(longitude.toDouble()) > 180)
+        chat::refuse(ChatCode::invalidParameters, u"locationElem needs latitude and longitude in range"_s);
+    return {{u"desc"_s, elem.value(u"desc"_s).toString().left(500)},
+            {u"latitude"_s, latitude.toDouble()},
+            {u"longitude"_s, longitude.toDouble()}};
+}
+
 } // namespace
 
 QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
@@ -73,19 +86,38 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
     }
     const int elemType = elem.value(u"elemType"_s).toInt();
     QString text, customData, customDesc, customExt;
-    if (elemType == 1) {
+    QJsonObject elemData; // pictures, files and places
+    switch (elemType) {
+    case 1:
         text = elem.value(u"textElem"_s).toObject().value(u"text"_s).toString();
         if (text.isEmpty())
             chat::refuse(ChatCode::invalidParameters, u"empty text message"_s);
-    } else if (elemType == 2) {
+        break;
+    case 2: {
         const QJsonObject custom = elem.value(u"customElem"_s).toObject();
         customData = custom.value(u"data"_s).toString();
         customDesc = custom.value(u"desc"_s).toString();
         customExt = custom.value(u"extension"_s).toString();
-    } else {
-        chat::refuse(ChatCode::invalidParameters, u"elemType must be 1 (text) or 2 (custom)"_s);
+        break;
     }
-    if ((text + customData + customDesc + customExt + cloudCustomData).toUtf8().size() > maxTextBytes)
+    case 3:
+        elemData =
+            m_files.imageElem(sender, elem.value(u"imageElem"_s).toObject().value(u"fileID"_s).toString());
+        break;
+    case 6:
+        elemData =
+            m_files.fileElem(sender, elem.value(u"fileElem"_s).toObject().value(u"fileID"_s).toString());
+        break;
+    case 7:
+        elemData = locationElem(elem.value(u"locationElem"_s).toObject());
+        break;
+    default:
+        chat::refuse(ChatCode::invalidParameters,
+                     u"elemType must be 1 (text), 2 (custom), 3 (image), 6 (file) or 7 (location)"_s);
+    }
+    const QByteArray elemBytes = elemData.isEmpty() ? QByteArray() : chat::compact(elemData);
+    if ((text + customData + customDesc + customExt + cloudCustomData).toUtf8().size() + elemBytes.size() >
+        maxTextBytes)
         chat::refuse(ChatCode::invalidParameters, u"message larger than 12 KB"_s);
 
     ChatConversation *conversation = nullptr;
@@ -114,11 +146,12 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
         ChatSavepoint transaction(m_state.statements);
         m_state.statements.run(
             u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
-            " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data, elem_data)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
             {conversation->id, seq, msgId, sender, chat::notNull(profile.nickName),
              chat::notNull(profile.faceUrl), now, elemType, chat::notNull(text), chat::notNull(customData),
-             chat::notNull(customDesc), chat::notNull(customExt), chat::notNull(cloudCustomData)});
+             chat::notNull(customDesc), chat::notNull(customExt), chat::notNull(cloudCustomData),
+             chat::notNull(QString::fromUtf8(elemBytes))});
         // The sender has read everything up to their own message, so unread counts never include it.
         m_state.statements.run(
             u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
@@ -156,9 +189,11 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
         message[u"receiver"_s] = receiver;
     if (elemType == 1)
         message[u"textElem"_s] = QJsonObject{{u"text"_s, text}};
-    else
+    else if (elemType == 2)
         message[u"customElem"_s] =
             QJsonObject{{u"data"_s, customData}, {u"desc"_s, customDesc}, {u"extension"_s, customExt}};
+    else
+        message[chat::elemKey(elemType)] = elemData;
 
     // The message is serialised once for all recipients; only the conversation record and the
     // counts differ between them, and those are written straight into each frame.
@@ -235,6 +270,27 @@ QJsonArray ChatMessages::missed(const QString &userId, const QHash<QString, qint
             messages.append(chat::messageFromRow(rows));
     }
     return messages;
+}
+
+void ChatMessages::sendOnline(const QString &sender, const QString &receiver, const QString &customData) {
+    const qint64 now = m_state.clock.nowMs();
+    const ChatProfile profile = m_state.profiles.value(sender);
+    const QJsonObject message{
+        {u"msgID"_s, QUuid::createUuid().toString(QUuid::Id128)},
+        {u"seq"_s, 0},
+        {u"sender"_s, sender},
+        {u"nickName"_s, profile.nickName},
+        {u"faceUrl"_s, profile.faceUrl},
+        {u"timeMs"_s, now},
+        {u"timestamp"_s, now / 1000},
+        {u"elemType"_s, 2},
+        {u"status"_s, 2},
+        {u"receiver"_s, receiver},
+        {u"cloudCustomData"_s, QString()},
+        {u"onlineOnly"_s, true},
+        {u"customElem"_s,
+         QJsonObject{{u"data"_s, customData}, {u"desc"_s, QString()}, {u"extension"_s, QString()}}}};
+    m_state.event(receiver, u"newOnlineMessage"_s, QJsonObject{{u"message"_s, message}});
 }
 
 std::pair<ChatConversation *, qint64> ChatMessages::locate(const QString &userId, const QString &msgId) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 class ChatConversations;
+class ChatFiles;
 class ChatGroups;
 class ChatState;
 struct ChatConversation;
@@ -18,15 +19,21 @@ struct ChatConversation;
 // revokes, reactions and read receipts.
 class ChatMessages {
 public:
-    ChatMessages(ChatState &state, const ChatConversations &conversations, ChatGroups &groups)
+    ChatMessages(ChatState &state, const ChatConversations &conversations, ChatGroups &groups,
+                 const ChatFiles &files)
         : m_state(state)
         , m_conversations(conversations)
-        , m_groups(groups) {}
+        , m_groups(groups)
+        , m_files(files) {}
 
-    // `target` is {"receiver": id} or {"groupID": id}; `elem` holds elemType and textElem or
-    // customElem. A repeated clientMsgID of the same sender returns the stored message.
+    // `target` is {"receiver": id} or {"groupID": id}; `elem` holds elemType and textElem (1),
+    // customElem (2), imageElem (3) or fileElem (6) with the fileID of the sender's upload, or
+    // locationElem (7). A repeated clientMsgID of the same sender returns the stored message.
     QJsonObject send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
                      const QString &clientMsgId, const QString &cloudCustomData);
+    // A custom message from `sender` to one user that is delivered to them if they are online and
+    // never stored (typing notices): no sequence, no unread count, not in the history.
+    void sendOnline(const QString &sender, const QString &receiver, const QString &customData);
     QJsonArray history(const QString &userId, const QString &conversationId, std::optional<qint64> fromSeq,
                        int count, bool older) const;
     // Messages the user has not seen: after `known` (conversation id → last seq) or, for
@@ -45,4 +52,5 @@ private:
     ChatState &m_state;
     const ChatConversations &m_conversations;
     ChatGroups &m_groups;
+    const ChatFiles &m_files;
 };

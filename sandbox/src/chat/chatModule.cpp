@@ -1,5 +1,6 @@
 #include "chatModule.h"
 
+#include "chatDemo.h"
 #include "chatServer.h"
 #include "chatStore.h"
 #include "chatUserSig.h"
@@ -12,11 +13,15 @@
 #include "modules/demoUsers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString demoSeedKey = u"demoConversations"_s;
 
 QString chatUserId(qint64 backendUserId) {
     return u"txim"_s + QString::number(backendUserId);
@@ -83,7 +88,72 @@ void ChatModule::registerRoutes(Router &router) {
                 m_userSig->issue(id, userId, call.context().clock().nowSeconds() + userSigLifetimeSeconds);
             return QJsonObject{{u"sig"_s, sig}, {u"appid"_s, id}};
         });
+    registerFileRoutes(router);
     registerHelperRoutes(router);
+}
+
+HttpResponse ChatModule::upload(const HttpRequest &request, SandboxContext &context, bool image) {
+    // The uploader proves who they are with their chat signature, as at login.
+    const QString userId = QString::fromUtf8(request.header("x-chat-user"));
+    const QString sig = QString::fromUtf8(request.header("x-chat-sig"));
+    if (!m_store || !m_userSig)
+        return jsonResponse({{u"code"_s, ChatCode::serverError}, {u"desc"_s, u"chat service not started"_s}},
+                            503);
+    switch (m_userSig->check(sig, appId(context), userId, context.clock().nowSeconds())) {
+    case ChatUserSig::Check::expired:
+        return jsonResponse({{u"code"_s, ChatCode::userSigExpired}, {u"desc"_s, u"userSig expired"_s}}, 401);
+    case ChatUserSig::Check::invalid:
+        return jsonResponse({{u"code"_s, ChatCode::userSigInvalid}, {u"desc"_s, u"userSig invalid"_s}}, 401);
+    case ChatUserSig::Check::valid:
+        break;
+    }
+    const QString name = request.query().queryItemValue(u"name"_s, QUrl::FullyDecoded);
+    return helper([&] {
+        ChatFiles &files = m_store->files();
+        const QJsonObject stored = image ? files.storeImage(userId, name, request.body)
+                                         : files.storeFile(userId, name, request.body);
+        return QJsonObject{{u"code"_s, 0}, {u"desc"_s, QString()}, {u"data"_s, stored}};
+    });
+}
+
+void ChatModule::registerFileRoutes(Router &router) {
+    // The bytes of a picture or file, then a message that names the upload's fileID. The limits are
+    // the routes' own, so an oversized upload is refused (413) before its body is read.
+    router.raw(
+        "POST", u"/chat-upload/image"_s,
+        [this](const HttpRequest &request, SandboxContext &context) {
+            return upload(request, context, true);
+        },
+        ChatFiles::maxImageBytes);
+    router.raw(
+        "POST", u"/chat-upload/file"_s,
+        [this](const HttpRequest &request, SandboxContext &context) {
+            return upload(request, context, false);
+        },
+        ChatFiles::maxFileBytes);
+    // /chatfiles/<fileID>[/large|/thumb]: anyone holding the address (the ids are random).
+    router.raw(
+        "GET", u"/chatfiles/"_s,
+        [this](const HttpRequest &request, SandboxContext &) {
+            const QString rest = request.path.mid(QStringLiteral("/chatfiles/").size());
+            const QString fileId = rest.section(u'/', 0, 0);
+            const QString variant = rest.section(u'/', 1);
+            const std::optional<ChatFiles::Stored> stored =
+                m_store ? m_store->files().locate(fileId, variant) : std::nullopt;
+            QFile file(stored ? stored->path : QString());
+            if (!stored || !file.open(QIODevice::ReadOnly))
+                return jsonResponse({{u"code"_s, ChatCode::messageNotFound}, {u"desc"_s, u"no such file"_s}},
+                                    404);
+            HttpResponse response;
+            response.contentType = stored->contentType;
+            response.body = file.readAll();
+            if (!stored->isImage) {
+                response.headers.append({"Content-Disposition", "attachment; filename*=UTF-8''" +
+                                                                    QUrl::toPercentEncoding(stored->name)});
+            }
+            return response;
+        },
+        Router::defaultBodyLimit, true);
 }
 
 void ChatModule::registerHelperRoutes(Router &router) {
@@ -166,6 +236,18 @@ void ChatModule::registerHelperRoutes(Router &router) {
             return QJsonObject{};
         });
     });
+    // {"from", "to"}: the customer-service typing notice (or another custom payload as "data"),
+    // delivered to an online user and never stored.
+    router.raw("POST", u"/sandbox/chat/typing"_s, [this](const HttpRequest &request, SandboxContext &) {
+        return helper([&] {
+            const JsonReader body = JsonReader::parse(request.body);
+            const QString from = body.optionalString(u"from"_s).value_or(ChatServer::customerServiceId);
+            store().ensureProfile(from);
+            store().messages().sendOnline(from, body.string(u"to"_s),
+                                          body.optionalString(u"data"_s).value_or(ChatServer::typingNotice));
+            return QJsonObject{};
+        });
+    });
     // {"userID", "expiresInSeconds"}: a signature with any lifetime (negative: already expired).
     router.raw("POST", u"/sandbox/chat/usersig"_s,
                [this](const HttpRequest &request, SandboxContext &context) {
@@ -182,6 +264,8 @@ void ChatModule::registerHelperRoutes(Router &router) {
 }
 
 void ChatModule::seedDemo(SandboxContext &context) {
+    // The conversations need the service's store: they are written once it has started.
+    m_seedDemo = true;
     const qint64 now = context.clock().nowMs();
     const QString seller = chatUserId(DemoUsers::sellerId);
     // The demo seller already knows the demo buyer and one colleague, and has a request waiting.
@@ -230,6 +314,7 @@ bool ChatModule::start(SandboxContext &context) {
            {u"customerservice"_s, u"客服兼CEO"_s, context.clock().nowMs()});
 
     m_store = std::make_unique<ChatStore>(db, context.clock(), context.baseUrl(),
+                                          QDir(context.dataDir()).filePath(u"chat/files"_s),
                                           [this](const QString &userId, const QByteArray &frame) {
                                               if (m_server)
                                                   m_server->deliver(userId, frame);
@@ -241,7 +326,24 @@ bool ChatModule::start(SandboxContext &context) {
         return false;
     }
 
+    if (m_seedDemo && metaValue(db, demoSeedKey) != u"1"_s) {
+        // Once per data folder, in one transaction: the 2,000 messages of the long history take
+        // a moment only that way.
+        try {
+            m_store->beginBatch();
+            ChatDemo(*m_store, context.baseUrl()).seed();
+            setMetaValue(db, demoSeedKey, u"1"_s);
+            m_store->commitBatch();
+        } catch (const ChatError &error) {
+            qWarning("chat: demo data not seeded: %s", qPrintable(error.desc));
+            m_store->abandonBatch();
+        } catch (const ApiError &error) {
+            qWarning("chat: demo data not seeded: %s", qPrintable(error.detail));
+            m_store->abandonBatch();
+        }
+    }
     m_server = std::make_unique<ChatServer>(*m_store, *m_userSig, context.clock(), appId(context));
+    m_server->setUploadUrl(context.baseUrl() + u"chat-upload/"_s);
     TlsMaterial tls(context.dataDir());
     if (!tls.ensure()) {
         qWarning("chat: %s", qPrintable(tls.errorString()));

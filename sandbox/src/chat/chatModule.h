@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/httpMessage.h"
 #include "core/sandboxModule.h"
 
 #include <memory>
@@ -16,7 +17,8 @@ class WalCheckpointer;
 //
 // Tables: chat_meta (signing key, port), chat_profiles, chat_conversations, chat_groups,
 // chat_members, chat_messages, chat_reactions, chat_friends, chat_friend_requests,
-// chat_group_requests. See docs/sandbox.md for the protocol.
+// chat_group_requests, chat_files (uploaded pictures and files, bytes in DIR/chat/files). See
+// docs/sandbox.md for the protocol.
 class ChatModule : public SandboxModule {
 public:
     ChatModule();
@@ -35,6 +37,8 @@ public:
 
 private:
     void registerHelperRoutes(Router &router);
+    void registerFileRoutes(Router &router);
+    HttpResponse upload(const HttpRequest &request, SandboxContext &context, bool image);
     ChatStore &store() const;
     qint64 appId(const SandboxContext &context) const;
 
@@ -45,4 +49,5 @@ private:
     std::unique_ptr<ChatStore> m_store;
     std::unique_ptr<ChatServer> m_server;
     QString m_connectionName = QStringLiteral("sandbox-chat");
+    bool m_seedDemo = false;
 };

@@ -3,8 +3,11 @@
 #include "core/apiError.h"
 #include "core/sandboxClock.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
+#include <QSslSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QWebSocket>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +16,18 @@ namespace {
 
 constexpr qint64 maxFrameBytes = 64 * 1024;
 constexpr int loginDeadlineMs = 10'000;
+// A client that sends requests but does not read the replies: above this much unsent output its
+// further requests wait (and are not read into replies); past maxParkedFrames waiting requests, or
+// when the output stays above the cap for stalledCloseMs, the connection is closed.
+constexpr qint64 maxPendingOutputBytes = 1024 * 1024;
+constexpr qsizetype maxParkedFrames = 256;
+constexpr int stalledCloseMs = 10'000;
+constexpr qint64 stalledOutputBytes = 8 * maxPendingOutputBytes;
+
+// Closed from the event loop: closing at once would end its session under the caller's feet.
+void abortSoon(QWebSocket *socket) {
+    QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+}
 // Application close codes (4000–4999 are free for applications). Qt's enum does not list them, so
 // they are kept as numbers and turned into the enum only at the call that sends them.
 constexpr quint16 kickedCloseCode = 4001;
@@ -25,6 +40,20 @@ QString text(const QJsonObject &request, const QString &key, bool required = tru
     if (!required && (value.isUndefined() || value.isNull()))
         return {};
     throw ChatError{ChatCode::invalidParameters, key + u" must be a non-empty text"_s};
+}
+
+// Avatars are shown to other users: web addresses only, plain http only for loopback media (the
+// sandbox's own); no file:, data: or other scheme their clients would open.
+bool acceptableAvatar(const QString &address) {
+    if (address.isEmpty())
+        return true;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https"_s)
+        return true;
+    return scheme == u"http"_s && (url.host() == u"localhost"_s || QHostAddress(url.host()).isLoopback());
 }
 
 std::optional<QString> optionalText(const QJsonObject &request, const QString &key) {
@@ -119,6 +148,7 @@ void ChatServer::accept() {
             socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, u"text frames only"_s);
         });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { closeSession(socket); });
+        connect(socket, &QWebSocket::bytesWritten, this, [this, socket] { onOutputTaken(socket); });
         // A connection that never logs in does not keep its slot.
         QTimer::singleShot(loginDeadlineMs, socket, [this, socket] {
             if (m_sessions.value(socket).userId.isEmpty())
@@ -134,6 +164,52 @@ void ChatServer::closeSession(QWebSocket *socket) {
     socket->deleteLater();
 }
 
+qint64 ChatServer::pendingOutput(QWebSocket *socket) const {
+    // TLS encrypts what the WebSocket writes at once: the bytes wait in the encrypted buffer.
+    const auto *transport = socket->findChild<QSslSocket *>();
+    const qint64 unsent =
+        transport ? transport->bytesToWrite() + transport->encryptedBytesToWrite() : socket->bytesToWrite();
+    return unsent + m_outboxBytes.value(socket);
+}
+
+// Parks `text` when the connection's replies pile up (or earlier requests already wait, to keep
+// their order); true when it was parked or the connection had to be closed.
+bool ChatServer::holdBack(Session &session, const QString &text) {
+    if (session.parked.isEmpty() && pendingOutput(session.socket) <= maxPendingOutputBytes)
+        return false;
+    if (session.parked.size() >= maxParkedFrames) {
+        abortSoon(session.socket);
+        return true;
+    }
+    session.parked.append(text);
+    if (!session.stalled) {
+        session.stalled = std::make_shared<QTimer>();
+        session.stalled->setSingleShot(true);
+        session.stalled->setInterval(stalledCloseMs);
+        QPointer<QWebSocket> socket = session.socket;
+        connect(session.stalled.get(), &QTimer::timeout, this, [socket] {
+            if (socket)
+                socket->abort();
+        });
+    }
+    if (!session.stalled->isActive())
+        session.stalled->start();
+    return true;
+}
+
+void ChatServer::onOutputTaken(QWebSocket *socket) {
+    auto it = m_sessions.find(socket);
+    if (it == m_sessions.end() || it->parked.isEmpty() || pendingOutput(socket) > maxPendingOutputBytes)
+        return;
+    if (it->stalled)
+        it->stalled->stop();
+    // The held requests go first; newer ones from this connection were parked behind them.
+    for (const QString &text : std::exchange(it->parked, {}))
+        m_inbox.append({socket, text});
+    if (!m_inboxTimer.isActive())
+        m_inboxTimer.start();
+}
+
 void ChatServer::processInbox() {
     const auto inbox = std::exchange(m_inbox, {});
     try {
@@ -144,9 +220,14 @@ void ChatServer::processInbox() {
         qWarning("chat: %s", qPrintable(error.detail));
     }
     for (const auto &[socket, text] : inbox) {
-        if (socket)
-            handleFrame(socket, text);
+        if (!socket)
+            continue;
+        const auto session = m_sessions.find(socket);
+        if (session != m_sessions.end() && holdBack(*session, text))
+            continue;
+        handleFrame(socket, text);
     }
+    m_outboxBytes.clear();
     if (!std::exchange(m_batching, false))
         return;
     try {
@@ -172,16 +253,22 @@ void ChatServer::processInbox() {
             continue;
         if (outgoing.closeCode)
             outgoing.socket->close(QWebSocketProtocol::CloseCode(*outgoing.closeCode), outgoing.closeReason);
+        else if (pendingOutput(outgoing.socket) > stalledOutputBytes)
+            abortSoon(outgoing.socket); // events alone piled up this far: the client is gone or stuck
         else if (outgoing.socket->state() == QAbstractSocket::ConnectedState)
             outgoing.socket->sendTextMessage(QString::fromUtf8(outgoing.frame));
     }
 }
 
 void ChatServer::send(QWebSocket *socket, const QByteArray &frame) {
-    if (m_batching)
+    if (m_batching) {
         m_outbox.append({socket, frame, std::nullopt, {}});
-    else
+        m_outboxBytes[socket] += frame.size();
+    } else if (pendingOutput(socket) > stalledOutputBytes) {
+        abortSoon(socket);
+    } else {
         socket->sendTextMessage(QString::fromUtf8(frame));
+    }
 }
 
 void ChatServer::close(QWebSocket *socket, quint16 code, const QString &reason) {
@@ -301,7 +388,8 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
     armExpiry(session.socket, expiry);
     QJsonObject data{{u"userID"_s, userId},
                      {u"serverTimeMs"_s, m_clock.nowMs()},
-                     {u"totalUnreadCount"_s, m_store.conversations().totalUnread(userId)}};
+                     {u"totalUnreadCount"_s, m_store.conversations().totalUnread(userId)},
+                     {u"uploadUrl"_s, m_uploadUrl}};
     // A client coming back after a dropped connection names the last sequence it holds per
     // conversation; what it missed goes back in this reply, before any later event.
     if (request.value(u"resume"_s).toBool()) {
@@ -312,6 +400,27 @@ QJsonValue ChatServer::login(Session &session, const QJsonObject &request) {
         data[u"missed"_s] = m_store.messages().missed(userId, known);
     }
     return data;
+}
+
+void ChatServer::answerAsCustomerService(const QString &userId) {
+    m_store.messages().sendOnline(customerServiceId, userId, typingNotice);
+    // One answer for a burst of messages.
+    if (m_customerServiceAnswering.contains(userId))
+        return;
+    m_customerServiceAnswering.insert(userId);
+    QTimer::singleShot(customerServiceReplyMs, this, [this, userId] {
+        m_customerServiceAnswering.remove(userId);
+        const QJsonObject elem{
+            {u"elemType"_s, 1},
+            {u"textElem"_s, QJsonObject{{u"text"_s, u"您好，客服兼CEO 已收到您的消息，会尽快为您处理。"_s}}}};
+        try {
+            m_store.messages().send(customerServiceId, {{u"receiver"_s, userId}}, elem, {}, {});
+        } catch (const ChatError &error) {
+            qWarning("chat: customer service cannot answer: %s", qPrintable(error.desc));
+        } catch (const ApiError &error) {
+            qWarning("chat: customer service cannot answer: %s", qPrintable(error.detail));
+        }
+    });
 }
 
 void ChatServer::registerOperations() {
@@ -348,8 +457,11 @@ void ChatServer::registerOperations() {
          }},
         {u"setSelfInfo"_s,
          [&store](Session &session, const QJsonObject &request) {
-             return QJsonValue(store.setSelfInfo(session.userId, optionalText(request, u"nickName"_s),
-                                                 optionalText(request, u"faceUrl"_s)));
+             const std::optional<QString> faceUrl = optionalText(request, u"faceUrl"_s);
+             if (faceUrl && !acceptableAvatar(*faceUrl))
+                 throw ChatError{ChatCode::invalidParameters, u"faceUrl must be an https address"_s};
+             return QJsonValue(
+                 store.setSelfInfo(session.userId, optionalText(request, u"nickName"_s), faceUrl));
          }},
         {u"sendMessage"_s,
          [this, &messages](Session &session, const QJsonObject &request) {
@@ -366,6 +478,8 @@ void ChatServer::registerOperations() {
                                text(request, u"clientMsgID"_s, false),
                                optionalText(request, u"cloudCustomData"_s).value_or(QString()));
              ++m_sentByPriority[priority];
+             if (target.value(u"receiver"_s).toString() == customerServiceId)
+                 answerAsCustomerService(session.userId);
              return QJsonValue(message);
          }},
         {u"getHistoryMessageList"_s,

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QTimer>
@@ -29,7 +30,16 @@ public:
                QObject *parent = nullptr);
     ~ChatServer() override;
 
+    // The customer-service account, and the custom payload of its typing notice.
+    static inline const QString customerServiceId = QStringLiteral("customerservice");
+    static inline const QString typingNotice =
+        QStringLiteral(R"({"customerServicePlugin":0,"src":"typing"})");
+    // How long customer service "types" before it answers a message.
+    static constexpr int customerServiceReplyMs = 1500;
+
     bool listen(const QSslConfiguration &tls, quint16 port);
+    // Where clients upload pictures and files (told to them in the login reply).
+    void setUploadUrl(const QString &url) { m_uploadUrl = url; }
     QString errorString() const { return m_tls.errorString(); }
     quint16 port() const { return m_tls.serverPort(); }
 
@@ -44,6 +54,9 @@ private:
         QPointer<QWebSocket> socket;
         QString userId;
         qint64 sigExpirySeconds = 0;
+        // Requests held back while the client does not take its replies (see processInbox).
+        QList<QString> parked;
+        std::shared_ptr<QTimer> stalled; // runs while the output stays above the cap
     };
     using Handler = std::function<QJsonValue(Session &session, const QJsonObject &request)>;
 
@@ -63,17 +76,25 @@ private:
     void send(QWebSocket *socket, const QByteArray &frame);
     void close(QWebSocket *socket, quint16 code, const QString &reason);
     void closeSession(QWebSocket *socket);
+    // Replies waiting for the connection: unsent socket output and the batch's queued frames.
+    qint64 pendingOutput(QWebSocket *socket) const;
+    bool holdBack(Session &session, const QString &text);
+    void onOutputTaken(QWebSocket *socket);
     QJsonValue login(Session &session, const QJsonObject &request);
     void expireIfDue(Session &session);
     // Checks the session's signature when it is due to expire (at the latest a day from now, then
     // again), so an expired session stops receiving without having to send anything first.
     void armExpiry(QWebSocket *socket, qint64 expirySeconds);
     void registerOperations();
+    // Customer service answers every message: its typing notice at once, the reply a moment later.
+    void answerAsCustomerService(const QString &userId);
 
     ChatStore &m_store;
     const ChatUserSig &m_userSig;
     const SandboxClock &m_clock;
     qint64 m_appId = 0;
+    QString m_uploadUrl;
+    QSet<QString> m_customerServiceAnswering;
     // Accepts and encrypts the connections, then hands them to m_server for the WebSocket
     // handshake: only this way can each connection get its socket options.
     QSslServer m_tls;
@@ -87,4 +108,5 @@ private:
     QTimer m_inboxTimer;
     bool m_batching = false;
     QList<Outgoing> m_outbox;
+    QHash<QWebSocket *, qint64> m_outboxBytes; // of m_outbox, per connection
 };

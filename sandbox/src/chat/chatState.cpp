@@ -29,9 +29,22 @@ QByteArray compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QString elemKey(int elemType) {
+    switch (elemType) {
+    case 3:
+        return u"imageElem"_s;
+    case 6:
+        return u"fileElem"_s;
+    case 7:
+        return u"locationElem"_s;
+    default:
+        return u"customElem"_s;
+    }
+}
+
 QJsonObject messageFromRow(const QSqlQuery &row) {
     // conversation type, group id, receiver, msg_id, seq, sender, nick, face, time_ms, elem_type,
-    // text, custom_data, custom_desc, custom_ext, cloud_custom_data, revoked_by
+    // text, custom_data, custom_desc, custom_ext, cloud_custom_data, revoked_by, elem_data
     QJsonObject message{{u"msgID"_s, row.value(3).toString()},
                         {u"seq"_s, row.value(4).toLongLong()},
                         {u"sender"_s, row.value(5).toString()},
@@ -46,8 +59,11 @@ QJsonObject messageFromRow(const QSqlQuery &row) {
         message[u"groupID"_s] = row.value(1).toString();
     else
         message[u"receiver"_s] = row.value(2).toString();
-    if (row.value(9).toInt() == 1) {
+    const int elemType = row.value(9).toInt();
+    if (elemType == 1) {
         message[u"textElem"_s] = QJsonObject{{u"text"_s, row.value(10).toString()}};
+    } else if (elemType != 2) {
+        message[elemKey(elemType)] = QJsonDocument::fromJson(row.value(16).toString().toUtf8()).object();
     } else {
         message[u"customElem"_s] = QJsonObject{{u"data"_s, row.value(11).toString()},
                                                {u"desc"_s, row.value(12).toString()},
@@ -62,7 +78,7 @@ const QString &messageColumns() {
     static const QString columns =
         u"c.type, c.group_id, CASE WHEN m.sender = c.user_a THEN c.user_b ELSE c.user_a END, m.msg_id, m.seq,"
         " m.sender, m.nick_name, m.face_url, m.time_ms, m.elem_type, m.text, m.custom_data, m.custom_desc,"
-        " m.custom_ext, m.cloud_custom_data, m.revoked_by"
+        " m.custom_ext, m.cloud_custom_data, m.revoked_by, m.elem_data"
         " FROM chat_messages m JOIN chat_conversations c ON c.id = m.conversation"_s;
     return columns;
 }

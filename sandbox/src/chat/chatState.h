@@ -145,5 +145,8 @@ QByteArray compact(const QJsonObject &object);
 // "<columns> FROM chat_messages m JOIN chat_conversations c …": after SELECT, before WHERE; a row
 // of it becomes a message record through messageFromRow().
 const QString &messageColumns();
+// The member of a message record that holds an element of this type besides text and custom
+// ("imageElem", "fileElem", "locationElem").
+QString elemKey(int elemType);
 QJsonObject messageFromRow(const QSqlQuery &row);
 } // namespace chat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chatConversations.h"
+#include "chatFiles.h"
 #include "chatFriends.h"
 #include "chatGroups.h"
 #include "chatMessages.h"
@@ -17,7 +18,7 @@
 class SandboxClock;
 
 // The chat service's state, one part per concern: messages, conversations with their read
-// positions, friends, groups (chatState.h holds what they share). Conversations, members and
+// positions, friends, groups, uploaded files (chatState.h holds what they share). Conversations, members and
 // their read positions live in memory and are written through to SQLite (tables chat_*);
 // messages, friends and requests are read from the database on demand. Everything a change means
 // for other users goes out through `deliver` as ready-made event frames. Throws ChatError for
@@ -26,7 +27,8 @@ class ChatStore {
 public:
     using Deliver = ChatState::Deliver;
 
-    ChatStore(QSqlDatabase db, const SandboxClock &clock, QString baseUrl, Deliver deliver);
+    // `filesDir`: where the bytes of uploaded pictures and files are kept.
+    ChatStore(QSqlDatabase db, const SandboxClock &clock, QString baseUrl, QString filesDir, Deliver deliver);
 
     // Reads the state kept in memory from the database (again).
     void load();
@@ -49,14 +51,16 @@ public:
     ChatConversations &conversations() { return m_conversations; }
     ChatFriends &friends() { return m_friends; }
     ChatGroups &groups() { return m_groups; }
+    ChatFiles &files() { return m_files; }
 
     QJsonObject dump() const;
 
 private:
     ChatState m_state;
+    ChatFiles m_files;
     ChatConversations m_conversations{m_state};
     ChatGroups m_groups{m_state};
-    ChatMessages m_messages{m_state, m_conversations, m_groups};
+    ChatMessages m_messages{m_state, m_conversations, m_groups, m_files};
     ChatFriends m_friends{m_state};
 };
 

@@ -1,5 +1,7 @@
 #include "chatUserSig.h"
 
+#include "core/signature.h"
+
 #include <QMessageAuthenticationCode>
 #include <QStringList>
 
@@ -24,11 +26,7 @@ ChatUserSig::Check ChatUserSig::check(const QString &sig, qint64 appId, const QS
     const QByteArray payload = text.left(dot);
     const QByteArray given = text.mid(dot + 1);
     const QByteArray expected = mac(payload);
-    // Compared in constant time: the MAC is what an attacker would probe.
-    unsigned char difference = given.size() == expected.size() ? 0 : 1;
-    for (qsizetype i = 0; i < qMin(given.size(), expected.size()); ++i)
-        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-    if (difference != 0)
+    if (!Signature::constantTimeEquals(given, expected))
         return Check::invalid;
     const QStringList parts =
         QString::fromUtf8(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding)).split(u':');

@@ -116,3 +116,23 @@ void Transaction::commit() {
         throw ApiError::internal(QStringLiteral("cannot commit: ") + m_db.lastError().text());
     m_open = false;
 }
+
+Savepoint::Savepoint(QSqlDatabase db)
+    : m_db(std::move(db)) {
+    static quint64 next = 0;
+    m_name = QStringLiteral("sp%1").arg(++next);
+    runSql(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    m_open = true;
+}
+
+Savepoint::~Savepoint() {
+    if (!m_open)
+        return;
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK TO ") + m_name);
+    QSqlQuery(m_db).exec(QStringLiteral("RELEASE ") + m_name);
+}
+
+void Savepoint::commit() {
+    runSql(m_db, QStringLiteral("RELEASE ") + m_name);
+    m_open = false;
+}

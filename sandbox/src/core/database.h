@@ -68,3 +68,20 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
 };
+
+// Like Transaction, but also inside one already open (a seed runs in one): a savepoint, released
+// by commit(), rolled back to by the destructor otherwise. Outside a transaction it is one.
+class Savepoint {
+public:
+    explicit Savepoint(QSqlDatabase db);
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_open = false;
+};

@@ -45,6 +45,9 @@ struct HttpResponse {
     QByteArray contentType = "application/json; charset=utf-8";
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // When set, the body is this file's bytes instead, streamed as the client takes them (a large
+    // download never sits in memory).
+    QString bodyFile;
 };
 
 // How the server hands a response over; the fault helpers use everything but `response`.

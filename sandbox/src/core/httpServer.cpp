@@ -3,11 +3,15 @@
 #include "httpSyntax.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <memory>
 
 #include <unistd.h>
 
@@ -113,6 +117,8 @@ private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkTrailer, Responding, Closing };
     static constexpr qint64 readBufferBytes = 256 * 1024;
     static constexpr int lingerMs = 500;
+    static constexpr qint64 streamWindowBytes = 256 * 1024;
+    static constexpr qint64 streamPieceBytes = 64 * 1024;
 
     bool outputBlocked() const {
         return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() >
@@ -137,8 +143,33 @@ private:
         // A client still taking its replies is not idle.
         if (m_idle.isActive())
             m_idle.start();
+        if (m_stream) {
+            feedStream();
+            return;
+        }
         if (m_state != State::Responding && m_state != State::Closing && !outputBlocked())
             pump();
+    }
+
+    // Writes the next pieces of a streamed body while the socket holds little unsent output.
+    void feedStream() {
+        while (m_streamRemaining > 0 &&
+               m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < streamWindowBytes) {
+            const QByteArray piece = m_stream->read(std::min(m_streamRemaining, streamPieceBytes));
+            if (piece.isEmpty()) {
+                // The file shrank under us: the client sees a short body, never a wrong one.
+                m_stream.reset();
+                m_state = State::Closing;
+                m_socket->abort();
+                return;
+            }
+            m_socket->write(piece);
+            m_streamRemaining -= piece.size();
+        }
+        if (m_streamRemaining > 0)
+            return;
+        m_stream.reset();
+        finishResponse(m_streamKeepAlive);
     }
 
     // The whole request, head and body, must arrive within the deadline from its first byte on,
@@ -358,13 +389,38 @@ private:
             out += "Content-Type: " + response.contentType + "\r\n";
         for (const auto &[name, value] : response.headers)
             out += name + ": " + value + "\r\n";
+        std::unique_ptr<QFile> stream;
+        qint64 bodySize = response.body.size();
+        if (!response.bodyFile.isEmpty()) {
+            stream = std::make_unique<QFile>(response.bodyFile);
+            if (!stream->open(QIODevice::ReadOnly)) {
+                m_state = State::Closing;
+                m_socket->abort();
+                return;
+            }
+            bodySize = stream->size();
+        }
         if (!delivery.unannounced)
-            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            out += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
         out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-        out += delivery.truncate ? response.body.left(response.body.size() / 2) : response.body;
+        const qint64 bodyToSend = delivery.truncate ? bodySize / 2 : bodySize;
+        if (!stream)
+            out += response.body.left(bodyToSend);
         m_socket->write(out);
         // A closing connection, too, is bounded: its client may never take the last reply.
         m_idle.start();
+        if (stream) {
+            m_state = State::Responding;
+            m_stream = std::move(stream);
+            m_streamRemaining = bodyToSend;
+            m_streamKeepAlive = keepAlive;
+            feedStream();
+            return;
+        }
+        finishResponse(keepAlive);
+    }
+
+    void finishResponse(bool keepAlive) {
         if (!keepAlive) {
             m_state = State::Closing;
             if (m_lingering) {
@@ -401,7 +457,10 @@ private:
     HttpRequest m_request;
     qint64 m_remaining = 0;
     qint64 m_limit = 0;
-    qint64 m_bodyBytes = 0; // of a chunked body, framing included
+    qint64 m_bodyBytes = 0;          // of a chunked body, framing included
+    std::unique_ptr<QFile> m_stream; // the body file being streamed, if any
+    qint64 m_streamRemaining = 0;
+    bool m_streamKeepAlive = false;
     bool m_keepAlive = true;
     bool m_http10 = false;
     bool m_lingering = false;

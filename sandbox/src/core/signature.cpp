@@ -21,3 +21,10 @@ std::optional<ApiError> Signature::check(const HttpRequest &request, const QStri
         return ApiError{ApiError::ErrorCode::badSignature, u"请求签名校验失败"_s};
     return std::nullopt;
 }
+
+bool Signature::constantTimeEquals(QByteArrayView given, QByteArrayView expected) {
+    unsigned char difference = given.size() == expected.size() ? 0 : 1;
+    for (qsizetype i = 0; i < qMin(given.size(), expected.size()); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return difference == 0;
+}

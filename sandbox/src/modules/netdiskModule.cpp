@@ -117,13 +117,23 @@ QString writablePath(const QString &raw) {
     return path;
 }
 
-// The account behind "access_token"; the disk refuses everything else.
-qint64 accountOf(const HttpRequest &request, SandboxContext &context, int httpStatus = 200) {
+// What "access_token" reaches; the disk refuses everything else.
+NetdiskAccess accessOf(const HttpRequest &request, SandboxContext &context, int httpStatus = 200) {
     const QString token = request.query().queryItemValue(u"access_token"_s, QUrl::FullyDecoded);
-    const std::optional<qint64> account = netdiskAccountFor(context, token);
-    if (!account)
+    bool expired = false;
+    const std::optional<NetdiskAccess> access = netdiskAccessFor(context, token, &expired);
+    if (expired)
+        throw NetdiskError{NetdiskErrno::tokenExpired, u"access token expired"_s, httpStatus};
+    if (!access)
         throw NetdiskError{NetdiskErrno::badToken, u"access token invalid or no longer valid"_s, httpStatus};
-    return *account;
+    return *access;
+}
+
+// `path`, when the token reaches it.
+QString reachable(const NetdiskAccess &access, const QString &path) {
+    if (!access.covers(path))
+        throw NetdiskError{NetdiskErrno::noAccess, u"no permission for this path"_s};
+    return path;
 }
 
 QString linkKey(SandboxContext &context) {
@@ -158,6 +168,19 @@ struct UploadSession {
 void dropUpload(SandboxContext &context, NetdiskAssembly &assembly, const QString &uploadId) {
     runSql(context.db(), u"DELETE FROM netdisk_uploads WHERE upload_id = ?"_s, {uploadId});
     assembly.drop(context, uploadId);
+}
+
+// Sessions nobody finished within their lifetime are gone with their parts (and stop holding
+// quota).
+void dropExpiredUploads(SandboxContext &context, NetdiskAssembly &assembly, qint64 account) {
+    QSqlQuery expired =
+        runSql(context.db(), u"SELECT upload_id FROM netdisk_uploads WHERE user_id = ? AND created_ms < ?"_s,
+               {account, context.clock().nowMs() - NetdiskStore::uploadSessionMs});
+    QStringList ids;
+    while (expired.next())
+        ids << expired.value(0).toString();
+    for (const QString &id : std::as_const(ids))
+        dropUpload(context, assembly, id);
 }
 
 // Sessions live 24 hours on the disk's clock; an expired one is gone with its parts.
@@ -255,6 +278,12 @@ QList<Migration> NetdiskModule::migrations() const {
             // How far the parts are put together (see NetdiskAssembly).
             u"ALTER TABLE netdisk_uploads ADD COLUMN assembled_parts INTEGER NOT NULL DEFAULT 0"_s,
             u"ALTER TABLE netdisk_uploads ADD COLUMN assembled_bytes INTEGER NOT NULL DEFAULT 0"_s,
+        },
+        {
+            // Tokens for one order's folder tree on the seller's disk (see NetdiskAccess).
+            u"CREATE TABLE netdisk_order_tokens (access_token TEXT PRIMARY KEY, order_id INTEGER NOT NULL,"
+            " seller_id INTEGER NOT NULL, expires_ms INTEGER NOT NULL)"_s,
+            u"CREATE INDEX netdisk_order_tokens_order ON netdisk_order_tokens (order_id)"_s,
         }};
 }
 
@@ -309,7 +338,8 @@ void NetdiskModule::registerRoutes(Router &router) {
 }
 
 HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context);
+    const NetdiskAccess access = accessOf(request, context);
+    const qint64 account = access.account;
     NetdiskStore store(context, account);
     const QUrlQuery query = request.query();
     const QString method = query.queryItemValue(u"method"_s);
@@ -317,10 +347,15 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
 
     if (method == u"list"_s && !post) {
         const QString dir = pathField(field(query, u"dir"_s));
+        if (!access.leadsTo(dir))
+            reachable(access, dir);
         const std::optional<NetdiskEntry> folder = store.find(dir);
         if (dir != u"/"_s && (!folder || !folder->isDir))
             throw NetdiskError{NetdiskErrno::notFound, u"file does not exist"_s};
         QList<NetdiskEntry> entries = store.children(dir);
+        entries.removeIf([&](const NetdiskEntry &entry) {
+            return !access.covers(entry.path) && !access.leadsTo(entry.path);
+        });
         const qint64 start = integerField(query, u"start"_s, false, 0);
         const qint64 limit = integerField(query, u"limit"_s, false, 1000);
         if (start < 0 || limit < 1 || limit > 10000)
@@ -341,12 +376,14 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
     }
     if (method == u"imagelist"_s && !post) {
         const QString parent = pathField(field(query, u"parent_path"_s));
+        if (!access.leadsTo(parent))
+            reachable(access, parent);
         const qint64 page = integerField(query, u"page"_s, false, 1);
         const qint64 num = integerField(query, u"num"_s, false, 1000);
         if (page < 1 || num < 1 || num > 10000)
             throw NetdiskError{NetdiskErrno::badParameter, u"param error: num"_s};
-        const QList<NetdiskEntry> pictures =
-            store.picturesUnder(parent, field(query, u"recursion"_s) == u"1"_s);
+        QList<NetdiskEntry> pictures = store.picturesUnder(parent, field(query, u"recursion"_s) == u"1"_s);
+        pictures.removeIf([&](const NetdiskEntry &entry) { return !access.covers(entry.path); });
         QJsonArray info;
         for (qint64 i = (page - 1) * num; i < pictures.size() && i < page * num; ++i)
             info.append(pictures[i].toJson());
@@ -357,7 +394,7 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
 
     const QUrlQuery form = formOf(request);
     if (method == u"create"_s) {
-        const QString path = writablePath(field(form, u"path"_s));
+        const QString path = reachable(access, writablePath(field(form, u"path"_s)));
         const int rtype = int(integerField(form, u"rtype"_s, false, 0));
         if (rtype < 0 || rtype > 3)
             throw NetdiskError{NetdiskErrno::badParameter, u"param error: rtype"_s};
@@ -408,15 +445,19 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
                                 {u"name"_s, file.path}});
     }
     if (method == u"precreate"_s) {
-        const QString path = writablePath(field(form, u"path"_s));
+        const QString path = reachable(access, writablePath(field(form, u"path"_s)));
         const qint64 size = integerField(form, u"size"_s);
         if (integerField(form, u"isdir"_s) != 0 || integerField(form, u"autoinit"_s) != 1 || size < 0)
             throw NetdiskError{NetdiskErrno::badParameter, u"param error"_s};
         const QStringList blocks = md5List(form, u"block_list"_s);
         const qint64 limit = partLimit(store.vipType());
-        if (blocks.isEmpty() || blocks.size() > 2048 || (size + limit - 1) / limit > blocks.size())
+        const qint64 partsNeeded = size / limit + (size % limit != 0 ? 1 : 0); // no overflow near 2^63
+        if (blocks.isEmpty() || blocks.size() > 2048 || partsNeeded > blocks.size())
             throw NetdiskError{NetdiskErrno::partRefused, u"block_list does not fit the size"_s};
-        if (store.usedBytes() + size > store.quotaBytes())
+        dropExpiredUploads(context, m_assembly, account);
+        if (store.openUploads() >= NetdiskStore::maxOpenUploads)
+            throw NetdiskError{NetdiskErrno::tooManyUploads, u"too many open uploads"_s};
+        if (!store.fitsQuota(size, 0, true))
             throw NetdiskError{NetdiskErrno::quotaFull, u"capacity insufficient"_s};
         const QString contentMd5 = field(form, u"content-md5"_s);
         if (!QRegularExpression(u"^[0-9a-f]{32}$"_s).match(contentMd5).hasMatch())
@@ -452,8 +493,8 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
             const QString from = object.value(u"path"_s).toString();
             int number = 0;
             try {
-                const QString source = writablePath(from);
-                store.move(source, writablePath(object.value(u"dest"_s).toString()),
+                const QString source = reachable(access, writablePath(from));
+                store.move(source, reachable(access, writablePath(object.value(u"dest"_s).toString())),
                            object.value(u"newname"_s).toString(), object.value(u"ondup"_s).toString(ondup));
             } catch (const NetdiskError &error) {
                 number = error.number;
@@ -471,8 +512,8 @@ HttpResponse NetdiskModule::fileApi(const HttpRequest &request, SandboxContext &
 }
 
 HttpResponse NetdiskModule::multimediaApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context);
-    NetdiskStore store(context, account);
+    const NetdiskAccess access = accessOf(request, context);
+    NetdiskStore store(context, access.account);
     const QUrlQuery query = request.query();
     if (query.queryItemValue(u"method"_s) != u"filemetas"_s)
         throw NetdiskError{NetdiskErrno::badParameter, u"param error: method"_s};
@@ -480,7 +521,7 @@ HttpResponse NetdiskModule::multimediaApi(const HttpRequest &request, SandboxCon
     QJsonArray list;
     for (const QJsonValue &id : jsonArrayField(query, u"fsids"_s)) {
         const std::optional<NetdiskEntry> entry = store.findById(id.toInteger());
-        if (!entry)
+        if (!entry || !access.covers(entry->path))
             continue;
         QJsonObject object{
             {u"fs_id"_s, entry->fsId}, {u"filename"_s, entry->name()},     {u"path"_s, entry->path},
@@ -502,7 +543,7 @@ HttpResponse NetdiskModule::multimediaApi(const HttpRequest &request, SandboxCon
 }
 
 HttpResponse NetdiskModule::nasApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context);
+    const qint64 account = accessOf(request, context).account;
     if (request.query().queryItemValue(u"method"_s) != u"uinfo"_s)
         throw NetdiskError{NetdiskErrno::badParameter, u"param error: method"_s};
     NetdiskStore store(context, account);
@@ -517,7 +558,8 @@ HttpResponse NetdiskModule::nasApi(const HttpRequest &request, SandboxContext &c
 }
 
 HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext &context) {
-    const qint64 account = accountOf(request, context, 403);
+    const NetdiskAccess access = accessOf(request, context, 403);
+    const qint64 account = access.account;
     const QUrlQuery query = request.query();
     if (query.queryItemValue(u"method"_s) != u"upload"_s || query.queryItemValue(u"type"_s) != u"tmpfile"_s)
         throw NetdiskError{NetdiskErrno::badParameter, u"param error: method or type"_s};
@@ -525,6 +567,8 @@ HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext
     const UploadSession session = openUpload(context, m_assembly, account, uploadId);
     if (pathField(field(query, u"path"_s)) != session.path)
         throw NetdiskError{NetdiskErrno::badParameter, u"path differs from precreate"_s};
+    if (!access.covers(session.path))
+        throw NetdiskError{NetdiskErrno::noAccess, u"no permission for this path"_s, 403};
     const qint64 partseq = integerField(query, u"partseq"_s);
     std::optional<QByteArray> bytes = multipartFile(request);
     if (!bytes)
@@ -552,7 +596,8 @@ HttpResponse NetdiskModule::uploadApi(const HttpRequest &request, SandboxContext
 HttpResponse NetdiskModule::download(const HttpRequest &request, SandboxContext &context) {
     // Download links work only with the owner's token and, like the real host, only for the
     // disk's own user agent.
-    const qint64 account = accountOf(request, context, 403);
+    const NetdiskAccess access = accessOf(request, context, 403);
+    const qint64 account = access.account;
     if (request.header("user-agent") != "pan.baidu.com")
         throw NetdiskError{31326, u"user is not authorized, hitcode:119"_s, 403};
     const QUrlQuery query = request.query();
@@ -562,13 +607,15 @@ HttpResponse NetdiskModule::download(const HttpRequest &request, SandboxContext 
         context.clock().nowSeconds() - issued > dlinkLifetimeSeconds)
         throw NetdiskError{31360, u"url expired"_s, 403};
     const std::optional<NetdiskEntry> entry = NetdiskStore(context, account).findById(fsId);
-    QFile file(NetdiskStore::filesDir(context) + u'/' + QString::number(fsId));
-    if (!entry || !file.open(QIODevice::ReadOnly))
+    const QString stored = NetdiskStore::filesDir(context) + u'/' + QString::number(fsId);
+    if (entry && !access.covers(entry->path))
+        throw NetdiskError{NetdiskErrno::noAccess, u"no permission for this path"_s, 403};
+    if (!entry || !QFile::exists(stored))
         throw NetdiskError{NetdiskErrno::fileMissing, u"file does not exist"_s, 404};
     HttpResponse response;
     response.contentType = "application/octet-stream";
     response.headers.append({"Content-MD5", entry->md5.toLatin1()});
-    response.body = file.readAll();
+    response.bodyFile = stored;
     return response;
 }
 

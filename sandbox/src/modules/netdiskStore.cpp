@@ -149,6 +149,30 @@ qint64 NetdiskStore::quotaBytes() const {
     return query.next() ? query.value(0).toLongLong() : defaultQuotaBytes;
 }
 
+qint64 NetdiskStore::reservedBytes() const {
+    QSqlQuery query =
+        runSql(m_context.db(), u"SELECT COALESCE(SUM(size), 0) FROM netdisk_uploads WHERE user_id = ?"_s,
+               {m_userId});
+    query.next();
+    return query.value(0).toLongLong();
+}
+
+qint64 NetdiskStore::openUploads() const {
+    QSqlQuery query =
+        runSql(m_context.db(), u"SELECT COUNT(*) FROM netdisk_uploads WHERE user_id = ?"_s, {m_userId});
+    query.next();
+    return query.value(0).toLongLong();
+}
+
+bool NetdiskStore::fitsQuota(qint64 bytes, qint64 freed, bool countSessions) const {
+    // Every term lies in [0, 2^63): differences cannot overflow where sums could.
+    const qint64 held = usedBytes() - freed;
+    const qint64 room = quotaBytes() - held;
+    if (bytes < 0 || room < 0 || bytes > room)
+        return false;
+    return !countSessions || reservedBytes() <= room - bytes;
+}
+
 int NetdiskStore::vipType() const {
     QSqlQuery query =
         runSql(m_context.db(), u"SELECT vip_type FROM netdisk_accounts WHERE user_id = ?"_s, {m_userId});
@@ -157,9 +181,15 @@ int NetdiskStore::vipType() const {
 
 NetdiskEntry NetdiskStore::insert(const QString &path, bool isDir, qint64 size, const QString &md5) {
     const qint64 now = m_context.clock().nowSeconds();
-    // fs_ids look like the real service's: large and never reused.
-    QSqlQuery next =
-        runSql(m_context.db(), u"SELECT COALESCE(MAX(fs_id), 700000000000000) + 1 FROM netdisk_files"_s);
+    // fs_ids look like the real service's: large and never reused, not even the id of a file just
+    // replaced (its bytes are still there until the replacement is committed).
+    runSql(
+        m_context.db(),
+        u"INSERT INTO netdisk_keys (name, value) SELECT 'last_fs_id', COALESCE(MAX(fs_id), 700000000000000)"
+        " FROM netdisk_files WHERE true ON CONFLICT DO NOTHING"_s);
+    runSql(m_context.db(),
+           u"UPDATE netdisk_keys SET value = CAST(value AS INTEGER) + 1 WHERE name = 'last_fs_id'"_s);
+    QSqlQuery next = runSql(m_context.db(), u"SELECT value FROM netdisk_keys WHERE name = 'last_fs_id'"_s);
     next.next();
     NetdiskEntry entry;
     entry.fsId = next.value(0).toLongLong();
@@ -220,7 +250,9 @@ NetdiskEntry NetdiskStore::createFolder(const QString &path, int rtype) {
 
 NetdiskEntry NetdiskStore::storeFile(const QString &path, const QString &source, qint64 size,
                                      const QString &md5, int rtype) {
+    Savepoint transaction(m_context.db());
     QString target = path;
+    std::optional<NetdiskEntry> replaced;
     if (const std::optional<NetdiskEntry> existing = find(path)) {
         const bool sameContent = !existing->isDir && existing->md5 == md5 && existing->size == size;
         if (rtype == 0)
@@ -229,26 +261,36 @@ NetdiskEntry NetdiskStore::storeFile(const QString &path, const QString &source,
             QFile::remove(source);
             return *existing;
         }
-        if (rtype == 3 && !existing->isDir) {
-            runSql(m_context.db(), u"DELETE FROM netdisk_files WHERE fs_id = ?"_s, {existing->fsId});
-            QFile::remove(filesDir(m_context) + u'/' + QString::number(existing->fsId));
-        } else {
+        if (rtype == 3 && !existing->isDir)
+            replaced = existing;
+        else
             target = freeName(path);
-        }
     }
-    const std::optional<NetdiskEntry> replaced = find(target);
-    const qint64 freed = replaced ? replaced->size : 0;
-    if (usedBytes() - freed + size > quotaBytes()) {
+    if (!fitsQuota(size, replaced ? replaced->size : 0)) {
         QFile::remove(source);
         throw NetdiskError{NetdiskErrno::quotaFull, u"capacity insufficient"_s};
     }
+    if (replaced)
+        runSql(m_context.db(), u"DELETE FROM netdisk_files WHERE fs_id = ?"_s, {replaced->fsId});
     ensureParents(target);
     const NetdiskEntry entry = insert(target, false, size, md5);
     QDir().mkpath(filesDir(m_context));
     const QString stored = filesDir(m_context) + u'/' + QString::number(entry.fsId);
     if (!QFile::rename(source, stored))
         throw ApiError::internal(u"cannot store uploaded file"_s);
+    try {
+        transaction.commit();
+    } catch (...) {
+        QFile::remove(stored);
+        throw;
+    }
+    if (replaced)
+        removeBytes(replaced->fsId);
     return entry;
+}
+
+void NetdiskStore::removeBytes(qint64 fsId) const {
+    QFile::remove(filesDir(m_context) + u'/' + QString::number(fsId));
 }
 
 void NetdiskStore::move(const QString &path, const QString &dest, const QString &newName,
@@ -259,15 +301,19 @@ void NetdiskStore::move(const QString &path, const QString &dest, const QString 
     const std::optional<QString> target = normalizedPath(dest + u'/' + newName);
     if (!target || newName.contains(u'/') || !insideAppFolder(*target) || target->startsWith(path + u'/'))
         throw NetdiskError{NetdiskErrno::noAccess, u"name not allowed"_s};
+    Savepoint transaction(m_context.db());
     QString finalPath = *target;
+    std::optional<qint64> overwritten;
     if (const std::optional<NetdiskEntry> existing = find(*target);
         existing && existing->fsId != entry->fsId) {
-        if (ondup == u"newcopy"_s)
+        if (ondup == u"newcopy"_s) {
             finalPath = freeName(*target);
-        else if (ondup == u"overwrite"_s && !existing->isDir && !entry->isDir)
+        } else if (ondup == u"overwrite"_s && !existing->isDir && !entry->isDir) {
             runSql(m_context.db(), u"DELETE FROM netdisk_files WHERE fs_id = ?"_s, {existing->fsId});
-        else
+            overwritten = existing->fsId;
+        } else {
             throw NetdiskError{NetdiskErrno::exists, u"file already exists"_s};
+        }
     }
     ensureParents(finalPath);
     // A folder carries its whole subtree along.
@@ -277,16 +323,72 @@ void NetdiskStore::move(const QString &path, const QString &dest, const QString 
            " WHERE user_id = ? AND (path = ? OR substr(path, 1, ?) = ?)"_s,
            {finalPath, path.size() + 1, path, parentOf(finalPath), finalPath, path.size() + 1, m_userId, path,
             path.size() + 1, QString(path + u'/')});
+    transaction.commit();
+    if (overwritten)
+        removeBytes(*overwritten);
 }
 
-std::optional<qint64> netdiskAccountFor(SandboxContext &context, const QString &accessToken) {
+bool NetdiskAccess::covers(const QString &path) const {
+    if (!orderId)
+        return true;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    return parts.size() >= 3 && parts[0] == u"apps"_s && parts[1] == u"Tarnwick"_s &&
+           parts[2].startsWith(QString::number(*orderId) + u'_');
+}
+
+bool NetdiskAccess::leadsTo(const QString &path) const {
+    return orderId && (path == u"/"_s || path == u"/apps"_s || path == appFolder);
+}
+
+std::optional<NetdiskAccess> netdiskAccessFor(SandboxContext &context, const QString &accessToken,
+                                              bool *expired) {
+    if (expired)
+        *expired = false;
     if (accessToken.isEmpty())
         return std::nullopt;
     QSqlQuery query = runSql(
         context.db(), u"SELECT seller_id FROM seller_disk_access WHERE access_token = ?"_s, {accessToken});
-    if (!query.next())
+    if (query.next())
+        return NetdiskAccess{query.value(0).toLongLong(), std::nullopt};
+    QSqlQuery order =
+        runSql(context.db(),
+               u"SELECT seller_id, order_id, expires_ms FROM netdisk_order_tokens WHERE access_token = ?"_s,
+               {accessToken});
+    if (!order.next())
         return std::nullopt;
-    return query.value(0).toLongLong();
+    if (order.value(2).toLongLong() <= context.clock().nowMs()) {
+        if (expired)
+            *expired = true;
+        return std::nullopt;
+    }
+    return NetdiskAccess{order.value(0).toLongLong(), order.value(1).toLongLong()};
+}
+
+QString netdiskOrderTokenFor(SandboxContext &context, qint64 sellerId, qint64 orderId,
+                             qint64 *expiresInSeconds) {
+    const qint64 now = context.clock().nowMs();
+    constexpr qint64 renewWithinMs = 3600LL * 1000;
+    QSqlQuery current = runSql(context.db(),
+                               u"SELECT access_token, expires_ms FROM netdisk_order_tokens WHERE order_id = ?"
+                               " AND seller_id = ? AND expires_ms > ? ORDER BY expires_ms DESC LIMIT 1"_s,
+                               {orderId, sellerId, now + renewWithinMs});
+    QString token;
+    qint64 expires = 0;
+    if (current.next()) {
+        token = current.value(0).toString();
+        expires = current.value(1).toLongLong();
+    } else {
+        token = randomHex(32);
+        expires = now + NetdiskAccess::orderTokenLifetimeMs;
+        runSql(context.db(), u"DELETE FROM netdisk_order_tokens WHERE expires_ms <= ?"_s, {now});
+        runSql(
+            context.db(),
+            u"INSERT INTO netdisk_order_tokens (access_token, order_id, seller_id, expires_ms) VALUES (?, ?, ?, ?)"_s,
+            {token, orderId, sellerId, expires});
+    }
+    if (expiresInSeconds)
+        *expiresInSeconds = (expires - now) / 1000;
+    return token;
 }
 
 QString netdiskTokenFor(SandboxContext &context, qint64 userId) {

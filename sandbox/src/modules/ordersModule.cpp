@@ -5,6 +5,7 @@
 #include "core/jsonResponse.h"
 #include "core/sandboxContext.h"
 #include "core/sandboxSettings.h"
+#include "netdiskStore.h"
 #include "ordersStore.h"
 
 #include <QBuffer>
@@ -203,16 +204,19 @@ void OrdersModule::registerOrderInfoRoutes(Router &router) {
                     return ApiReply();
                 });
 
-    // The seller's cloud-disk access token for the order, sealed like the configuration payload.
-    // Both sides of the order may read it: the picture workspace of either side works on the
-    // seller's disk.
+    // A cloud-disk access token for the order, sealed like the configuration payload. Both sides
+    // of the order may read it: the picture workspace of either side works on the seller's disk,
+    // and the token reaches that order's folder tree only, for 24 hours (never the seller's whole
+    // disk, which would let a buyer reach other buyers' pictures).
     router.get(u"mobileapp/order/order_info/get_seller_baidu_disk_access"_s, Access::Session,
                [](ApiCall &call) -> ApiReply {
                    const qint64 orderId = call.queryInteger(u"order_id"_s);
                    const OrdersStore::Parties parties = requireParty(call, orderId);
-                   const QString token = OrdersStore(call.context()).sellerDiskToken(parties.sellerId);
+                   qint64 expiresIn = 0;
+                   const QString token =
+                       netdiskOrderTokenFor(call.context(), parties.sellerId, orderId, &expiresIn);
                    const QByteArray payload = QJsonDocument(QJsonObject{{u"access_token"_s, token},
-                                                                        {u"expires_in"_s, 2592000},
+                                                                        {u"expires_in"_s, expiresIn},
                                                                         {u"seller_id"_s, parties.sellerId}})
                                                   .toJson(QJsonDocument::Compact);
                    const std::optional<QByteArray> sealed =

@@ -1,6 +1,7 @@
 #include "ossModule.h"
 
 #include "core/jsonResponse.h"
+#include "core/signature.h"
 #include "ossWatermark.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <QUrlQuery>
 
 #include <cmath>
 #include <variant>
@@ -49,65 +51,135 @@ QString objectFile(const SandboxContext &context, const QString &key) {
     return QDir(context.dataDir()).filePath(u"oss/objects/"_s + name);
 }
 
-// The independent check of the client's signature (same rule as the service's, written apart).
-QByteArray expectedSignature(const HttpRequest &request, const QString &bucket, const QString &key,
-                             const QString &secret) {
+// The independent check of the client's signature (same rule as the service's, written apart):
+// VERB, Content-MD5, Content-Type, the date line, the sorted lower-case x-oss-* headers and the
+// resource with its signed sub-resources.
+QByteArray expectedSignature(const HttpRequest &request, const QByteArray &dateLine,
+                             const QByteArray &resource, const QString &secret) {
     QList<std::pair<QByteArray, QByteArray>> ossHeaders;
     for (const auto &[name, value] : request.headers)
         if (name.startsWith("x-oss-"))
             ossHeaders.append({name, value.trimmed()});
     std::sort(ossHeaders.begin(), ossHeaders.end());
     QByteArray text = request.method + '\n' + request.header("content-md5") + '\n' +
-                      request.header("content-type") + '\n' + request.header("date") + '\n';
+                      request.header("content-type") + '\n' + dateLine + '\n';
     for (const auto &[name, value] : ossHeaders)
         text += name + ':' + value + '\n';
-    text += '/' + bucket.toUtf8() + '/' + key.toUtf8();
+    text += resource;
     return QMessageAuthenticationCode::hash(text, secret.toUtf8(), QCryptographicHash::Sha1).toBase64();
+}
+
+// What a request offers as its credentials: the Authorization header (with Date or x-oss-date)
+// or, for a link handed to someone else, the signed query (OSSAccessKeyId, Expires, Signature,
+// security-token).
+struct OfferedCredentials {
+    QString keyId;
+    QByteArray signature;
+    QByteArray securityToken;
+    QByteArray dateLine;
+    QByteArray resource;
+    std::optional<qint64> expiresSeconds; // the signed query's own expiry
+};
+
+std::variant<OfferedCredentials, HttpResponse> offeredCredentials(const HttpRequest &request,
+                                                                  const QString &bucket, const QString &key) {
+    const QByteArray resource = '/' + bucket.toUtf8() + '/' + key.toUtf8();
+    const QUrlQuery query = request.query();
+    const QByteArray authorization = request.header("authorization");
+    if (authorization.isEmpty() && query.hasQueryItem(u"OSSAccessKeyId"_s)) {
+        OfferedCredentials offered;
+        offered.keyId = query.queryItemValue(u"OSSAccessKeyId"_s, QUrl::FullyDecoded);
+        offered.signature = query.queryItemValue(u"Signature"_s, QUrl::FullyDecoded).toUtf8();
+        offered.securityToken = query.queryItemValue(u"security-token"_s, QUrl::FullyDecoded).toUtf8();
+        bool expiresOk = false;
+        const QString expires = query.queryItemValue(u"Expires"_s, QUrl::FullyDecoded);
+        offered.expiresSeconds = expires.toLongLong(&expiresOk);
+        if (!expiresOk)
+            return xmlError(403, u"AccessDenied"_s, u"Expires is required and must be seconds."_s);
+        offered.dateLine = expires.toUtf8();
+        // The sub-resources a signed link covers, sorted by name, with their decoded values.
+        QByteArray subResources;
+        for (const QString &name : {u"security-token"_s, u"x-oss-process"_s}) {
+            if (!query.hasQueryItem(name))
+                continue;
+            subResources += (subResources.isEmpty() ? '?' : '&') + name.toUtf8() + '=' +
+                            query.queryItemValue(name, QUrl::FullyDecoded).toUtf8();
+        }
+        offered.resource = resource + subResources;
+        return offered;
+    }
+    if (!authorization.startsWith("OSS ") || !authorization.contains(':'))
+        return xmlError(403, u"AccessDenied"_s, u"You have no right to access this object."_s);
+    const QByteArray credential = authorization.mid(4);
+    OfferedCredentials offered;
+    offered.keyId = QString::fromUtf8(credential.left(credential.indexOf(':')));
+    offered.signature = credential.mid(credential.indexOf(':') + 1);
+    offered.securityToken = request.header("x-oss-security-token");
+    // x-oss-date stands in for Date (a client library that cannot set Date sends it).
+    offered.dateLine =
+        request.header("date").isEmpty() ? request.header("x-oss-date") : request.header("date");
+    if (offered.dateLine.isEmpty())
+        return xmlError(403, u"AccessDenied"_s, u"Date header is required."_s);
+    offered.resource = resource;
+    return offered;
 }
 
 struct Signer {
     qint64 userId = 0;
 };
 
-// Checks "Authorization: OSS id:signature" and the security token; the refusal as the service
-// words it otherwise.
+// Checks the offered credentials, the security token and that the key lies under the prefix the
+// credentials were handed out for; the refusal as the service words it otherwise.
 std::variant<Signer, HttpResponse> authorize(const HttpRequest &request, SandboxContext &context,
                                              const QString &key) {
-    const QByteArray authorization = request.header("authorization");
-    if (!authorization.startsWith("OSS ") || !authorization.contains(':'))
-        return xmlError(403, u"AccessDenied"_s, u"You have no right to access this object."_s);
-    const QByteArray credential = authorization.mid(4);
-    const QString keyId = QString::fromUtf8(credential.left(credential.indexOf(':')));
-    const QByteArray given = credential.mid(credential.indexOf(':') + 1);
-    QSqlQuery row = runSql(context.db(),
-                           u"SELECT secret, security_token, user_id, expires_ms FROM oss_credentials "
-                           u"WHERE access_key_id = ?"_s,
-                           {keyId});
+    const auto offer = offeredCredentials(request, bucketName(context), key);
+    if (const auto *refusal = std::get_if<HttpResponse>(&offer))
+        return *refusal;
+    const OfferedCredentials &offered = std::get<OfferedCredentials>(offer);
+    QSqlQuery row =
+        runSql(context.db(),
+               u"SELECT secret, security_token, user_id, expires_ms, key_prefix FROM oss_credentials "
+               u"WHERE access_key_id = ?"_s,
+               {offered.keyId});
     if (!row.next())
         return xmlError(403, u"InvalidAccessKeyId"_s,
                         u"The OSS Access Key Id you provided does not exist in our records."_s);
-    if (request.header("x-oss-security-token") != row.value(1).toString().toUtf8())
+    if (!Signature::constantTimeEquals(offered.securityToken, row.value(1).toString().toUtf8()))
         return xmlError(403, u"InvalidSecurityToken"_s, u"The security token you provided is invalid."_s);
     if (row.value(3).toLongLong() <= context.clock().nowMs())
         return xmlError(403, u"SecurityTokenExpired"_s, u"The security token you provided has expired."_s);
-    if (request.header("date").isEmpty())
-        return xmlError(403, u"AccessDenied"_s, u"Date header is required."_s);
-    if (given != expectedSignature(request, bucketName(context), key, row.value(0).toString()))
+    if (offered.expiresSeconds && *offered.expiresSeconds * 1000 < context.clock().nowMs())
+        return xmlError(403, u"AccessDenied"_s, u"Request has expired."_s);
+    if (!Signature::constantTimeEquals(
+            offered.signature,
+            expectedSignature(request, offered.dateLine, offered.resource, row.value(0).toString())))
         return xmlError(403, u"SignatureDoesNotMatch"_s,
                         u"The request signature we calculated does not match the signature you provided."_s);
+    const QString prefix = row.value(4).toString();
+    if (prefix.isEmpty() || !key.startsWith(prefix))
+        return xmlError(403, u"AccessDenied"_s, u"The object is outside what these credentials may reach."_s);
     return Signer{row.value(2).toLongLong()};
+}
+
+// The part of the bucket a user's credentials reach.
+QString keyPrefixOf(qint64 userId) {
+    return u"resource/uploads/%1/"_s.arg(userId);
 }
 
 } // namespace
 
 QList<Migration> OssModule::migrations() const {
     return {{
-        u"CREATE TABLE oss_credentials (access_key_id TEXT PRIMARY KEY, secret TEXT NOT NULL, "
-        u"security_token TEXT NOT NULL, user_id INTEGER NOT NULL, expires_ms INTEGER NOT NULL)"_s,
-        u"CREATE TABLE oss_objects (object_key TEXT PRIMARY KEY, size INTEGER NOT NULL, "
-        u"content_type TEXT NOT NULL, acl TEXT NOT NULL, user_id INTEGER NOT NULL, "
-        u"updated_ms INTEGER NOT NULL)"_s,
-    }};
+                u"CREATE TABLE oss_credentials (access_key_id TEXT PRIMARY KEY, secret TEXT NOT NULL, "
+                u"security_token TEXT NOT NULL, user_id INTEGER NOT NULL, expires_ms INTEGER NOT NULL)"_s,
+                u"CREATE TABLE oss_objects (object_key TEXT PRIMARY KEY, size INTEGER NOT NULL, "
+                u"content_type TEXT NOT NULL, acl TEXT NOT NULL, user_id INTEGER NOT NULL, "
+                u"updated_ms INTEGER NOT NULL)"_s,
+            },
+            {
+                // The key prefix the credentials reach (credentials without one reach nothing).
+                u"ALTER TABLE oss_credentials ADD COLUMN key_prefix TEXT NOT NULL DEFAULT ''"_s,
+            }};
 }
 
 void OssModule::registerRoutes(Router &router) {
@@ -132,13 +204,15 @@ void OssModule::registerRoutes(Router &router) {
             const QString secret = randomAlphanumeric(40);
             const QString token = randomAlphanumeric(120);
             const qint64 expires = call.nowMs() + m_credentialLifetimeSeconds * 1000;
+            const QString prefix = keyPrefixOf(call.userId());
             runSql(
                 call.db(),
-                u"INSERT INTO oss_credentials (access_key_id, secret, security_token, user_id, expires_ms) "
-                u"VALUES (?, ?, ?, ?, ?)"_s,
-                {keyId, secret, token, call.userId(), expires});
+                u"INSERT INTO oss_credentials (access_key_id, secret, security_token, user_id, expires_ms, "
+                u"key_prefix) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                {keyId, secret, token, call.userId(), expires, prefix});
             return QJsonObject{
                 {u"accessKeyId"_s, keyId},
+                {u"keyPrefix"_s, prefix},
                 {u"access KeySecret"_s, secret},
                 {u"securityToken"_s, token},
                 {u"expiration"_s, QDateTime::fromMSecsSinceEpoch(expires, Qt::UTC).toString(Qt::ISODate)}};
@@ -205,6 +279,10 @@ HttpResponse OssModule::putObject(const HttpRequest &request, SandboxContext &co
     if (!acl.isEmpty() && acl != "private" && acl != "public-read" && acl != "public-read-write" &&
         acl != "default")
         return xmlError(400, u"InvalidArgument"_s, u"no such object access control exists"_s);
+    // Another user's object is never replaced, wherever its key lies.
+    QSqlQuery owner = runSql(context.db(), u"SELECT user_id FROM oss_objects WHERE object_key = ?"_s, {key});
+    if (owner.next() && owner.value(0).toLongLong() != std::get<Signer>(signer).userId)
+        return xmlError(403, u"AccessDenied"_s, u"The object belongs to another user."_s);
 
     if (!storeObject(context, key, request.body, QString::fromUtf8(request.header("content-type")),
                      QString::fromLatin1(acl.isEmpty() ? QByteArray("private") : acl),
