@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "composition/appRefinedDesktop.h"
 #include "composition/appWorkspaceDesktop.h"
 #include "composition/dialogLoginCaptcha.h"
 #include "pages/calendar/calendarPage.h"
@@ -44,6 +45,7 @@
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/appWorkspaceServices.h"
 #include "provider/workspace/orderTransferRecorder.h"
+#include "provider/workspace/refinedPictures.h"
 #include "router/routeParams.h"
 #include "router/router.h"
 #include "services/backend/backendClient.h"
@@ -85,6 +87,35 @@ FilePage *createFilePage(AppEvents &events) {
     return new FilePage(new FilePageState(events), events);
 }
 
+namespace {
+
+// What the retouched side of one workspace needs, kept with its page.
+class RefinedSide : public QObject {
+public:
+    RefinedSide(ManageImagePage &page, ManageImagePageState &workspace,
+                std::shared_ptr<BaiduDiskManager> manager, NetworkImageCache &pictures, WorkspaceChat &chat,
+                AppEvents &events)
+        : QObject(&page)
+        , m_disk(std::move(manager))
+        , m_desktop(&page, events, pictures)
+        , m_refined(RefinedPictures::Services{workspace.refinedHost(), m_disk, m_desktop, chat, events}) {
+        workspace.setRefinedPictures(&m_refined);
+    }
+
+private:
+    ManagerRefinedDisk m_disk;
+    AppRefinedDesktop m_desktop;
+    RefinedPictures m_refined;
+};
+
+void attachRefinedSide(ManageImagePage &page, ManageImagePageState &workspace,
+                       std::shared_ptr<BaiduDiskManager> manager, NetworkImageCache &pictures,
+                       WorkspaceChat &chat, AppEvents &events) {
+    new RefinedSide(page, workspace, std::move(manager), pictures, chat, events);
+}
+
+} // namespace
+
 ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistry &shared,
                                        std::function<void()> goBack) {
     AppEvents &events = shared.get<AppEvents>();
@@ -96,12 +127,21 @@ ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistr
         ManageImagePageState::Services{*services.orders, *services.disk, *desktop,
                                        TransfersProvider::from(shared), OrderTransferRecorder::from(shared),
                                        events});
+    ManageImagePageState *workspace = state.get();
+    auto pagePointer = std::make_shared<QPointer<ManageImagePage>>();
     auto *page = new ManageImagePage(
         std::move(state),
-        [&clients = CloudDiskClients::from(shared)](const QString &token) {
-            return std::make_unique<CloudDiskPictures>(std::make_shared<BaiduDiskManager>(clients, token));
+        [&clients = CloudDiskClients::from(shared), &events, chat = services.chat, workspace,
+         pagePointer](const QString &token) {
+            auto manager = std::make_shared<BaiduDiskManager>(clients, token);
+            auto pictures = std::make_unique<CloudDiskPictures>(manager);
+            // The retouched side of the seller's disk of this token, with the page.
+            if (QPointer<ManageImagePage> owner = *pagePointer)
+                attachRefinedSide(*owner, *workspace, manager, pictures->cache(), *chat, events);
+            return pictures;
         },
         std::move(goBack), desktop);
+    *pagePointer = page;
     desktop->setPage(page);
     return page;
 }

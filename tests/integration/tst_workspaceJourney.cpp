@@ -2,6 +2,7 @@
 // sandbox over HTTPS and its chat service: two client sessions (seller, then buyer) on the real
 // workspace services, transfer queue and transfer recorder.
 #include "tst_orders_client.h"
+#include "workspaceJourneySupport.h"
 
 #include "im/imManager.h"
 #include "im/imMessageManager.h"
@@ -50,12 +51,7 @@ struct Session {
         QObject::connect(&events, &AppEvents::errorToastRequested, &events,
                          [this](const QString &text) { errors << text; });
     }
-    bool startChat(const QString &user) {
-        InitTxim txim(TximCore::from(shared));
-        QCoro::waitFor(txim.initIMSDKAndAddIMListeners());
-        return txim.initialized() &&
-               QTest::qWaitFor([&] { return TximCore::from(shared).sdk().loginUser() == user; }, kWait);
-    }
+    bool startChat(const QString &user) { return WorkspaceJourney::startChat(shared, user); }
     TransfersProvider &transfers() { return TransfersProvider::from(shared); }
     OrderTransferRecorder &recorder() { return OrderTransferRecorder::from(shared); }
     void open(qint64 orderId, bool isBuyer) {
@@ -84,17 +80,7 @@ class TestWorkspaceJourney : public QObject {
     std::unique_ptr<SandboxProcess> m_sandbox;
     QTemporaryDir m_dir;
 
-    QStringList namesIn(const QString &folder) {
-        QUrlQuery query;
-        query.addQueryItem(u"userId"_s, QString::number(OrdersTestClient::demoSeller));
-        query.addQueryItem(u"folder"_s, folder);
-        const auto response =
-            m_sandbox->call("GET", u"sandbox/netdisk/files?"_s + query.toString(QUrl::FullyEncoded));
-        QStringList names;
-        for (const QJsonValue &name : response.body.value(u"names"_s).toArray())
-            names.append(name.toString());
-        return names;
-    }
+    QStringList namesIn(const QString &folder) { return WorkspaceJourney::namesIn(*m_sandbox, folder); }
     QList<QJsonObject> recordsOf(qint64 orderId) {
         QList<QJsonObject> records;
         const QJsonArray all = m_sandbox->state()[u"modules"_s][u"orders"_s][u"originalPicLogs"_s].toArray();
@@ -104,16 +90,9 @@ class TestWorkspaceJourney : public QObject {
         }
         return records;
     }
-    static int buyerPhase(qint64 orderId) {
-        const std::optional<OnlyOrderPhaseData> phases =
-            QCoro::waitFor(GetOrderInfoServe::getOnlyOrderPhase(orderId));
-        return phases ? phases->buyerPhaseSort : -1;
-    }
+    static int buyerPhase(qint64 orderId) { return WorkspaceJourney::buyerPhase(orderId); }
     QString localPicture(const QString &name, QColor colour) {
-        QImage image(640, 480, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = m_dir.filePath(name);
-        return image.save(path, "JPEG", 90) ? path : QString();
+        return WorkspaceJourney::localPicture(m_dir.path(), name, colour);
     }
 
 private slots:

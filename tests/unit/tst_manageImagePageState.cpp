@@ -2,6 +2,7 @@
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/manageImagePageState.h"
 #include "provider/workspace/orderTransferRecorder.h"
+#include "provider/workspace/refinedPictures.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
@@ -342,7 +343,11 @@ private slots:
             << true << 0 << u"c.jpg"_s << QStringList{u"取消预选"_s, u"确认精修"_s} + downloads;
         QTest::newRow("buyer, retouched")
             << true << 2 << u"e.jpg"_s
-            << QStringList{u"对外展示"_s, u"设为人生照片"_s, u"申请重修（剩余3次）"_s, u"历史记录"_s} +
+            << QStringList{u"对外展示"_s, u"设为人生照片"_s, u"申请重修（剩余2次）"_s, u"历史记录"_s} +
+                   downloads;
+        QTest::newRow("buyer, retouched twice")
+            << true << 2 << u"g_edit_edit.jpg"_s
+            << QStringList{u"对外展示"_s, u"设为人生照片"_s, u"申请重修（剩余0次）"_s, u"历史记录"_s} +
                    downloads;
         QTest::newRow("seller, retouched")
             << false << 2 << u"e.jpg"_s << QStringList{u"重新上传"_s, u"历史记录"_s} + downloads;
@@ -360,7 +365,8 @@ private slots:
                                            {u"已推荐原图"_s, u"b.jpg"_s},
                                            {u"顾客初选"_s, u"c.jpg"_s},
                                            {u"待精修"_s, u"d.jpg"_s},
-                                           {u"已精修"_s, u"e.jpg"_s}})
+                                           {u"已精修"_s, u"e.jpg"_s},
+                                           {u"已精修"_s, u"g_edit_edit.jpg"_s}})
             w.disk.addPicture(kDir, folder, file);
         w.load();
         const int row = w.rowOf(Tab(tab), name);
@@ -369,6 +375,45 @@ private slots:
         for (const auto &entry : w.state->menuEntries(Tab(tab), row))
             texts.append(entry.text);
         QCOMPARE(texts, entries);
+    }
+
+    // The retouched side changes the workspace through its host: a new picture is counted at
+    // once and listed from the next refresh on, a replaced version changes in place, a phase
+    // update reaches the backend.
+    void retouchedSideChangesTheLists() {
+        Workspace w(m_clock);
+        w.disk.addPicture(kDir, u"已精修"_s, u"e.jpg"_s);
+        w.disk.addPicture(kDir, u"已精修"_s, u"f.jpg"_s);
+        w.load();
+        RefinedPicturesHost &host = w.state->refinedHost();
+        QCOMPARE(host.orderId(), kOrder);
+        QCOMPARE(host.orderDirName(), w.state->orderDirName());
+        QCOMPARE(w.state->tabTitle(Tab::Refined), u"精修    2张"_s);
+        const QStringList listed = namesOf(w.state->tabItems(Tab::Refined));
+
+        BaiduImageFile uploaded;
+        uploaded.file.path = WorkspaceTestDisk::pathOf(kDir, u"压缩"_s, u"已精修"_s, u"n.jpg"_s);
+        host.addRefined(uploaded);
+        host.addRefined(uploaded); // the same file twice counts once
+        QCOMPARE(w.state->tabTitle(Tab::Refined), u"精修    3张"_s);
+        QCOMPARE(namesOf(w.state->tabItems(Tab::Refined)), listed);
+        QCOMPARE(w.state->images(Stage::Refined).first().file.path, uploaded.file.path);
+
+        BaiduImageFile edited;
+        edited.file.path = WorkspaceTestDisk::pathOf(kDir, u"压缩"_s, u"已精修"_s, u"e_edit.jpg"_s);
+        QSignalSpy resets(w.state.get(), &ManageImagePageState::tabReset);
+        host.replaceRefined(WorkspaceTestDisk::pathOf(kDir, u"压缩"_s, u"已精修"_s, u"e.jpg"_s), edited);
+        QStringList expected = listed;
+        expected.replace(expected.indexOf(u"e.jpg"_s), u"e_edit.jpg"_s);
+        QCOMPARE(namesOf(w.state->tabItems(Tab::Refined)), expected);
+        QVERIFY(namesOf(w.state->images(Stage::Refined)).contains(u"e_edit.jpg"_s));
+        QVERIFY(!namesOf(w.state->images(Stage::Refined)).contains(u"e.jpg"_s));
+        QCOMPARE(resets.count(), 1);
+
+        w.orders.phaseUpdates.clear();
+        w.settle(host.updatePhases(8));
+        QCOMPARE(w.orders.phaseUpdates, (QList<std::pair<qint64, int>>{{kOrder, 8}}));
+        QCOMPARE(host.sellerPhase(), 8);
     }
 
     void selectionAndCopiedNames() {

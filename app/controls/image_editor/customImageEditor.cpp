@@ -224,7 +224,8 @@ QCoro::Task<void> CustomImageEditor::finishEditing() {
     if (m_edited || !m_state->beginSaving())
         co_return;
     QPointer<CustomImageEditor> self(this);
-    const bool confirmed = co_await customSnackbar::showConfirmDialog(this, u"确定已完成修改建议？"_s);
+    auto asking = customSnackbar::showConfirmDialog(this, u"确定已完成修改建议？"_s);
+    const bool confirmed = co_await asking;
     if (!self)
         co_return;
     if (!confirmed) {

@@ -1,10 +1,9 @@
 #include "pages/contentPages/editContentPage.h"
 
 #include "controls/dialogs/customSnackbar.h"
-#include "controls/icons/icons.h"
+#include "controls/pageBackButton.h"
 #include "controls/pictureViewerDialog.h"
 #include "controls/postContent/postContentInputWidget.h"
-#include "controls/theme.h"
 #include "controls/uploadProgressOverlay.h"
 #include "pages/contentPages/contentPictureGrid.h"
 #include "pages/contentPages/textFieldForPostContent.h"
@@ -113,11 +112,7 @@ QWidget *EditContentPage::buildHeader() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *back = new QToolButton(header);
-    back->setObjectName(u"backButton"_s);
-    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
-    back->setIconSize(QSize(22, 22));
-    back->setCursor(Qt::PointingHandCursor);
+    auto *back = makePageBackButton(header);
     connect(back, &QToolButton::clicked, this, [this] {
         if (m_goBack)
             m_goBack();

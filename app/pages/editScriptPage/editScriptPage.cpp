@@ -2,7 +2,7 @@
 
 #include "controls/cardGrid.h"
 #include "controls/dialogs/dialogManager.h"
-#include "controls/icons/icons.h"
+#include "controls/pageBackButton.h"
 #include "controls/theme.h"
 #include "globalData.h"
 #include "pages/editScriptPage/histroyScriptWaterfall.h"
@@ -12,6 +12,7 @@
 #include "provider/script/editScriptGridModel.h"
 #include "provider/script/editScriptPageState.h"
 #include "services/upload/localFilePicker.h"
+#include "utils/taskUtils.h"
 
 #include "imagecache/networkImageCache.h"
 
@@ -116,8 +117,7 @@ EditScriptPage::EditScriptPage(EditScriptPageState *state, AppEvents &events, Ne
     connect(m_state, &EditScriptPageState::loadingChanged, this, &EditScriptPage::followScripts);
     followScripts();
 
-    auto load = m_state->getMovieScript();
-    Q_UNUSED(load);
+    runFor(this, m_state->getMovieScript());
 }
 
 EditScriptPage::~EditScriptPage() = default;
@@ -139,11 +139,7 @@ QWidget *EditScriptPage::buildHeader() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *back = new QToolButton(header);
-    back->setObjectName(u"backButton"_s);
-    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
-    back->setIconSize(QSize(22, 22));
-    back->setCursor(Qt::PointingHandCursor);
+    auto *back = makePageBackButton(header);
     auto *title = new QPushButton(u"编辑脚本"_s, header);
     title->setObjectName(u"titleButton"_s);
     title->setFlat(true);
@@ -208,21 +204,18 @@ void EditScriptPage::showDetails(int row) {
         return;
     m_state->showDetails(row);
     m_details = new ScriptDetailDialog(this, m_state->scripts().at(row), row, m_images, m_events);
-    auto shown = OverlayDialog::run(m_details);
-    Q_UNUSED(shown);
+    runFor(this, OverlayDialog::run(m_details));
 }
 
 void EditScriptPage::openEditor(int row) {
     if (!m_state->openEditor(row))
         return;
     m_sheet = new ScriptEditSheet(this, *m_state, m_images, m_pick, m_confirm);
-    auto shown = OverlayDialog::run(m_sheet);
-    Q_UNUSED(shown);
+    runFor(this, OverlayDialog::run(m_sheet));
 }
 
 void EditScriptPage::addBlankShot() {
-    auto adding = m_state->addNewScript({MovieScriptData::blank()});
-    Q_UNUSED(adding);
+    runFor(this, m_state->addNewScript({MovieScriptData::blank()}));
 }
 
 void EditScriptPage::importFromHistory() {
@@ -240,10 +233,8 @@ void EditScriptPage::importFromHistory() {
                 sheet->finishWith(true);
                 if (!state)
                     return;
-                auto adding = state->addNewScript(shots);
-                Q_UNUSED(adding);
+                runFor(state.data(), state->addNewScript(shots));
             });
     connect(m_history, &HistroyScriptWaterfall::backRequested, sheet, [sheet] { sheet->finishWith(false); });
-    auto shown = OverlayDialog::run(sheet);
-    Q_UNUSED(shown);
+    runFor(this, OverlayDialog::run(sheet));
 }

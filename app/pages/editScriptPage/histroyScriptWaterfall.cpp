@@ -87,8 +87,7 @@ HistroyScriptWaterfall::HistroyScriptWaterfall(std::shared_ptr<ScriptBackend> ba
             askToDelete(index.row());
     });
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        auto load = m_state->onScrolled(value, m_grid->verticalScrollBar()->maximum());
-        Q_UNUSED(load);
+        runFor(this, m_state->onScrolled(value, m_grid->verticalScrollBar()->maximum()));
     });
     connect(&images, &NetworkImageCache::imageReady, m_grid->viewport(),
             [this] { m_grid->viewport()->update(); });
@@ -103,8 +102,7 @@ HistroyScriptWaterfall::HistroyScriptWaterfall(std::shared_ptr<ScriptBackend> ba
     m_grid->viewport()->installEventFilter(this);
 
     followRows();
-    auto load = m_state->loadPage();
-    Q_UNUSED(load);
+    runFor(this, m_state->loadPage());
 }
 
 HistroyScriptWaterfall::~HistroyScriptWaterfall() = default;
@@ -132,26 +130,23 @@ void HistroyScriptWaterfall::askToDelete(int row) {
     auto asking = m_confirm(this, u"是否移除当前历史镜头"_s);
     const qint64 relationId =
         row < m_state->historyShots().size() ? m_state->historyShots().at(row).relationId : 0;
-    auto task = onFinished(std::move(asking), this, [this, relationId](bool confirmed) {
+    runFor(this, std::move(asking), [this, relationId](bool confirmed) {
         if (!confirmed)
             return;
         // Found again by its link: rows may have moved while the question was open.
         const QList<MovieScriptData> &shots = m_state->historyShots();
         for (qsizetype i = 0; i < shots.size(); ++i) {
             if (shots.at(i).relationId == relationId) {
-                auto removal = m_state->deleteShot(int(i));
-                Q_UNUSED(removal);
+                runFor(this, m_state->deleteShot(int(i)));
                 return;
             }
         }
     });
-    Q_UNUSED(task);
 }
 
 void HistroyScriptWaterfall::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_F5) {
-        auto refresh = m_state->refresh();
-        Q_UNUSED(refresh);
+        runFor(this, m_state->refresh());
         return;
     }
     QWidget::keyPressEvent(event);
@@ -164,8 +159,7 @@ bool HistroyScriptWaterfall::eventFilter(QObject *watched, QEvent *event) {
             // Pulled down while already at the top: refresh.
             auto *wheel = static_cast<QWheelEvent *>(event);
             if (wheel->angleDelta().y() > 0 && m_grid->verticalScrollBar()->value() == 0) {
-                auto refresh = m_state->refresh();
-                Q_UNUSED(refresh);
+                runFor(this, m_state->refresh());
             }
             break;
         }

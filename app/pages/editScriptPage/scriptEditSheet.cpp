@@ -215,35 +215,29 @@ void ScriptEditSheet::showUpload() {
 }
 
 void ScriptEditSheet::save() {
-    auto saving = m_state.saveScript();
-    Q_UNUSED(saving);
+    runFor(this, m_state.saveScript());
 }
 
 void ScriptEditSheet::askToDelete() {
     auto asking = m_confirm(this, u"是否删除该分镜？"_s);
-    auto task = onFinished(std::move(asking), this, [this](bool confirmed) {
+    runFor(this, std::move(asking), [this](bool confirmed) {
         if (!confirmed)
             return;
-        auto removal = m_state.deleteEditedScript();
-        Q_UNUSED(removal);
+        runFor(this, m_state.deleteEditedScript());
     });
-    Q_UNUSED(task);
 }
 
 void ScriptEditSheet::addPicture(Group group) {
     if (!m_pick)
         return;
     auto picking = m_pick();
-    auto task = onFinished(std::move(picking), this,
-                           [this, group](QStringList files) { m_state.addPictures(group, files); });
-    Q_UNUSED(task);
+    runFor(this, std::move(picking), [this, group](QStringList files) { m_state.addPictures(group, files); });
 }
 
 void ScriptEditSheet::askToRemove(Group group, int position) {
     auto asking = m_confirm(this, u"您确定要移除这张图片吗？"_s);
-    auto task = onFinished(std::move(asking), this, [this, group, position](bool confirmed) {
+    runFor(this, std::move(asking), [this, group, position](bool confirmed) {
         if (confirmed)
             m_state.removePicture(group, position);
     });
-    Q_UNUSED(task);
 }

@@ -2,6 +2,7 @@
 
 #include "provider/script/editScriptPageState.h"
 #include "provider/script/scriptCards.h"
+#include "utils/taskUtils.h"
 
 #include <QMimeData>
 
@@ -75,8 +76,7 @@ bool EditScriptGridModel::moveRows(const QModelIndex &sourceParent, int sourceRo
     if (!beginMoveRows({}, sourceRow, sourceRow, {}, destinationChild))
         return false;
     m_moving = true;
-    auto reorder = m_state.scriptReorder(sourceRow, to);
-    Q_UNUSED(reorder);
+    runFor(this, m_state.scriptReorder(sourceRow, to));
     m_moving = false;
     endMoveRows();
     // Every card's title follows its new position.

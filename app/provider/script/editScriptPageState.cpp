@@ -153,7 +153,7 @@ bool EditScriptPageState::openEditor(int index) {
         if (urls.isEmpty())
             continue;
         auto fetch = m_backend->fetchPictures(urls);
-        auto task = onFinished(std::move(fetch), this, [this, sheet, group](QList<UrlFilePatch> files) {
+        runFor(this, std::move(fetch), [this, sheet, group](QList<UrlFilePatch> files) {
             if (sheet != m_sheetGeneration)
                 return;
             // Each fetched address gives its local file to the first picture still without one.
@@ -168,7 +168,6 @@ bool EditScriptPageState::openEditor(int index) {
             }
             emit picturesChanged();
         });
-        Q_UNUSED(task);
     }
     m_uploadProgress = 0;
     m_uploading = false;

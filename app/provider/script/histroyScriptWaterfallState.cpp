@@ -3,6 +3,7 @@
 #include "provider/common/appEvents.h"
 #include "provider/script/scriptBackend.h"
 #include "utils/clock.h"
+#include "utils/taskUtils.h"
 
 #include <QPointer>
 
@@ -16,10 +17,7 @@ HistroyScriptWaterfallState::HistroyScriptWaterfallState(std::shared_ptr<ScriptB
     , m_shots(pageSize, [this] { return m_backend->historyPage(m_shots.page(), pageSize); }) {
     m_shots.setRowKey([](const MovieScriptData &shot) { return QString::number(shot.relationId); });
     m_owedLoad.setSingleShot(true);
-    connect(&m_owedLoad, &ClockTimer::timeout, this, [this] {
-        auto load = loadPage();
-        Q_UNUSED(load);
-    });
+    connect(&m_owedLoad, &ClockTimer::timeout, this, [this] { runFor(this, loadPage()); });
 }
 
 HistroyScriptWaterfallState::~HistroyScriptWaterfallState() = default;

@@ -4,6 +4,7 @@
 #include "provider/common/appEvents.h"
 #include "provider/transfer/transfersProvider.h"
 #include "provider/workspace/orderTransferRecorder.h"
+#include "provider/workspace/refinedPictures.h"
 #include "provider/workspace/workspaceDesktop.h"
 #include "provider/workspace/workspaceOrders.h"
 #include "services/baiduDisk/baiduDiskManager.h"
@@ -74,8 +75,6 @@ ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Service
             [this](qint64 orderId, int) { runFor(this, onOriginalBatchDone(orderId)); });
     connect(&m_selection, &SelectionSet::changed, this, &ManageImagePageState::stateChanged);
 }
-
-ManageImagePageState::~ManageImagePageState() = default;
 
 qint64 ManageImagePageState::orderIdFromRoute(const QString &text) {
     bool ok = false;
@@ -303,8 +302,7 @@ QList<ManageImagePageState::MenuEntry> ManageImagePageState::menuEntries(Tab tab
     if (retouched && !m_isBuyer)
         entries.append({MenuAction::Reupload, u"重新上传"_s});
     if (retouched && m_isBuyer)
-        entries.append(
-            {MenuAction::Rework, u"申请重修（剩余"_s + QString::number(m_reworkLimit) + u"次）"_s});
+        entries.append({MenuAction::Rework, RefinedPictures::reworkEntryText(*picture, m_reworkLimit)});
     if (retouched)
         entries.append({MenuAction::History, u"历史记录"_s});
     entries.append({MenuAction::DownloadSample, u"下载样图"_s});
@@ -339,14 +337,33 @@ QCoro::Task<void> ManageImagePageState::triggerMenu(Tab tab, int row, MenuAction
         co_await task;
         break;
     }
-    // The retouched pictures' own operations belong to their page side; here they only close
-    // the menu.
+    case MenuAction::Rework:
+    case MenuAction::Reupload:
+    case MenuAction::History:
+    case MenuAction::SetLifePhoto: {
+        if (!m_refined)
+            break;
+        const BaiduImageFile picture = *pictureAt(tab, row);
+        const QPointer<RefinedPictures> refined = m_refined;
+        if (action == MenuAction::Rework) {
+            auto task = refined->editAndUpdateRefinedImg(picture);
+            co_await task;
+        } else if (action == MenuAction::Reupload) {
+            auto task = refined->reloadRefinedImg(picture);
+            co_await task;
+        } else if (action == MenuAction::History) {
+            auto task = refined->showRefinedPicHistory(picture);
+            co_await task;
+        } else {
+            auto task = refined->setLifePhoto();
+            co_await task;
+        }
+        break;
+    }
+    // What showing a picture publicly should change at the backend is not decided: the entries
+    // only close the menu.
     case MenuAction::Display:
     case MenuAction::WithdrawDisplay:
-    case MenuAction::SetLifePhoto:
-    case MenuAction::Reupload:
-    case MenuAction::Rework:
-    case MenuAction::History:
         break;
     }
 }
@@ -1011,4 +1028,54 @@ QCoro::Task<void> ManageImagePageState::downloadSelection(bool fullResolution) {
         co_return;
     m_services.desktop.showDownloadToast();
     startDownloads(0, fullResolution, *folder);
+}
+
+// ---- the retouched side ----
+
+class ManageImagePageState::RefinedHost final : public RefinedPicturesHost {
+public:
+    explicit RefinedHost(ManageImagePageState &state)
+        : m_state(state) {}
+
+    qint64 orderId() const override { return m_state.orderId(); }
+    QString orderDirName() const override { return m_state.orderDirName(); }
+    int reworkLimit() const override { return m_state.reworkLimit(); }
+    int sellerPhase() const override { return m_state.sellerPhase(); }
+    QCoro::Task<void> updatePhases(int phase) override { return m_state.setPhase(phase); }
+    void addRefined(const BaiduImageFile &picture) override {
+        const int refined = index(Stage::Refined);
+        if (containsPath(m_state.m_images[refined], picture.file.path))
+            return;
+        m_state.m_images[refined].prepend(picture);
+        m_state.m_shown[refined].prepend(picture);
+        emit m_state.stateChanged();
+    }
+    void replaceRefined(const QString &oldPath, const BaiduImageFile &picture) override {
+        const int refined = index(Stage::Refined);
+        for (QList<BaiduImageFile> *list :
+             {&m_state.m_images[refined], &m_state.m_shown[refined], &m_state.m_refinedTab})
+            std::replace_if(
+                list->begin(), list->end(),
+                [&](const BaiduImageFile &entry) { return entry.file.path == oldPath; }, picture);
+        emit m_state.tabReset(Tab::Refined);
+        emit m_state.stateChanged();
+    }
+    QCoro::Task<void> refreshRefinedTab() override { return m_state.refreshRefinedPage(); }
+    QCoro::Task<void> checkOrderPhase() override { return m_state.checkOrderPhase(); }
+
+private:
+    ManageImagePageState &m_state;
+};
+
+// Defined here, where RefinedHost is complete.
+ManageImagePageState::~ManageImagePageState() = default;
+
+void ManageImagePageState::setRefinedPictures(RefinedPictures *refined) {
+    m_refined = refined;
+}
+
+RefinedPicturesHost &ManageImagePageState::refinedHost() {
+    if (!m_refinedHost)
+        m_refinedHost = std::make_unique<RefinedHost>(*this);
+    return *m_refinedHost;
 }

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,8 @@
 
 class AppEvents;
 class OrderTransferRecorder;
+class RefinedPictures;
+class RefinedPicturesHost;
 class TransfersProvider;
 class WorkspaceDesktop;
 class WorkspaceOrders;
@@ -176,6 +179,14 @@ public:
     void releaseNextRefined();
     QCoro::Task<void> checkOrderPhase();
 
+    // This workspace as the retouched side (RefinedPictures) sees it: a new retouched picture is
+    // counted in the tab title at once and listed from the next tab refresh on; a replaced version
+    // changes in place.
+    RefinedPicturesHost &refinedHost();
+    // The retouched side the menu's "申请重修", "重新上传", "历史记录" and "设为人生照片" run on
+    // (made over refinedHost() by the composition); without one they only close the menu.
+    void setRefinedPictures(RefinedPictures *refined);
+
     // Stage moves.
     QCoro::Task<bool> editOriginalPicStatus(QList<BaiduImageFile> pictures, std::optional<bool> isRecommended,
                                             std::optional<bool> isPicked, std::optional<bool> isBought);
@@ -212,6 +223,7 @@ signals:
     void transfersChanged();
 
 private:
+    class RefinedHost;
     static int index(Stage stage) { return int(stage); }
     // Every change of a shown list goes through here.
     QList<BaiduImageFile> &mutableShown(Stage stage);
@@ -279,4 +291,6 @@ private:
     ObservableList<BGUploadDataModel> m_pendingOriginalUploads;
     // [0] the "原图" side, [1] the "精修" side.
     std::array<QList<BaiduImageFile>, 2> m_downloads;
+    std::unique_ptr<RefinedHost> m_refinedHost;
+    QPointer<RefinedPictures> m_refined;
 };

@@ -15,7 +15,8 @@ GetScriptServe::GetScriptServe()
 
 QCoro::Task<OrderScriptRead> GetScriptServe::orderScriptList(qint64 orderId) {
     const QVariantMap query{{u"order_id"_s, orderId}};
-    const BackendOutcome outcome = co_await m_client.get(QString::fromUtf16(orderScriptPath), query);
+    auto reading = m_client.get(QString::fromUtf16(orderScriptPath), query);
+    const BackendOutcome outcome = co_await reading;
     OrderScriptRead read;
     if (!outcome.succeeded()) {
         read.failure = outcome.message();

@@ -40,7 +40,8 @@ void UpdateScriptServe::reportFailure(const QString &what, const QString &messag
 
 QCoro::Task<std::optional<MovieScriptData>> UpdateScriptServe::call(qint64 orderId, MovieScriptData shot) {
     const QJsonObject body{{u"order_script_data"_s, shot.toJson()}, {u"order_id"_s, orderId}};
-    const BackendOutcome outcome = co_await m_client.post(QString::fromUtf16(savePath), body);
+    auto saving = m_client.post(QString::fromUtf16(savePath), body);
+    const BackendOutcome outcome = co_await saving;
     if (!outcome.succeeded()) {
         reportFailure(u"保存镜头失败"_s, outcome.message());
         co_return std::nullopt;
@@ -64,7 +65,8 @@ QCoro::Task<bool> UpdateScriptServe::saveList(qint64 orderId, QList<MovieScriptD
     for (const MovieScriptData &shot : shots)
         list.append(shot.toJson());
     const QJsonObject body{{u"order_script_list"_s, list}, {u"order_id"_s, orderId}};
-    const BackendOutcome outcome = co_await m_client.post(QString::fromUtf16(saveListPath), body);
+    auto saving = m_client.post(QString::fromUtf16(saveListPath), body);
+    const BackendOutcome outcome = co_await saving;
     if (!outcome.succeeded()) {
         reportFailure(u"保存脚本失败"_s, outcome.message());
         co_return false;
@@ -74,7 +76,8 @@ QCoro::Task<bool> UpdateScriptServe::saveList(qint64 orderId, QList<MovieScriptD
 
 QCoro::Task<bool> UpdateScriptServe::deleteScript(qint64 relationId, qint64 scriptId) {
     const QVariantMap query{{u"relation_id"_s, relationId}, {u"script_id"_s, scriptId}};
-    const BackendOutcome outcome = co_await m_client.get(QString::fromUtf16(deletePath), query);
+    auto removing = m_client.get(QString::fromUtf16(deletePath), query);
+    const BackendOutcome outcome = co_await removing;
     if (!outcome.succeeded()) {
         reportFailure(u"删除镜头失败"_s, outcome.message());
         co_return false;

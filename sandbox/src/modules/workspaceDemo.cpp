@@ -80,6 +80,9 @@ public:
         return paths;
     }
 
+    // Leaves `count` numbers out of the IMG_<n> sequence (pictures named otherwise took them).
+    void skip(int count) { m_next += count; }
+
     QString picture(const Order &order, const QString &folder, const QString &name, int seed) {
         const auto &[original, compressed] = m_pictures[seed % kPictureVariety];
         file(root(order) + u"/原图/"_s + folder + u'/' + name, original);
@@ -158,12 +161,17 @@ void WorkspaceDemo::seed(SandboxContext &context) {
     seeder.pictures(rich, u"已推荐原图"_s, 24);
     seeder.pictures(rich, u"顾客初选"_s, 36);
     seeder.pictures(rich, u"待精修"_s, 30);
-    const QStringList refined = seeder.pictures(rich, u"已精修"_s, 40);
-    // Two earlier versions of the first retouched picture in its history folder.
-    const QString first = refined.first().section(u'/', -1);
-    const QString history = u"已精修/"_s + first.section(u'.', 0, 0) + u"历史修改"_s;
-    seeder.picture(rich, history, first.section(u'.', 0, 0) + u"_1.jpg"_s, 7);
-    seeder.picture(rich, history, first.section(u'.', 0, 0) + u"_2.jpg"_s, 11);
+    // Two retouched pictures with earlier versions, named as reworks and re-uploads name them:
+    // IMG_0261 reworked and re-uploaded (two earlier versions), IMG_0262 reworked once.
+    QStringList refined{seeder.picture(rich, u"已精修"_s, u"IMG_0261_edit_reload.jpg"_s, 5),
+                        seeder.picture(rich, u"已精修"_s, u"IMG_0262_edit.jpg"_s, 9)};
+    seeder.picture(rich, u"已精修/IMG_0261历史修改"_s, u"IMG_0261.jpg"_s, 7);
+    seeder.picture(rich, u"已精修/IMG_0261历史修改"_s, u"IMG_0261_edit.jpg"_s, 11);
+    seeder.picture(rich, u"已精修/IMG_0262历史修改"_s, u"IMG_0262.jpg"_s, 13);
+    seeder.skip(2);
+    refined += seeder.pictures(rich, u"已精修"_s, 38);
+    // Three reworks a picture: IMG_0261 has one left, IMG_0262 two.
+    ordersStore.setAttribute(rich.id, 16, u"3"_s);
     ordersStore.setPhases(rich.id, 8, 8);
     ordersStore.setServiceLimit(rich.id, u"20"_s, 15);
     // Three shown publicly, one the life photo (by its full path).
