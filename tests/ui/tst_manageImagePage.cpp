@@ -189,6 +189,31 @@ private slots:
         QCOMPARE(w.backs, 2);
     }
 
+    // "拍摄脚本" in the header opens the order's script, on either side.
+    void scriptEntryOpensTheOrdersScript_data() {
+        QTest::addColumn<bool>("isBuyer");
+        QTest::newRow("seller") << false;
+        QTest::newRow("buyer") << true;
+    }
+    void scriptEntryOpensTheOrdersScript() {
+        QFETCH(bool, isBuyer);
+        Workspace w;
+        w.add(u"未处理原图"_s, 2);
+        QStringList routes;
+        QObject::connect(&w.events, &AppEvents::routeRequested, &w.events,
+                         [&routes](const QString &name, const AppEvents::Query &query, AppEvents::RouteMode) {
+                             routes << name + u'?' + query.value(u"order_id"_s);
+                         });
+        ManageImagePage &page = w.open(isBuyer);
+        QPushButton *script = w.button(u"scriptEntryButton"_s);
+        QVERIFY(script && script->isVisible());
+        QCOMPARE(script->text(), u"拍摄脚本"_s);
+        QTest::mouseClick(script, Qt::LeftButton);
+        QCOMPARE(routes, QStringList{u"editScript?"_s + QString::number(kOrder)});
+        QCOMPARE(w.backs, 0);
+        QVERIFY(page.isVisible());
+    }
+
     void emptyTabsSayWhy_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("text");

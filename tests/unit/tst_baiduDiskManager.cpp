@@ -82,6 +82,7 @@ void TestBaiduDiskManager::cleanup() {
 void TestBaiduDiskManager::folderCheckCompletesTheTree_data() {
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<int>("created"); // folders the check has to create
+    QTest::newRow("empty disk, no /apps") << QStringList{} << 1 + 1 + 2 + 10;
     QTest::newRow("no app folder") << QStringList{u"/apps"_s} << 1 + 1 + 2 + 10;
     QTest::newRow("app folder only") << QStringList{u"/apps/Tarnwick"_s} << 1 + 2 + 10;
     QTest::newRow("one variant with two stages")

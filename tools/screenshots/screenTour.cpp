@@ -129,6 +129,8 @@ public:
         auto *items = find<QAbstractItemView>(view);
         if (!items || !items->model() || items->model()->rowCount() <= row)
             return false;
+        items->scrollTo(items->model()->index(row, 0));
+        QCoreApplication::processEvents();
         const QPoint position = items->visualRect(items->model()->index(row, 0)).center();
         QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, position);
         return true;
@@ -311,6 +313,39 @@ std::vector<Shot> tour(const Account &account) {
     };
 }
 
+// The demo buyer's side: the first order in progress whose workspace holds pictures.
+std::vector<Shot> buyerTour(const Account &account) {
+    std::vector<Shot> shots = tour(account);
+    shots.resize(2); // the sign-in and the order list
+    shots.push_back(
+        {u"workspace-buyer"_s,
+         [](const Client &c) {
+             // The buyer's menu has fewer entries than the seller's: "进行中" by its text.
+             QString inProgress;
+             for (int entry = 0; entry < 20 && inProgress.isEmpty(); ++entry) {
+                 const auto *button = c.find<QAbstractButton>(u"navEntry%1"_s.arg(entry));
+                 if (button && button->text() == u"进行中"_s)
+                     inProgress = button->objectName();
+             }
+             if (!c.click(inProgress) || !c.waitFor([&c] { return c.rows(u"orderGrid"_s) > 0; }))
+                 return false;
+             for (int row = 0; row < c.rows(u"orderGrid"_s); ++row) {
+                 if (!c.activate(u"orderGrid"_s, row))
+                     return false;
+                 // Orders of goods without pictures open no workspace.
+                 if (!c.waitFor([&c] { return c.find(u"manageImagePage"_s) != nullptr; }, 3000))
+                     continue;
+                 if (c.waitFor([&c] { return c.rows(u"originalsList"_s) > 0; }, 6000))
+                     return true;
+                 if (!c.click(u"backButton"_s) || !c.waitFor([&c] { return c.rows(u"orderGrid"_s) > 0; }))
+                     return false;
+             }
+             return false;
+         },
+         [](const Client &c) { return c.rows(u"originalsList"_s) > 0 || c.rows(u"originalsGrid"_s) > 0; }});
+    return shots;
+}
+
 // The image editor of `quorvane --edit-image`: two strokes in two colours and a note, then the
 // note page with a note being written.
 std::vector<Shot> editorTour() {
@@ -420,6 +455,7 @@ int main(int argc, char **argv) {
         {u"client"_s, u"Folder holding quorvane and data/."_s, u"DIR"_s, QString::fromUtf8(TW_OUTPUT_DIR)});
     parser.addOption(
         {u"editor"_s, u"Takes the image editor's pictures instead, on a drawn picture; no sandbox."_s});
+    parser.addOption({u"buyer"_s, u"The account is the demo buyer: takes the buyer's workspace."_s});
     parser.addOption(
         {u"settle"_s, u"Milliseconds to wait on each screen before saving it."_s, u"MS"_s, u"1500"_s});
     parser.process(application);
@@ -464,8 +500,9 @@ int main(int argc, char **argv) {
     if (context.frame->canBeShown())
         window.show();
 
+    const Account account{parser.value(u"phone"_s), parser.value(u"password"_s)};
     const std::vector<Shot> shots =
-        editor ? editorTour() : tour({parser.value(u"phone"_s), parser.value(u"password"_s)});
+        editor ? editorTour() : (parser.isSet(u"buyer"_s) ? buyerTour(account) : tour(account));
     const int status = runTour(window, shots, output, parser.value(u"settle"_s).toInt());
     module.stop();
     plugins.clear();

@@ -156,9 +156,14 @@ QWidget *ManageImagePage::buildHeader() {
             if (m_goBack)
                 m_goBack();
         });
+    auto *script = new QPushButton(u"拍摄脚本"_s, header);
+    script->setObjectName(u"scriptEntryButton"_s);
+    script->setCursor(Qt::PointingHandCursor);
+    connect(script, &QPushButton::clicked, this, [this] { m_state->openScript(); });
     row->addWidget(back);
     row->addWidget(m_theme);
     row->addStretch();
+    row->addWidget(script);
     return header;
 }
 

@@ -65,9 +65,8 @@ ManageOrderPage::ManageOrderPage(ManageOrderPageState *state, const QList<int> &
     buildBody();
     layout->addWidget(m_body, 1);
     m_details = new OrderDetailsPanel(this);
-    connect(m_details, &OrderDetailsPanel::scriptRequested, this, [this](qint64 orderId) {
-        m_events.pushRoute(u"editScript"_s, {{u"order_id"_s, QString::number(orderId)}});
-    });
+    connect(m_details, &OrderDetailsPanel::scriptRequested, this,
+            [this](qint64 orderId) { SimpleRouteService(m_events).routeToEditScriptPage(orderId); });
 
     connect(m_state, &ManageOrderPageState::queryChanged, this, &ManageOrderPage::updateHeader);
     updateHeader();

@@ -8,6 +8,7 @@
 #include "provider/workspace/workspaceDesktop.h"
 #include "provider/workspace/workspaceOrders.h"
 #include "services/baiduDisk/baiduDiskManager.h"
+#include "services/route/simpleRouteService.h"
 #include "utils/clock.h"
 #include "utils/clockTimer.h"
 #include "utils/taskUtils.h"
@@ -251,6 +252,10 @@ QString ManageImagePageState::fileNamesToCopy() const {
     for (const BaiduImageFile &picture : shown(Stage::ToRefine))
         text += fileNameOf(picture.file.path) + u',';
     return text;
+}
+
+void ManageImagePageState::openScript() {
+    SimpleRouteService(m_services.events).routeToEditScriptPage(m_orderId);
 }
 
 void ManageImagePageState::copyFileNames() {

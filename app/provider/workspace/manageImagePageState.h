@@ -156,6 +156,8 @@ public:
     QString fileNamesToCopy() const;
     // Copies them and says "已复制文件名".
     void copyFileNames();
+    // "拍摄脚本": the order's shooting script.
+    void openScript();
 
     // The context menu of the picture at `row` of `tab`: empty on "已选".
     QList<MenuEntry> menuEntries(Tab tab, int row) const;

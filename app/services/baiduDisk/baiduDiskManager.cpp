@@ -80,9 +80,12 @@ QCoro::Task<bool> BaiduDiskManager::checkOrderFolderIntegrity(QString orderDirNa
 
     auto appsTask = client.listFolder(u"/apps"_s);
     const auto apps = co_await appsTask;
-    if (!apps)
+    // A disk no application has written to yet has no "/apps": creating the app folder makes it.
+    const bool noAppsFolder = !apps && apps.failure().kind == netdisk::FailureKind::Disk &&
+                              apps.failure().diskErrno == netdisk::Errno::notFound;
+    if (!apps && !noAppsFolder)
         co_return fail(apps.failure());
-    if (!hasFolder(apps.value(), appFolder.section(u'/', -1))) {
+    if (noAppsFolder || !hasFolder(apps.value(), appFolder.section(u'/', -1))) {
         auto createTask = client.createFolder(appFolder);
         const auto created = co_await createTask;
         if (!created)

@@ -29,6 +29,10 @@ void SimpleRouteService::routeToManageImagePage(bool isBuyer, qint64 orderId) co
     m_events.pushRoute(u"manageImage"_s, manageImageQuery(isBuyer, orderId));
 }
 
+void SimpleRouteService::routeToEditScriptPage(qint64 orderId) const {
+    m_events.pushRoute(u"editScript"_s, {{u"order_id"_s, QString::number(orderId)}});
+}
+
 void SimpleRouteService::routeToChatPage(const QJsonObject &conversation) const {
     m_events.pushRoute(u"chatPage"_s, chatPageQuery(conversation));
 }

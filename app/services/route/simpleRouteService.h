@@ -5,8 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
-// Opens the picture workspace of an order or the chat page of a conversation from anywhere. The
-// service only names the route; the request goes out through AppEvents, which the root hands to
+// Opens the picture workspace or the shooting script of an order, or the chat page of a conversation from
+// anywhere. The service only names the route; the request goes out through AppEvents, which the root hands to
 // the router, so that services stay free of widgets.
 class SimpleRouteService {
 public:
@@ -18,6 +18,8 @@ public:
     // Pushes "manageImage" with "order_id" (decimal) and "is_buyer" ("true"/"false"); going back
     // returns to the caller.
     void routeToManageImagePage(bool isBuyer, qint64 orderId) const;
+    // Pushes "editScript" with "order_id" (decimal).
+    void routeToEditScriptPage(qint64 orderId) const;
     // Pushes "chatPage" with "selectedConversation": the conversation record as JSON text,
     // percent-encoded as a URI component.
     void routeToChatPage(const QJsonObject &conversation) const;
