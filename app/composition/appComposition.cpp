@@ -3,6 +3,9 @@
 #include "composition/appWorkspaceDesktop.h"
 #include "composition/dialogLoginCaptcha.h"
 #include "pages/calendar/calendarPage.h"
+#include "pages/chat/chatDirectoryPage.h"
+#include "pages/chat/chatPage.h"
+#include "pages/chat/conversationListPage.h"
 #include "pages/contentPages/editContentPage.h"
 #include "pages/contentPages/manageContentPage.h"
 #include "pages/editScriptPage/editScriptPage.h"
@@ -17,6 +20,12 @@
 #include "pages/transferList/transferListPage.h"
 #include "provider/calendar/calendarBackend.h"
 #include "provider/calendar/calendarPageState.h"
+#include "provider/chat/appChatBackend.h"
+#include "provider/chat/chatDirectoryState.h"
+#include "provider/chat/chatPageState.h"
+#include "provider/chat/conversationListController.h"
+#include "provider/chat/conversationListState.h"
+#include "provider/chat/localSetting.h"
 #include "provider/common/appEvents.h"
 #include "provider/common/cloudDiskPictures.h"
 #include "provider/common/counter.h"
@@ -41,6 +50,7 @@
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/baiduDisk/cloudDiskClients.h"
 #include "services/constantData/constantUserId.h"
+#include "services/route/simpleRouteService.h"
 #include "services/txim/tximCore.h"
 #include "utils/hostHandles.h"
 #include "utils/typeRegistry.h"
@@ -120,6 +130,57 @@ EditContentPage *createEditContentPage(qint64 contentId, AppEvents &events, Netw
     return new EditContentPage(state, events, images, std::move(goBack));
 }
 
+ChatPage *createChatPage(ChatBackend &backend, bool showReadStatus, NetworkImageCache &images,
+                         std::function<void()> goBack) {
+    return new ChatPage(new ChatPageState(backend, showReadStatus), images, std::move(goBack));
+}
+
+namespace {
+
+ChatBackend &chatBackend(TypeRegistry &shared) {
+    return shared.getOr<ChatBackend>([&shared] {
+        return std::make_unique<AppChatBackend>(TximCore::from(shared).sdk(), shared.get<AppEvents>());
+    });
+}
+
+ConversationListController &conversationList(TypeRegistry &shared) {
+    // Start-up puts the run's list into the registry; a run without it (tests) gets one here.
+    return shared.getOr<ConversationListController>(
+        [&shared] { return std::make_unique<ConversationListController>(TximCore::from(shared).sdk()); });
+}
+
+void installChatPages(Router &router, TypeRegistry &shared) {
+    RouteTable &table = router.table();
+    table.setBuilder(u"/conversationListPage"_s, [&shared](const RouteLocation &) -> QWidget * {
+        ChatBackend &backend = chatBackend(shared);
+        auto *chat = createChatPage(backend, shared.get<LocalSetting>().isShowReadingStatus(),
+                                    NetworkImages::shared(), {});
+        return new ConversationListPage(new ConversationListState(conversationList(shared)), chat,
+                                        NetworkImages::shared());
+    });
+    table.setBuilder(u"/contactListPage"_s, [&shared](const RouteLocation &) -> QWidget * {
+        return new ChatDirectoryPage(
+            new ChatDirectoryState(chatBackend(shared), ChatDirectoryState::Kind::Contacts), false,
+            NetworkImages::shared());
+    });
+    table.setBuilder(u"/chatGroupListPage"_s, [&shared](const RouteLocation &) -> QWidget * {
+        return new ChatDirectoryPage(
+            new ChatDirectoryState(chatBackend(shared), ChatDirectoryState::Kind::Groups), true,
+            NetworkImages::shared());
+    });
+    table.setBuilder(u"/chatPage"_s, [&shared, &router](const RouteLocation &location) -> QWidget * {
+        ChatBackend &backend = chatBackend(shared);
+        const QJsonObject record =
+            SimpleRouteService::decodeConversation(location.query.value(u"selectedConversation"_s));
+        auto *page = createChatPage(backend, shared.get<LocalSetting>().isShowReadingStatus(),
+                                    NetworkImages::shared(), [&router] { router.back(); });
+        page->setConversation(im::ImConversation::fromJson(record, backend.selfID()));
+        return page;
+    });
+}
+
+} // namespace
+
 EditScriptPage *createEditScriptPage(qint64 orderId, AppEvents &events, NetworkImageCache &images,
                                      std::function<void()> goBack) {
     auto *state = new EditScriptPageState(
@@ -176,6 +237,7 @@ void installAppPages(Router &router, TypeRegistry &shared) {
     table.setBuilder(u"/calendar"_s, [&events](const RouteLocation &) -> QWidget * {
         return createCalendarPage(ConstantUserId::currentUserId(), events, NetworkImages::shared());
     });
+    installChatPages(router, shared);
     table.setBuilder(u"/photo"_s, counterPage<PhotoPage>(shared));
     table.setBuilder(u"/favorites"_s, counterPage<FavoritesPage>(shared));
     table.setBuilder(u"/password"_s, textPage<PasswordPage>());

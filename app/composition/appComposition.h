@@ -8,6 +8,8 @@
 class AppEvents;
 class BackendClient;
 class CalendarPage;
+class ChatBackend;
+class ChatPage;
 class EditContentPage;
 class EditScriptPage;
 class FilePage;
@@ -60,6 +62,10 @@ ManageContentPage *createManageContentPage(const QList<int> &statusCodes, Backen
 
 // The calendar of `userId` on the backend's calendar (AppCalendarBackend, its failures shown
 // through `events`), with avatars from `images`; both must outlive the page.
+// The chat page over `backend`; `goBack` leaves it (empty beside the conversation list).
+ChatPage *createChatPage(ChatBackend &backend, bool showReadStatus, NetworkImageCache &images,
+                         std::function<void()> goBack);
+
 CalendarPage *createCalendarPage(qint64 userId, AppEvents &events, NetworkImageCache &images);
 
 // The post editor of `contentId` (0: a new post) on the backend's posts and the bucket

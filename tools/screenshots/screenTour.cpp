@@ -244,6 +244,17 @@ std::vector<Shot> tour(const Account &account) {
                                std::abs(daysBack));
          },
          [](const Client &c) { return c.find(u"calendarView"_s) != nullptr; }},
+        // The chat: the conversations, the chat with the buyer (every custom kind, a revoked
+        // message, a reaction), the contacts filed by pinyin, the groups.
+        {u"chat-conversations"_s, [](const Client &c) { return c.click(u"navEntry0"_s); },
+         [](const Client &c) { return c.rows(u"conversationList"_s) > 2; }},
+        // The seeded chats by latest activity: the order group, the studio group, the buyer.
+        {u"chat-history"_s, [](const Client &c) { return c.activate(u"conversationList"_s, 2); },
+         [](const Client &c) { return c.rows(u"messageHistory"_s) > 5; }},
+        {u"chat-contacts"_s, [](const Client &c) { return c.click(u"navEntry2"_s); },
+         [](const Client &c) { return c.rows(u"contactList"_s) > 4; }},
+        {u"chat-groups"_s, [](const Client &c) { return c.activate(u"contactList"_s, 0); },
+         [](const Client &c) { return c.rows(u"groupList"_s) > 0; }},
         // The first order's picture workspace: the list, the grid, a picture's menu and the viewer.
         {u"workspace-list"_s,
          [](const Client &c) {

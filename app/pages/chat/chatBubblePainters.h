@@ -1,0 +1,45 @@
+#pragma once
+
+#include "chatkit/widgets/bubblePainter.h"
+#include "chatkit/widgets/textBubblePainter.h"
+#include "provider/chat/customMessageKinds.h"
+
+#include <QHash>
+
+#include <memory>
+
+class MessageHistory;
+class NetworkImageCache;
+
+// The client's own elements in the kit's message list: the custom payloads (cards, links, web
+// links, call records, the group-created notice, polls, customer-service messages, "[自定义]"),
+// the revoked notice with "重新编辑", and the kit's text element for text. `painterFor` chooses one
+// per message; a custom payload is decoded once per message and the result kept.
+class ChatBubblePainters {
+public:
+    // Links the revoked row carries: "重新编辑".
+    static inline const QString reEditLink = QStringLiteral("tarnwick-chat:reedit");
+
+    ChatBubblePainters(const MessageHistory &history, NetworkImageCache &images);
+    ~ChatBubblePainters();
+
+    const chatkit::BubblePainter &painterFor(const im::ImMessage &message) const;
+    // The decoded payload of a custom message (cached by message id).
+    const CustomMessageContent &contentOf(const im::ImMessage &message) const;
+    // Shown names of the group's members for call tips; nothing until they are known.
+    const QHash<QString, QString> *memberNames() const;
+    bool isVote(const im::ImMessage &message) const;
+    NetworkImageCache &images() const { return m_images; }
+    const MessageHistory &history() const { return m_history; }
+
+private:
+    class CustomPainter;
+    class RevokedPainter;
+
+    const MessageHistory &m_history;
+    NetworkImageCache &m_images;
+    chatkit::TextBubblePainter m_text;
+    std::unique_ptr<CustomPainter> m_custom;
+    std::unique_ptr<RevokedPainter> m_revoked;
+    mutable QHash<QString, CustomMessageContent> m_contents;
+};

@@ -1,0 +1,402 @@
+#include "pages/chat/chatPage.h"
+
+#include "chatkit/widgets/chatInputField.h"
+#include "chatkit/widgets/emojiGrid.h"
+#include "chatkit/widgets/messageDelegate.h"
+#include "chatkit/widgets/messageListView.h"
+#include "controls/dialogs/confirmDialog.h"
+#include "controls/icons/icons.h"
+#include "controls/theme.h"
+#include "imagecache/networkImageCache.h"
+#include "pages/chat/chatBubblePainters.h"
+#include "provider/chat/chatPageState.h"
+#include "provider/chat/customMessageKinds.h"
+#include "provider/chat/messageHistory.h"
+#include "utils/clock.h"
+#include "utils/taskUtils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+chatkit::ChatKitStyle kitStyle() {
+    chatkit::ChatKitStyle style;
+    style.font = Theme::font(10);
+    return style;
+}
+
+Icon iconFor(chatkit::KitIcon icon) {
+    switch (icon) {
+    case chatkit::KitIcon::React:
+        return Icon::Smile;
+    case chatkit::KitIcon::Reply:
+        return Icon::Reply;
+    case chatkit::KitIcon::Forward:
+        return Icon::Send;
+    case chatkit::KitIcon::More:
+        return Icon::Ellipsis;
+    case chatkit::KitIcon::SendFailed:
+        return Icon::TriangleAlert;
+    }
+    return Icon::Ellipsis;
+}
+
+} // namespace
+
+ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::function<void()> goBack,
+                   QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_images(images)
+    , m_goBack(std::move(goBack)) {
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"ChatPage { background: #202020; }"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(40);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 0, 8, 0);
+    m_back = new QToolButton(bar);
+    m_back->setIcon(Icons::icon(Icon::ArrowLeft, Qt::white));
+    m_back->setAutoRaise(true);
+    m_back->setToolTip(u"返回"_s);
+    m_back->setVisible(bool(m_goBack));
+    m_title = new QLabel(bar);
+    m_title->setFont(Theme::font(12, QFont::Medium));
+    m_title->setStyleSheet(u"color: white;"_s);
+    m_typing = new QLabel(bar);
+    m_typing->setStyleSheet(u"color: #999999;"_s);
+    m_orderButton = new QToolButton(bar);
+    m_orderButton->setIcon(Icons::icon(Icon::ClipboardList, Qt::white));
+    m_orderButton->setAutoRaise(true);
+    m_orderButton->setToolTip(u"查看订单"_s);
+    barLayout->addWidget(m_back);
+    barLayout->addWidget(m_title);
+    barLayout->addWidget(m_typing);
+    barLayout->addStretch();
+    barLayout->addWidget(m_orderButton);
+    layout->addWidget(bar);
+
+    m_banner = new QPushButton(this);
+    m_banner->setFixedHeight(36);
+    m_banner->setFlat(true);
+    m_banner->setCursor(Qt::PointingHandCursor);
+    m_banner->setStyleSheet(
+        u"QPushButton { background: #f6eabc; color: #333333; border: none; text-align: left;"
+        " padding-left: 16px; }"_s);
+    layout->addWidget(m_banner);
+
+    m_historyHost = new QWidget(this);
+    auto *hostLayout = new QVBoxLayout(m_historyHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_historyHost, 1);
+
+    m_replyBar = new QLabel(this);
+    m_replyBar->setStyleSheet(u"color: #cccccc; background: #2a2a2a; padding: 4px 12px;"_s);
+    m_replyBar->hide();
+    layout->addWidget(m_replyBar);
+
+    m_input = new chatkit::ChatInputField(this);
+    m_input->setFixedHeight(150);
+    m_input->setStyleSheet(u"QPlainTextEdit { background: #2a2a2a; color: #eeeeee; }"_s);
+    m_input->emojiButton()->setIcon(Icons::icon(Icon::Smile, QColor(0xFFBBBBBB)));
+    m_input->findChildren<QToolButton *>().at(1)->setIcon(Icons::icon(Icon::AtSign, QColor(0xFFBBBBBB)));
+    layout->addWidget(m_input);
+
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        // The back arrow only pops the route.
+        if (m_goBack)
+            m_goBack();
+    });
+    connect(m_orderButton, &QToolButton::clicked, this, [this] { m_state->openOrder(); });
+    connect(m_banner, &QPushButton::clicked, this, [this] {
+        QMenu menu(this);
+        menu.addAction(m_state->joinRequestBanner())->setEnabled(false);
+        menu.exec(m_banner->mapToGlobal(QPoint(0, m_banner->height())));
+    });
+    connect(m_input, &chatkit::ChatInputField::sendRequested, this, &ChatPage::send);
+    connect(m_input, &chatkit::ChatInputField::emojiRequested, this, [this](QPoint at) {
+        auto *grid = new chatkit::EmojiGrid(chatkit::EmojiGrid::panelEmoji(), 10, this);
+        connect(grid, &chatkit::EmojiGrid::picked, m_input, &chatkit::ChatInputField::insertText);
+        grid->popUpAt(at);
+    });
+    connect(m_input, &chatkit::ChatInputField::mentionRequested, this, &ChatPage::askMention);
+    connect(m_state.get(), &ChatPageState::changed, this, [this] {
+        if (!m_view || m_painters == nullptr || &m_painters->history() != m_state->history())
+            rebuildHistory();
+        refreshBars();
+    });
+    connect(m_state.get(), &ChatPageState::draftRestored, m_input, &chatkit::ChatInputField::setText);
+    connect(&m_images, &NetworkImageCache::imageReady, this, [this] {
+        if (m_view)
+            m_view->viewport()->update();
+    });
+    refreshBars();
+}
+
+ChatPage::~ChatPage() {
+    // A page closed any other way keeps what was typed as the draft too; the store runs on.
+    if (m_state->history())
+        runFor(this, m_state->leave(m_input->text()));
+}
+
+void ChatPage::setConversation(const im::ImConversation &conversation) {
+    if (m_state->history() && conversation.conversationID == m_state->conversation().conversationID)
+        return;
+    // What was typed for the conversation left becomes its draft.
+    if (m_state->history())
+        runFor(this, m_state->leave(m_input->text()));
+    m_input->setText(QString());
+    m_replyTo.clear();
+    m_replyBar->hide();
+    m_state->open(conversation);
+    Clock::instance().singleShot(50, this, [this] {
+        m_input->focusInput();
+        if (m_view)
+            m_view->scrollToNewest();
+    });
+}
+
+void ChatPage::rebuildHistory() {
+    MessageHistory *history = m_state->history();
+    delete m_view;
+    m_view = nullptr;
+    m_delegate.reset();
+    m_painters.reset();
+    if (!history)
+        return;
+    m_painters = std::make_unique<ChatBubblePainters>(*history, m_images);
+    ChatBubblePainters *painters = m_painters.get();
+    chatkit::MessageDelegate::Decorations decorations;
+    decorations.avatar = [this](const im::ImMessage &message, int size) {
+        if (message.faceUrl.isEmpty())
+            return QPixmap();
+        const qreal ratio = devicePixelRatioF();
+        const QImage image =
+            m_images.imageOrRequest({QUrl(message.faceUrl), QSize(size, size), ImageFit::Crop, false, ratio});
+        return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    };
+    decorations.statusText = [history](const im::ImMessage &message) { return history->readStatus(message); };
+    decorations.showsName = [history](const im::ImMessage &message) {
+        return history->isGroup() && !message.isSelf;
+    };
+    decorations.forwardable = [painters](const im::ImMessage &message) { return !painters->isVote(message); };
+    decorations.icon = [](QPainter &painter, const QRectF &box, chatkit::KitIcon icon, const QColor &colour) {
+        Icons::paint(painter, box, iconFor(icon), colour);
+    };
+    m_delegate = std::make_unique<chatkit::MessageDelegate>(
+        kitStyle(),
+        [painters](const im::ImMessage &message) -> const chatkit::BubblePainter & {
+            return painters->painterFor(message);
+        },
+        std::move(decorations));
+    m_view = new chatkit::MessageListView(history->model(), *m_delegate, m_historyHost);
+    m_historyHost->layout()->addWidget(m_view);
+    connect(m_view, &chatkit::MessageListView::oldestEdgeReached, history, [history] {
+        if (history->hasOlder() && !history->isLoading())
+            runFor(history, history->loadOlder());
+    });
+    connect(m_view, &chatkit::MessageListView::sendFailedClicked, this, &ChatPage::askResend);
+    connect(m_view, &chatkit::MessageListView::linkActivated, this, &ChatPage::activateLink);
+    connect(m_view, &chatkit::MessageListView::reactionClicked, history,
+            [history](const QString &msgID, const QString &reaction) {
+                runFor(history, history->toggleReaction(msgID, reaction));
+            });
+    connect(m_view, &chatkit::MessageListView::actionRequested, this,
+            [this](const QString &msgID, chatkit::MessageDelegate::Part part, QPoint at) {
+                switch (part) {
+                case chatkit::MessageDelegate::Part::React:
+                    react(msgID, at);
+                    break;
+                case chatkit::MessageDelegate::Part::Reply:
+                    reply(msgID);
+                    break;
+                case chatkit::MessageDelegate::Part::Forward:
+                    forward(msgID);
+                    break;
+                default:
+                    openMessageMenu(msgID, at);
+                    break;
+                }
+            });
+    connect(history, &MessageHistory::memberNamesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    m_view->show();
+}
+
+void ChatPage::refreshBars() {
+    const im::ImConversation &conversation = m_state->conversation();
+    QString title = m_state->conversationTitle();
+    if (title.isEmpty())
+        title = conversation.showName;
+    m_title->setText(title);
+    m_typing->setText(m_state->typingText().value_or(QString()));
+    m_orderButton->setVisible(m_state->showsOrderButton());
+    const QString banner = m_state->joinRequestBanner();
+    m_banner->setVisible(!banner.isEmpty());
+    m_banner->setText(banner + u"  去处理"_s);
+}
+
+void ChatPage::send(const QString &text) {
+    MessageHistory *history = m_state->history();
+    if (!history)
+        return;
+    m_input->setText(QString());
+    m_view->scrollToNewest();
+    runFor(history, history->sendText(text));
+}
+
+void ChatPage::askResend(const QString &msgID) {
+    auto *dialog = new ConfirmDialog(this, u"您确定要重发这条消息么？"_s, u"取消"_s, u"确定"_s);
+    dialog->cancelButton()->setStyleSheet(u"color: #E5484D;"_s);
+    runFor(this, OverlayDialog::run(dialog), [this, msgID](std::optional<bool> answer) {
+        MessageHistory *history = m_state->history();
+        if (answer.value_or(false) && history)
+            runFor(history, history->resend(msgID));
+    });
+}
+
+void ChatPage::openMessageMenu(const QString &msgID, QPoint globalPos) {
+    MessageHistory *history = m_state->history();
+    if (!history || !m_painters)
+        return;
+    const int row = history->model().rowOf(msgID);
+    if (row < 0)
+        return;
+    const im::ImMessage message = history->model().message(row);
+    QMenu menu(this);
+    const QString copy = m_painters->painterFor(message).copyText(message);
+    if (!copy.isEmpty())
+        menu.addAction(Icons::icon(Icon::Copy, Qt::black), u"复制"_s, this,
+                       [copy] { QApplication::clipboard()->setText(copy); });
+    menu.addAction(Icons::icon(Icon::Reply, Qt::black), u"回复"_s, this, [this, msgID] { reply(msgID); });
+    if (!m_painters->isVote(message))
+        menu.addAction(Icons::icon(Icon::Send, Qt::black), u"转发"_s, this,
+                       [this, msgID] { forward(msgID); });
+    menu.addAction(Icons::icon(Icon::Smile, Qt::black), u"表情回应"_s, this,
+                   [this, msgID, globalPos] { react(msgID, globalPos); });
+    const bool revocable =
+        message.isSelf && message.status == im::ImMessageStatus::sent &&
+        Clock::instance().nowMs() / 1000 - message.timestamp < MessageHistory::reEditWindowSeconds;
+    if (revocable)
+        menu.addAction(Icons::icon(Icon::RotateCcw, Qt::black), u"撤回"_s, this,
+                       [history, msgID] { runFor(history, history->revoke(msgID)); });
+    menu.exec(globalPos);
+}
+
+void ChatPage::react(const QString &msgID, QPoint globalPos) {
+    MessageHistory *history = m_state->history();
+    if (!history)
+        return;
+    auto *picker = new chatkit::EmojiGrid(chatkit::EmojiGrid::reactionEmoji(), 8, this);
+    connect(picker, &chatkit::EmojiGrid::picked, history, [history, msgID](const QString &emoji) {
+        runFor(history, history->toggleReaction(msgID, emoji));
+    });
+    picker->popUpAt(globalPos);
+}
+
+void ChatPage::reply(const QString &msgID) {
+    MessageHistory *history = m_state->history();
+    if (!history)
+        return;
+    const int row = history->model().rowOf(msgID);
+    if (row < 0)
+        return;
+    const im::ImMessage &message = history->model().message(row);
+    m_replyTo = msgID;
+    const QString name = message.nickName.isEmpty() ? message.sender : message.nickName;
+    m_replyBar->setText(u"回复 "_s + name + u"："_s +
+                        (message.elemType == im::ImElemType::text ? message.text.left(40) : u"[自定义]"_s));
+    m_replyBar->show();
+    if (history->isGroup() && !message.isSelf)
+        m_input->insertMention(name);
+    m_input->focusInput();
+}
+
+void ChatPage::forward(const QString &msgID) {
+    runFor(this, m_state->forwardTargets(), [this, msgID](QList<im::ImConversation> targets) {
+        MessageHistory *history = m_state->history();
+        if (!history)
+            return;
+        // The pop-up "转发": the conversations to pick, and "发送".
+        auto *dialog = new QDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(u"转发"_s);
+        dialog->resize(window()->width() / 2, int(window()->height() * 0.8));
+        auto *layout = new QVBoxLayout(dialog);
+        auto *list = new QListWidget(dialog);
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        for (const im::ImConversation &target : std::as_const(targets))
+            list->addItem(target.showName.isEmpty() ? target.conversationID : target.showName);
+        layout->addWidget(list, 1);
+        auto *send = new QPushButton(u"发送"_s, dialog);
+        layout->addWidget(send, 0, Qt::AlignRight);
+        connect(send, &QPushButton::clicked, dialog, [dialog, list, targets, history, msgID] {
+            QList<im::ImConversation> chosen;
+            for (const QListWidgetItem *item : list->selectedItems())
+                chosen.append(targets.at(list->row(item)));
+            if (!chosen.isEmpty())
+                runFor(history, history->forward(msgID, chosen));
+            dialog->accept();
+        });
+        dialog->open();
+    });
+}
+
+void ChatPage::activateLink(const QString &msgID, const QString &link) {
+    MessageHistory *history = m_state->history();
+    if (link == ChatBubblePainters::reEditLink) {
+        if (history)
+            m_input->setText(history->reEditText(msgID));
+        m_input->focusInput();
+        return;
+    }
+    // Only web pages are opened from a message; anything else is ignored.
+    if (const std::optional<QString> address = CustomMessageKinds::openableWebAddress(link))
+        QDesktopServices::openUrl(QUrl(*address));
+}
+
+void ChatPage::askMention() {
+    MessageHistory *history = m_state->history();
+    if (!history || !history->isGroup() || !m_painters || !m_painters->memberNames())
+        return;
+    QMenu menu(this);
+    const QHash<QString, QString> names = *m_painters->memberNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const QString name = it.value();
+        menu.addAction(name, this, [this, name] { m_input->insertMention(name); });
+    }
+    menu.exec(m_input->mapToGlobal(QPoint(12, 0)));
+}
+
+void ChatPage::leave() {
+    runFor(this, m_state->leave(m_input->text()), [this] {
+        if (m_goBack)
+            m_goBack();
+    });
+}
+
+void ChatPage::keyPressEvent(QKeyEvent *event) {
+    // The system back action stores the draft and refreshes the unread counter first.
+    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Escape && m_goBack)) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

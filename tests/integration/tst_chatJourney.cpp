@@ -1,0 +1,117 @@
+// Seller and buyer chat in their order's group, each through the chat page's history over the
+// real chat SDK against a sandbox: messages once and in order on both sides, a reaction, a revoke,
+// and a message written while the service is down that shows failed and arrives once after the
+// user resends it.
+#include "provider/chat/appChatBackend.h"
+#include "provider/chat/messageHistory.h"
+#include "provider/common/appEvents.h"
+
+#include "imTestClient.h"
+#include "sandboxProcess.h"
+#include "testEnvironment.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString orderGroup = u"@MLRD#1001"_s; // demo order 1001: seller 10001, buyer 20001
+
+im::ImConversation orderConversation() {
+    im::ImConversation conversation;
+    conversation.conversationID = u"group_"_s + orderGroup;
+    conversation.type = im::ImConversationType::group;
+    conversation.groupID = orderGroup;
+    return conversation;
+}
+
+QStringList texts(const MessageHistory &history) {
+    QStringList all;
+    for (const im::ImMessage &message : history.model().messages())
+        all.append(message.text);
+    return all;
+}
+
+// One side of the chat: its SDK session, the client's backend over it and the open history.
+struct Side {
+    ImTest::Client client;
+    AppEvents events;
+    AppChatBackend backend;
+    MessageHistory history;
+    Side(SandboxProcess &sandbox, const QString &user)
+        : client(sandbox, user, 300)
+        , backend(*client.manager, events)
+        , history(backend, orderConversation(), false) {}
+};
+
+} // namespace
+
+class ChatJourneyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sellerAndBuyerChatInTheOrderGroup() {
+        QTemporaryDir folder;
+        auto sandbox = std::make_unique<SandboxProcess>(folder.filePath(u"data"_s));
+        QVERIFY2(sandbox->isReady(), qPrintable(sandbox->errorString()));
+        Side seller(*sandbox, u"txim10001"_s);
+        Side buyer(*sandbox, u"txim20001"_s);
+        QVERIFY(seller.client.ok());
+        QVERIFY(buyer.client.ok());
+        QVERIFY(QCoro::waitFor(seller.history.open()));
+        QVERIFY(QCoro::waitFor(buyer.history.open()));
+        const QStringList before = texts(seller.history);
+
+        QVERIFY(QCoro::waitFor(seller.history.sendText(u"原片已上传"_s)));
+        QVERIFY(QCoro::waitFor(buyer.history.sendText(u"收到，谢谢"_s)));
+        QVERIFY(QCoro::waitFor(seller.history.sendText(u"有问题随时说"_s)));
+        const QStringList expected =
+            before + QStringList{u"原片已上传"_s, u"收到，谢谢"_s, u"有问题随时说"_s};
+        QTRY_COMPARE(texts(seller.history), expected);
+        QTRY_COMPARE(texts(buyer.history), expected);
+
+        // The buyer reacts to the seller's first message; the seller sees it.
+        const int row = seller.history.model().rowOf(seller.history.model().message(before.size()).msgID);
+        const QString first = seller.history.model().message(row).msgID;
+        QVERIFY(QCoro::waitFor(buyer.history.toggleReaction(first, u"👍"_s)));
+        QTRY_VERIFY(!seller.history.model().message(seller.history.model().rowOf(first)).reactions.isEmpty());
+        const im::ImReaction reaction =
+            seller.history.model().message(seller.history.model().rowOf(first)).reactions.first();
+        QCOMPARE(reaction.reactionID, u"👍"_s);
+        QCOMPARE(reaction.userIDs, QStringList{u"txim20001"_s});
+
+        // The seller revokes the last message; the buyer's row turns into the notice.
+        const QString last = seller.history.model().message(seller.history.model().rowCount() - 1).msgID;
+        QVERIFY(QCoro::waitFor(seller.history.revoke(last)));
+        QTRY_COMPARE(buyer.history.model().message(buyer.history.model().rowOf(last)).status,
+                     im::ImMessageStatus::revoked);
+        QVERIFY(
+            seller.history.revokedNotice(seller.history.model().message(seller.history.model().rowOf(last)))
+                .offersReEdit);
+        QCOMPARE(seller.history.reEditText(last), u"有问题随时说"_s);
+
+        // The service goes away: the message stays, failed; after the restart the resend arrives once.
+        QSignalSpy dropped(seller.client.manager.get(), &im::ImManager::connecting);
+        sandbox->stop();
+        QVERIFY(dropped.wait(5000));
+        QVERIFY(!QCoro::waitFor(seller.history.sendText(u"断线时写的"_s)));
+        const int failedRow = seller.history.model().rowCount() - 1;
+        const im::ImMessage failed = seller.history.model().message(failedRow);
+        QCOMPARE(failed.status, im::ImMessageStatus::failed);
+        QCOMPARE(failed.text, u"断线时写的"_s);
+        sandbox = std::make_unique<SandboxProcess>(folder.filePath(u"data"_s));
+        QVERIFY2(sandbox->isReady(), qPrintable(sandbox->errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(seller.history.resend(failed.msgID)), 15000);
+        QTRY_COMPARE(buyer.history.model().rowOf(failed.msgID) >= 0, true);
+        QTest::qWait(300);
+        QCOMPARE(texts(buyer.history).count(u"断线时写的"_s), 1);
+        QCOMPARE(texts(seller.history).count(u"断线时写的"_s), 1);
+        QCOMPARE(seller.history.model().message(seller.history.model().rowOf(failed.msgID)).status,
+                 im::ImMessageStatus::sent);
+    }
+};
+
+TW_TEST_GUILESS_MAIN(ChatJourneyTest)
+#include "tst_chatJourney.moc"

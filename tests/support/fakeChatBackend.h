@@ -1,0 +1,170 @@
+#pragma once
+
+#include "provider/chat/chatBackend.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+#include <functional>
+
+// A chat service in memory for the chat pages' states: one conversation's history by sequence,
+// sends that succeed or fail as told, and a record of every call.
+class FakeChatBackend : public ChatBackend {
+public:
+    QString self = QStringLiteral("txim10001");
+    qint64 userId = 10001;
+    QList<im::ImMessage> stored; // ascending sequence
+    int historyCalls = 0;
+    QList<int> historyCounts;
+    bool failSends = false;
+    QStringList sentIds;
+    QStringList sentTo;
+    QList<im::ImConversation> recent;
+    int reactionFailuresLeft = 0;
+    int reactionCalls = 0;
+    QStringList toasts;
+    QStringList errorToasts;
+    QList<std::pair<QString, QString>> drafts;
+    std::optional<SimpleOrderInfoData> order;
+    QList<qint64> orderRequests;
+    QList<std::pair<bool, qint64>> workspaces;
+    QList<im::ImGroupApplication> applications;
+    std::optional<im::ImConversation> lookedUp;
+    int unreadRefreshes = 0;
+    QList<im::ImFriendInfo> friendList;
+    QList<im::ImGroupInfo> groupList;
+    QList<im::ImConversation> openedChats;
+    int groupListOpened = 0;
+    int customerServiceOpened = 0;
+    bool peerRead = false;
+
+    QString selfID() const override { return self; }
+    qint64 signedInUserId() const override { return userId; }
+
+    im::ImMessage storedMessage(qint64 seq, const QString &sender, const QString &text) {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("s%1").arg(seq);
+        message.seq = seq;
+        message.timestamp = 1'700'000'000 + seq;
+        message.status = im::ImMessageStatus::sent;
+        message.sender = sender;
+        message.isSelf = sender == self;
+        message.text = text;
+        message.conversationID = QStringLiteral("c2c_txim2");
+        message.userID = QStringLiteral("txim2");
+        return message;
+    }
+    void fill(int count) {
+        for (int seq = 1; seq <= count; ++seq)
+            stored.append(
+                storedMessage(seq, seq % 2 ? self : QStringLiteral("txim2"), QStringLiteral("m%1").arg(seq)));
+    }
+
+    QCoro::Task<im::ImResult<QList<im::ImMessage>>> history(QString, int count,
+                                                            std::optional<im::ImMessage> before) override {
+        ++historyCalls;
+        historyCounts.append(count);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        QList<im::ImMessage> page;
+        for (auto it = stored.crbegin(); it != stored.crend() && page.size() < count; ++it) {
+            if (!before || it->seq < before->seq)
+                page.append(*it);
+        }
+        co_return im::ImResult<QList<im::ImMessage>>{0, {}, page};
+    }
+    im::ImResult<im::ImMessage> createText(const QString &text) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.text = text;
+        return {0, {}, message};
+    }
+    im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
+                                             const QString &extension) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::custom;
+        message.customData = data;
+        message.customDesc = desc;
+        message.customExtension = extension;
+        return {0, {}, message};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override {
+        co_return im::ImResult<QList<im::ImConversation>>{0, {}, recent};
+    }
+    QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,
+                                                  QString group) override {
+        sentIds.append(message.msgID);
+        sentTo.append(receiver.isEmpty() ? group : receiver);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failSends) {
+            message.status = im::ImMessageStatus::failed;
+            co_return im::ImResult<im::ImMessage>{im::ImCode::networkError, QStringLiteral("网络不可用"),
+                                                  message};
+        }
+        // The service keeps one message per id however often it is sent.
+        for (const im::ImMessage &existing : std::as_const(stored)) {
+            if (existing.msgID == message.msgID)
+                co_return im::ImResult<im::ImMessage>{0, {}, existing};
+        }
+        message.seq = stored.isEmpty() ? 1 : stored.last().seq + 1;
+        message.status = im::ImMessageStatus::sent;
+        stored.append(message);
+        co_return im::ImResult<im::ImMessage>{0, {}, message};
+    }
+    QCoro::Task<im::ImResult<void>> revoke(QString) override { co_return im::ImResult<void>{}; }
+    QCoro::Task<im::ImResult<void>> addReaction(QString, QString) override { co_return reactionAnswer(); }
+    QCoro::Task<im::ImResult<void>> removeReaction(QString, QString) override { co_return reactionAnswer(); }
+    QCoro::Task<im::ImResult<QList<im::ImMessageReceipt>>> readReceipts(QStringList ids) override {
+        QList<im::ImMessageReceipt> receipts;
+        for (const QString &id : ids)
+            receipts.append({id, QStringLiteral("c2c_txim2"), peerRead ? 1 : 0, peerRead ? 0 : 1, peerRead});
+        co_return im::ImResult<QList<im::ImMessageReceipt>>{0, {}, receipts};
+    }
+    QCoro::Task<im::ImResult<void>> markRead(QString) override { co_return im::ImResult<void>{}; }
+    QCoro::Task<im::ImResult<void>> setDraft(QString id, QString text) override {
+        drafts.append({id, text});
+        co_return im::ImResult<void>{};
+    }
+    QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString) override {
+        if (!lookedUp)
+            co_return im::ImResult<im::ImConversation>{20001, QStringLiteral("会话不存在"), {}};
+        co_return im::ImResult<im::ImConversation>{0, {}, *lookedUp};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override {
+        co_return im::ImResult<QList<im::ImGroupApplication>>{0, {}, applications};
+    }
+    QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
+        co_return QHash<QString, QString>{};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override {
+        co_return im::ImResult<QList<im::ImFriendInfo>>{0, {}, friendList};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() override {
+        co_return im::ImResult<QList<im::ImGroupInfo>>{0, {}, groupList};
+    }
+    void openChat(const im::ImConversation &conversation) override { openedChats.append(conversation); }
+    void openGroupList() override { ++groupListOpened; }
+    void openCustomerServiceChat() override { ++customerServiceOpened; }
+    QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) override {
+        orderRequests.append(orderId);
+        co_return order;
+    }
+    QCoro::Task<void> refreshUnreadCount() override {
+        ++unreadRefreshes;
+        co_return;
+    }
+    void openOrderWorkspace(bool isBuyer, qint64 orderId) override { workspaces.append({isBuyer, orderId}); }
+    void showToast(const QString &text) override { toasts.append(text); }
+    void showErrorToast(const QString &text) override { errorToasts.append(text); }
+
+private:
+    im::ImResult<void> reactionAnswer() {
+        ++reactionCalls;
+        if (reactionFailuresLeft > 0) {
+            --reactionFailuresLeft;
+            return {im::ImCode::timeout, QStringLiteral("超时")};
+        }
+        return {};
+    }
+    mutable int m_created = 0;
+};

@@ -1,0 +1,260 @@
+// The chat page over a chat service in memory: every kind of message painted, the failed mark
+// and its prompt, the hover bar, the height cache, and the kit's list keeping its place.
+#include "chatkit/widgets/chatInputField.h"
+#include "chatkit/widgets/messageDelegate.h"
+#include "chatkit/widgets/messageListView.h"
+#include "composition/appComposition.h"
+#include "controls/dialogs/confirmDialog.h"
+#include "imagecache/networkImageCache.h"
+#include "pages/chat/chatPage.h"
+#include "provider/chat/chatPageState.h"
+#include "provider/chat/messageHistory.h"
+
+#include "fakeChatBackend.h"
+#include "testEnvironment.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+im::ImConversation peer() {
+    im::ImConversation conversation;
+    conversation.conversationID = u"c2c_txim2"_s;
+    conversation.userID = u"txim2"_s;
+    conversation.showName = u"小林"_s;
+    return conversation;
+}
+
+QString compact(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A history holding every kind the page draws.
+void fillRich(FakeChatBackend &backend) {
+    const QStringList customs{
+        u"group_create"_s,
+        compact({{u"title"_s, u"婚纱写真套餐"_s},
+                 {u"cover_url"_s, QString()},
+                 {u"price_with_unit"_s, u"999元"_s},
+                 {u"goods_id"_s, 7}}),
+        compact({{u"title"_s, u"作品分享"_s}, {u"cover_url"_s, QString()}, {u"content_id"_s, 3}}),
+        compact({{u"text"_s, u"修图进度表"_s}, {u"link"_s, u"https://example.com/a"_s}}),
+        compact({{u"businessID"_s, u"group_poll"_s}, {u"title"_s, u"拍摄日期"_s}}),
+        u"不是 JSON"_s,
+    };
+    qint64 seq = 0;
+    for (const QString &data : customs) {
+        im::ImMessage message = backend.storedMessage(++seq, u"txim2"_s, {});
+        message.elemType = im::ImElemType::custom;
+        message.customData = data;
+        backend.stored.append(message);
+    }
+    im::ImMessage text = backend.storedMessage(++seq, backend.self, u"好的，明天见 https://example.com/x"_s);
+    text.reactions = {{u"👍"_s, {u"txim2"_s}}};
+    backend.stored.append(text);
+    im::ImMessage revoked = backend.storedMessage(++seq, u"txim2"_s, u"撤回的话"_s);
+    revoked.status = im::ImMessageStatus::revoked;
+    revoked.nickName = u"小林"_s;
+    backend.stored.append(revoked);
+    backend.stored.append(backend.storedMessage(++seq, u"txim2"_s,
+                                                u"一段很长的话，用来看换行是否正确，"
+                                                u"以及气泡的宽度是否不超过行宽的百分之七十七。"_s));
+}
+
+// The hover bar's buttons of `row`, read from what lies under the pointer along the bar.
+QList<chatkit::MessageDelegate::Part> hoverParts(chatkit::MessageListView &view,
+                                                 chatkit::MessageDelegate &delegate, int row) {
+    const QModelIndex index = view.model()->index(row, 0);
+    delegate.setHoveredRow(row);
+    const QRect rect = view.visualRect(index);
+    QList<chatkit::MessageDelegate::Part> parts;
+    for (int y = rect.top(); y < rect.bottom(); y += 3) {
+        for (int x = rect.left(); x < rect.right(); x += 3) {
+            const auto part = delegate.hitTest(rect, index, QPoint(x, y)).part;
+            using P = chatkit::MessageDelegate::Part;
+            if ((part == P::React || part == P::Reply || part == P::Forward || part == P::More) &&
+                !parts.contains(part))
+                parts.append(part);
+        }
+    }
+    delegate.setHoveredRow(-1);
+    return parts;
+}
+
+} // namespace
+
+class ChatPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_cache = std::make_unique<NetworkImageCache>(&m_network, m_dir.path()); }
+
+    void paintsEveryKind() {
+        FakeChatBackend backend;
+        fillRich(backend);
+        ChatPage *page = createChatPage(backend, false, *m_cache, [] {});
+        std::unique_ptr<ChatPage> owner(page);
+        page->resize(800, 900);
+        page->setConversation(peer());
+        page->show();
+        QTRY_COMPARE(page->state().history()->model().rowCount(), 9);
+        QTest::qWait(20);
+        const QImage shot = page->grab().toImage();
+        QVERIFY(shot.save(QDir::temp().filePath(u"chatPage-rich.png"_s)));
+        QCOMPARE(page->state().history()->model().rowCount(), 9);
+        QVERIFY(!page->orderButton()->isVisible());
+        QVERIFY(!page->joinBanner()->isVisible());
+    }
+
+    void aVoteHasNoForward() {
+        FakeChatBackend backend;
+        fillRich(backend);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(800, 2400);
+        page->setConversation(peer());
+        page->show();
+        QTRY_COMPARE(page->state().history()->model().rowCount(), 9);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        using P = chatkit::MessageDelegate::Part;
+        const int vote = page->state().history()->model().rowOf(u"s5"_s);
+        const int text = page->state().history()->model().rowOf(u"s7"_s);
+        view->scrollTo(view->model()->index(vote, 0));
+        QCOMPARE(hoverParts(*view, *delegate, vote), (QList<P>{P::React, P::Reply, P::More}));
+        view->scrollTo(view->model()->index(text, 0));
+        QCOMPARE(hoverParts(*view, *delegate, text), (QList<P>{P::React, P::Reply, P::Forward, P::More}));
+    }
+
+    void aFailedSendShowsTheMarkAndCancelLeavesIt() {
+        FakeChatBackend backend;
+        backend.fill(3);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 3);
+        backend.failSends = true;
+        page->input()->setText(u"断网时写的话"_s);
+        emit page->input()->sendRequested(u"断网时写的话"_s);
+        QTRY_COMPARE(history.model().rowCount(), 4);
+        QTRY_COMPARE(history.model().message(3).status, im::ImMessageStatus::failed);
+        const QString failedId = history.model().message(3).msgID;
+
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const QModelIndex index = view->model()->index(3, 0);
+        QTRY_VERIFY(view->visualRect(index).isValid());
+        const QRect rect = view->visualRect(index);
+        QPoint mark;
+        for (int x = rect.left(); x < rect.right() && mark.isNull(); ++x) {
+            for (int y = rect.top(); y < rect.bottom() && mark.isNull(); ++y) {
+                if (delegate->hitTest(rect, index, QPoint(x, y)).part ==
+                    chatkit::MessageDelegate::Part::SendFailed)
+                    mark = QPoint(x, y);
+            }
+        }
+        QVERIFY2(!mark.isNull(), "a failed message shows its error mark");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, mark);
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = page->window()->findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QCOMPARE(dialog->textLabel()->text(), u"您确定要重发这条消息么？"_s);
+        QCOMPARE(dialog->confirmButton()->text(), u"确定"_s);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!page->window()->findChild<ConfirmDialog *>());
+        QTest::qWait(20);
+        QCOMPARE(backend.sentIds, QStringList{failedId});
+        QCOMPARE(history.model().message(3).status, im::ImMessageStatus::failed);
+
+        // "确定" sends it again under the same id.
+        backend.failSends = false;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, mark);
+        QTRY_VERIFY((dialog = page->window()->findChild<ConfirmDialog *>()) && dialog->isVisible());
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(history.model().message(3).status, im::ImMessageStatus::sent);
+        QCOMPARE(backend.sentIds, (QStringList{failedId, failedId}));
+        QCOMPARE(history.model().rowCount(), 4);
+    }
+
+    void heightsAreMeasuredOncePerWidth() {
+        FakeChatBackend backend;
+        backend.fill(20);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        QTRY_COMPARE(page->state().history()->model().rowCount(), 20);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        QScrollBar *bar = view->verticalScrollBar();
+        const auto scrollThrough = [&] {
+            for (int value = 0; value <= bar->maximum(); value += 100) {
+                bar->setValue(value);
+                view->viewport()->repaint();
+            }
+            bar->setValue(bar->maximum());
+            view->viewport()->repaint();
+        };
+        QTest::qWait(100);
+        scrollThrough();
+        const int measured = delegate->measurements();
+        // Every row measured at most once per width it was shown at (with and without scroll bar).
+        QVERIFY(measured >= 20 && measured <= 40);
+        scrollThrough();
+        scrollThrough();
+        QCOMPARE(delegate->measurements(), measured);
+        page->resize(900, 600);
+        QTest::qWait(30);
+        scrollThrough();
+        QVERIFY(delegate->measurements() > measured);
+        QVERIFY(delegate->measurements() <= measured + 20);
+    }
+
+    void olderPagesKeepTheViewInPlace() {
+        FakeChatBackend backend;
+        backend.fill(100);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 20);
+        auto *view = page->historyView();
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0 && view->isAtNewest());
+        QTest::qWait(80); // past the page's own scroll to the newest end after opening
+        // Scrolling to the top asks for the next older page; the message looked at stays put.
+        view->verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(history.model().rowCount(), 60);
+        QTest::qWait(30);
+        const int oldTop = history.model().rowOf(u"s81"_s);
+        const QRect shown = view->visualRect(view->model()->index(oldTop, 0));
+        QVERIFY2(shown.bottom() > 0 && shown.top() < view->viewport()->height(), "the old top stays in view");
+        // A new message at the newest end does not move a reader who scrolled away.
+        const int value = view->verticalScrollBar()->value();
+        emit backend.messageReceived(backend.storedMessage(101, u"txim2"_s, u"新消息"_s));
+        QTest::qWait(30);
+        QCOMPARE(view->verticalScrollBar()->value(), value);
+        view->scrollToNewest();
+        QTest::qWait(10);
+        emit backend.messageReceived(backend.storedMessage(102, u"txim2"_s, u"又一条"_s));
+        QTest::qWait(30);
+        QVERIFY(view->isAtNewest());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<NetworkImageCache> m_cache;
+};
+
+TW_TEST_WIDGETS_MAIN(ChatPageTest)
+#include "tst_chatPage.moc"

@@ -1,0 +1,220 @@
+#include "provider/chat/chatPageState.h"
+#include "provider/chat/chatResources.h"
+#include "provider/chat/messageHistory.h"
+
+#include "fakeChatBackend.h"
+#include "testEnvironment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+im::ImConversation group(const QString &groupID) {
+    im::ImConversation conversation;
+    conversation.conversationID = u"group_"_s + groupID;
+    conversation.type = im::ImConversationType::group;
+    conversation.groupID = groupID;
+    return conversation;
+}
+
+im::ImConversation peer(const QString &userID) {
+    im::ImConversation conversation;
+    conversation.conversationID = u"c2c_"_s + userID;
+    conversation.type = im::ImConversationType::c2c;
+    conversation.userID = userID;
+    return conversation;
+}
+
+SimpleOrderInfoData order(int goodsType, qint64 buyer) {
+    SimpleOrderInfoData data;
+    data.goodsTypeId = goodsType;
+    data.buyerId = buyer;
+    return data;
+}
+
+void settle() {
+    // The fake answers after a millisecond; a few turns of the loop let every query finish.
+    for (int turn = 0; turn < 5; ++turn)
+        QTest::qWait(5);
+}
+
+} // namespace
+
+class ChatPageStateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void orderGroupsLoadTheirOrder_data();
+    void orderGroupsLoadTheirOrder();
+    void titleComesFromTheService();
+    void joinRequestBannerCountsThisGroupsUntreatedOnes();
+    void leavingStoresTheDraftAndRefreshesUnread();
+    void locationText_data();
+    void locationText();
+    void markerPageEncodesEachValue();
+    void faceFolders_data();
+    void faceFolders();
+};
+
+void ChatPageStateTest::orderGroupsLoadTheirOrder_data() {
+    QTest::addColumn<bool>("isGroup");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<std::optional<SimpleOrderInfoData>>("answer");
+    QTest::addColumn<QList<qint64>>("requested");
+    QTest::addColumn<bool>("button");
+    QTest::addColumn<bool>("toast");
+    QTest::addColumn<bool>("buyer");
+
+    QTest::newRow("goods type 1, seller") << true << u"@MLRD#123"_s << std::optional(order(1, 20002))
+                                          << QList<qint64>{123} << true << false << false;
+    QTest::newRow("goods type 1, buyer") << true << u"@MLRD#123"_s << std::optional(order(1, 10001))
+                                         << QList<qint64>{123} << true << false << true;
+    QTest::newRow("goods type 2") << true << u"@MLRD#123"_s << std::optional(order(2, 20002))
+                                  << QList<qint64>{123} << false << false << false;
+    QTest::newRow("order id not an integer")
+        << true << u"@MLRD#abc"_s << std::optional(order(1, 1)) << QList<qint64>{} << false << false << false;
+    QTest::newRow("no answer") << true << u"@MLRD#7"_s << std::optional<SimpleOrderInfoData>()
+                               << QList<qint64>{7} << false << true << false;
+    QTest::newRow("an ordinary group")
+        << true << u"friends"_s << std::optional(order(1, 1)) << QList<qint64>{} << false << false << false;
+    QTest::newRow("one-to-one never asks") << false << u"@MLRD#123"_s << std::optional(order(1, 1))
+                                           << QList<qint64>{} << false << false << false;
+}
+
+void ChatPageStateTest::orderGroupsLoadTheirOrder() {
+    QFETCH(bool, isGroup);
+    QFETCH(QString, id);
+    QFETCH(std::optional<SimpleOrderInfoData>, answer);
+    QFETCH(QList<qint64>, requested);
+    QFETCH(bool, button);
+    QFETCH(bool, toast);
+    QFETCH(bool, buyer);
+
+    FakeChatBackend backend;
+    backend.order = answer;
+    ChatPageState state(backend, false);
+    state.open(isGroup ? group(id) : peer(id));
+    settle();
+    QCOMPARE(backend.orderRequests, requested);
+    QCOMPARE(state.showsOrderButton(), button);
+    QCOMPARE(state.isBuyer(), buyer);
+    QCOMPARE(backend.errorToasts, toast ? QStringList{u"网络连接不畅，请稍后再试"_s} : QStringList{});
+    state.openOrder();
+    if (button)
+        QCOMPARE(backend.workspaces, (QList<std::pair<bool, qint64>>{{buyer, 123}}));
+    else
+        QVERIFY(backend.workspaces.isEmpty());
+}
+
+void ChatPageStateTest::titleComesFromTheService() {
+    FakeChatBackend backend;
+    ChatPageState state(backend, false);
+    state.open(peer(u"txim2"_s));
+    settle();
+    QCOMPARE(state.conversationTitle(), QString()); // the query failed: the title stays
+    im::ImConversation named = peer(u"txim3"_s);
+    named.showName = u"小林"_s;
+    backend.lookedUp = named;
+    state.open(peer(u"txim3"_s));
+    settle();
+    QCOMPARE(state.conversationTitle(), u"小林"_s);
+    QCOMPARE(state.convID(), u"txim3"_s);
+}
+
+void ChatPageStateTest::joinRequestBannerCountsThisGroupsUntreatedOnes() {
+    FakeChatBackend backend;
+    backend.applications = {{u"g1"_s, u"a"_s, {}, {}, {}, 0, 0},
+                            {u"g1"_s, u"b"_s, {}, {}, {}, 0, 0},
+                            {u"g1"_s, u"c"_s, {}, {}, {}, 0, 1},
+                            {u"g2"_s, u"d"_s, {}, {}, {}, 0, 0}};
+    ChatPageState state(backend, false);
+    state.open(group(u"g1"_s));
+    settle();
+    QCOMPARE(state.pendingJoinRequests(), 2);
+    QCOMPARE(state.joinRequestBanner(), u"2 条入群请求"_s);
+    backend.applications.removeFirst();
+    emit backend.groupApplicationsChanged(u"g1"_s);
+    settle();
+    QCOMPARE(state.joinRequestBanner(), u"1 条入群请求"_s);
+    backend.applications.clear();
+    emit backend.groupApplicationsChanged(u"g1"_s);
+    settle();
+    QCOMPARE(state.joinRequestBanner(), QString());
+}
+
+void ChatPageStateTest::leavingStoresTheDraftAndRefreshesUnread() {
+    FakeChatBackend backend;
+    ChatPageState state(backend, false);
+    QSignalSpy restored(&state, &ChatPageState::draftRestored);
+    im::ImConversation withDraft = peer(u"txim2"_s);
+    withDraft.draftText = u"未发完的话"_s;
+    state.open(withDraft);
+    QCOMPARE(restored.size(), 1);
+    QCOMPARE(restored.first().first().toString(), u"未发完的话"_s);
+    QCoro::waitFor(state.leave(u"改过的话"_s));
+    QCOMPARE(backend.drafts, (QList<std::pair<QString, QString>>{{u"c2c_txim2"_s, u"改过的话"_s}}));
+    QCOMPARE(backend.unreadRefreshes, 1);
+    // Leaving again with the same text writes nothing; an emptied field removes the draft.
+    QCoro::waitFor(state.leave(u"改过的话"_s));
+    QCOMPARE(backend.drafts.size(), 1);
+    QCoro::waitFor(state.leave(QString()));
+    QCOMPARE(backend.drafts.last(), (std::pair<QString, QString>{u"c2c_txim2"_s, QString()}));
+    QCOMPARE(backend.unreadRefreshes, 3);
+    settle(); // the history's first page, still on its way, finishes before the fake goes
+}
+
+void ChatPageStateTest::locationText_data() {
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<QString>>("address");
+    QTest::newRow("name and address")
+        << u"西湖/////杭州市西湖区"_s << u"西湖"_s << std::optional(u"杭州市西湖区"_s);
+    QTest::newRow("address null") << u"西湖/////null"_s << u"西湖"_s << std::optional<QString>();
+    QTest::newRow("no separator") << u"西湖 断桥"_s << u"西湖 断桥"_s << std::optional<QString>();
+    QTest::newRow("empty address") << u"西湖/////"_s << u"西湖"_s << std::optional(QString());
+}
+
+void ChatPageStateTest::locationText() {
+    QFETCH(QString, description);
+    QFETCH(QString, name);
+    QFETCH(std::optional<QString>, address);
+    const ChatResources::LocationText text = ChatResources::splitLocation(description);
+    QCOMPARE(text.name, name);
+    QCOMPARE(text.address, address);
+}
+
+void ChatPageStateTest::markerPageEncodesEachValue() {
+    const QUrl page =
+        ChatResources::markerPage(30.25, 120.1, ChatResources::splitLocation(u"A&B=C #1/////null"_s));
+    QCOMPARE(page.scheme(), u"https"_s);
+    QCOMPARE(page.path(), u"/uri/v1/marker"_s);
+    const QUrlQuery query(page);
+    QCOMPARE(query.queryItemValue(u"location"_s, QUrl::FullyDecoded), u"30.250000,120.100000"_s);
+    QCOMPARE(query.queryItemValue(u"title"_s, QUrl::FullyDecoded), u"A&B=C #1"_s);
+    QCOMPARE(query.queryItemValue(u"content"_s, QUrl::FullyDecoded), QString());
+    QCOMPARE(query.queryItemValue(u"output"_s), u"html"_s);
+    QCOMPARE(query.queryItems().size(), 4);
+}
+
+void ChatPageStateTest::faceFolders_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("gcs") << u"gcs01"_s << u"assets/custom_face_resource/4352/gcs01@2x.png"_s;
+    QTest::newRow("yz and ys") << u"yz_ys3"_s << u"assets/custom_face_resource/4351/yz_ys3@2x.png"_s;
+    QTest::newRow("yz") << u"yz02"_s << u"assets/custom_face_resource/4350/yz02@2x.png"_s;
+    QTest::newRow("none of them") << u"smile"_s << u"smile@2x.png"_s;
+    QTest::newRow("already a path") << u"assets/custom_face_resource/4352/gcs09@2x.png"_s
+                                    << u"assets/custom_face_resource/4352/gcs09@2x.png"_s;
+}
+
+void ChatPageStateTest::faceFolders() {
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(ChatResources::facePath(name), path);
+}
+
+TW_TEST_GUILESS_MAIN(ChatPageStateTest)
+#include "tst_chatPageState.moc"

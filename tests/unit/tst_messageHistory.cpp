@@ -1,0 +1,280 @@
+#include "provider/chat/messageHistory.h"
+
+#include "fakeChatBackend.h"
+#include "testEnvironment.h"
+#include "utils/clock.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+im::ImConversation peerConversation() {
+    im::ImConversation conversation;
+    conversation.conversationID = u"c2c_txim2"_s;
+    conversation.type = im::ImConversationType::c2c;
+    conversation.userID = u"txim2"_s;
+    return conversation;
+}
+
+template <typename T> T run(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+class MessageHistoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::install(&m_clock); }
+    void cleanup() { Clock::install(nullptr); }
+
+    void pagesTwentyThenForty();
+    void jumpsLoadOlderPagesOrGiveUp_data();
+    void jumpsLoadOlderPagesOrGiveUp();
+    void aFailedSendStaysAndResendsUnderItsId();
+    void reEditOnlyWithinTheWindow_data();
+    void reEditOnlyWithinTheWindow();
+    void revokedNoticeNamesTheSender();
+    void reactionsRetryUpToFiveAttempts_data();
+    void reactionsRetryUpToFiveAttempts();
+    void readStatusFollowsThePeer();
+    void hiddenServiceMessagesAndTyping();
+    void forwardSendsACopyToEachTarget();
+
+private:
+    ManualClock m_clock;
+};
+
+void MessageHistoryTest::pagesTwentyThenForty() {
+    FakeChatBackend backend;
+    backend.fill(75);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    QCOMPARE(history.model().rowCount(), 20);
+    QCOMPARE(history.model().oldestSequenced()->seq, 56);
+    QVERIFY(run(history.loadOlder()));
+    QCOMPARE(history.model().rowCount(), 60);
+    QVERIFY(history.hasOlder());
+    QVERIFY(run(history.loadOlder()));
+    QCOMPARE(history.model().rowCount(), 75);
+    QVERIFY(!history.hasOlder());
+    QVERIFY(!run(history.loadOlder()));
+    QCOMPARE(backend.historyCounts, (QList<int>{20, 40, 40}));
+    for (int row = 0; row < 75; ++row)
+        QCOMPARE(history.model().message(row).seq, row + 1);
+}
+
+void MessageHistoryTest::jumpsLoadOlderPagesOrGiveUp_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<qint64>("target");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("historyCalls");
+    QTest::newRow("loaded already") << 30 << qint64(25) << true << 1;
+    QTest::newRow("three older pages away") << 200 << qint64(100) << true << 4;
+    QTest::newRow("older than the oldest message") << 30 << qint64(0) << false << 2;
+    QTest::newRow("newer than anything") << 30 << qint64(31) << false << 1;
+}
+
+void MessageHistoryTest::jumpsLoadOlderPagesOrGiveUp() {
+    QFETCH(int, stored);
+    QFETCH(qint64, target);
+    QFETCH(bool, found);
+    QFETCH(int, historyCalls);
+
+    FakeChatBackend backend;
+    backend.fill(stored);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    const std::optional<QString> bySeq = run(history.locateSeq(target));
+    QCOMPARE(bySeq.has_value(), found);
+    QCOMPARE(backend.historyCalls, historyCalls);
+    if (found) {
+        QCOMPARE(*bySeq, u"s%1"_s.arg(target));
+        QVERIFY(backend.toasts.isEmpty());
+    } else {
+        QCOMPARE(backend.toasts, QStringList{u"无法定位到原消息"_s});
+    }
+    // By the message itself: the same, found by time and id.
+    if (found) {
+        const std::optional<QString> byMessage =
+            run(history.locateMessage(1'700'000'000 + target, u"s%1"_s.arg(target)));
+        QCOMPARE(byMessage, bySeq);
+    }
+}
+
+void MessageHistoryTest::aFailedSendStaysAndResendsUnderItsId() {
+    FakeChatBackend backend;
+    backend.fill(3);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    backend.failSends = true;
+    QVERIFY(!run(history.sendText(u"在吗"_s)));
+    QCOMPARE(history.model().rowCount(), 4);
+    const im::ImMessage failed = history.model().message(3);
+    QCOMPARE(failed.status, im::ImMessageStatus::failed);
+    QCOMPARE(failed.text, u"在吗"_s);
+    QVERIFY(failed.isSelf);
+    // A later message from the peer does not push the failed one out of the newest end.
+    Q_EMIT backend.messageReceived(backend.storedMessage(4, u"txim2"_s, u"x"_s));
+    QCOMPARE(history.model().rowOf(failed.msgID), 4);
+
+    backend.failSends = false;
+    QVERIFY(run(history.resend(failed.msgID)));
+    QCOMPARE(backend.sentIds, (QStringList{failed.msgID, failed.msgID}));
+    QCOMPARE(history.model().rowCount(), 5);
+    const im::ImMessage sent = history.model().message(history.model().rowOf(failed.msgID));
+    QCOMPARE(sent.status, im::ImMessageStatus::sent);
+    QVERIFY(sent.seq > 0);
+    // The service's event for the same message changes nothing.
+    Q_EMIT backend.messageReceived(sent);
+    QCOMPARE(history.model().rowCount(), 5);
+}
+
+void MessageHistoryTest::reEditOnlyWithinTheWindow_data() {
+    QTest::addColumn<qint64>("ageMs");
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<bool>("offers");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("119 s") << qint64(119'000) << true << true << u"您撤回了一条消息，"_s;
+    // 119.2 s rounds up to 120.
+    QTest::newRow("119.2 s") << qint64(119'200) << true << false << u"您撤回了一条消息"_s;
+    QTest::newRow("120 s") << qint64(120'000) << true << false << u"您撤回了一条消息"_s;
+    QTest::newRow("not a text message") << qint64(5'000) << false << false << u"您撤回了一条消息"_s;
+}
+
+void MessageHistoryTest::reEditOnlyWithinTheWindow() {
+    QFETCH(qint64, ageMs);
+    QFETCH(bool, text);
+    QFETCH(bool, offers);
+    QFETCH(QString, notice);
+
+    FakeChatBackend backend;
+    MessageHistory history(backend, peerConversation(), false);
+    im::ImMessage message = backend.storedMessage(1, backend.self, u"原话"_s);
+    if (!text)
+        message.elemType = im::ImElemType::custom;
+    message.status = im::ImMessageStatus::revoked;
+    m_clock.setNow(QDateTime::fromSecsSinceEpoch(message.timestamp).addMSecs(ageMs));
+    const MessageHistory::RevokedNotice shown = history.revokedNotice(message);
+    QCOMPARE(shown.offersReEdit, offers);
+    QCOMPARE(shown.text, notice);
+}
+
+void MessageHistoryTest::revokedNoticeNamesTheSender() {
+    FakeChatBackend backend;
+    MessageHistory history(backend, peerConversation(), false);
+    im::ImMessage message = backend.storedMessage(1, u"txim2"_s, u"x"_s);
+    message.nickName = u"小林"_s;
+    QCOMPARE(history.revokedNotice(message).text, u"小林撤回了一条消息"_s);
+    message.nickName.clear();
+    QCOMPARE(history.revokedNotice(message).text, u"txim2撤回了一条消息"_s);
+
+    // Revoking an own message keeps its text for "重新编辑".
+    backend.fill(2);
+    m_clock.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'001).addSecs(30));
+    QVERIFY(run(history.open()));
+    QVERIFY(run(history.revoke(u"s1"_s)));
+    const im::ImMessage revoked = history.model().message(history.model().rowOf(u"s1"_s));
+    QCOMPARE(revoked.status, im::ImMessageStatus::revoked);
+    QVERIFY(history.revokedNotice(revoked).offersReEdit);
+    QCOMPARE(history.reEditText(u"s1"_s), u"m1"_s);
+}
+
+void MessageHistoryTest::reactionsRetryUpToFiveAttempts_data() {
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("first attempt") << 0 << true << 1;
+    QTest::newRow("third attempt") << 2 << true << 3;
+    QTest::newRow("fifth attempt") << 4 << true << 5;
+    QTest::newRow("never") << 9 << false << 5;
+}
+
+void MessageHistoryTest::reactionsRetryUpToFiveAttempts() {
+    QFETCH(int, failures);
+    QFETCH(bool, applied);
+    QFETCH(int, calls);
+
+    FakeChatBackend backend;
+    backend.fill(1);
+    backend.reactionFailuresLeft = failures;
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    QCOMPARE(run(history.toggleReaction(u"s1"_s, u"👍"_s)), applied);
+    QCOMPARE(backend.reactionCalls, calls);
+}
+
+void MessageHistoryTest::readStatusFollowsThePeer() {
+    FakeChatBackend backend;
+    backend.fill(4); // 1 and 3 are own
+    backend.peerRead = false;
+    MessageHistory history(backend, peerConversation(), true);
+    QVERIFY(run(history.open()));
+    auto status = [&](const QString &id) {
+        return history.readStatus(history.model().message(history.model().rowOf(id)));
+    };
+    QCOMPARE(status(u"s3"_s), u"未读"_s);
+    QCOMPARE(status(u"s2"_s), QString()); // the peer's own message
+    Q_EMIT backend.readReceiptReceived({u"c2c_txim2"_s, u"txim2"_s, 2});
+    QCOMPARE(status(u"s1"_s), u"已读"_s);
+    QCOMPARE(status(u"s3"_s), u"未读"_s);
+
+    MessageHistory hidden(backend, peerConversation(), false);
+    QVERIFY(run(hidden.open()));
+    QCOMPARE(hidden.readStatus(hidden.model().message(0)), QString());
+}
+
+void MessageHistoryTest::hiddenServiceMessagesAndTyping() {
+    FakeChatBackend backend;
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    QSignalSpy typing(&history, &MessageHistory::peerTyping);
+    im::ImMessage notice = backend.storedMessage(1, u"txim2"_s, {});
+    notice.elemType = im::ImElemType::custom;
+    notice.customData = uR"({"customerServicePlugin":0,"src":"typing"})"_s;
+    Q_EMIT backend.messageReceived(notice);
+    QCOMPARE(history.model().rowCount(), 0);
+    im::ImMessage hiddenOne = backend.storedMessage(2, u"txim2"_s, {});
+    hiddenOne.elemType = im::ImElemType::custom;
+    hiddenOne.customData = uR"({"customerServicePlugin":0,"src":"21","invisible":true})"_s;
+    Q_EMIT backend.messageReceived(hiddenOne);
+    QCOMPARE(history.model().rowCount(), 0);
+    Q_EMIT backend.messageReceived(backend.storedMessage(3, u"txim2"_s, u"您好"_s));
+    QCOMPARE(history.model().rowCount(), 1);
+    QCOMPARE(typing.size(), 2);
+    QCOMPARE(typing.at(0).at(0).toBool(), true);
+    QCOMPARE(typing.at(1).at(0).toBool(), false);
+    // Another conversation's message is not this history's.
+    im::ImMessage elsewhere = backend.storedMessage(4, u"txim3"_s, u"x"_s);
+    elsewhere.conversationID = u"c2c_txim3"_s;
+    Q_EMIT backend.messageReceived(elsewhere);
+    QCOMPARE(history.model().rowCount(), 1);
+}
+
+void MessageHistoryTest::forwardSendsACopyToEachTarget() {
+    FakeChatBackend backend;
+    backend.fill(2);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    im::ImConversation group;
+    group.conversationID = u"group_g1"_s;
+    group.type = im::ImConversationType::group;
+    group.groupID = u"g1"_s;
+    QVERIFY(run(history.forward(u"s2"_s, {group, peerConversation()})));
+    QCOMPARE(backend.sentTo, (QStringList{u"g1"_s, u"txim2"_s}));
+    // Fresh ids: a copy is a new message, never the original sent again.
+    QVERIFY(!backend.sentIds.contains(u"s2"_s));
+    QCOMPARE(backend.stored.last().text, u"m2"_s);
+    // Forwarded into the open conversation, the copy shows at once.
+    QCOMPARE(history.model().rowCount(), 3);
+    backend.failSends = true;
+    QVERIFY(!run(history.forward(u"s1"_s, {group})));
+    QCOMPARE(backend.errorToasts, QStringList{u"发送消息失败"_s});
+}
+
+TW_TEST_GUILESS_MAIN(MessageHistoryTest)
+#include "tst_messageHistory.moc"
