@@ -24,7 +24,8 @@ GetContentServe::getDisplayList(ContentListQuery query) {
 
 QCoro::Task<std::optional<InitEditContentInfoData>> GetContentServe::getContentInfoForPost(qint64 contentId) {
     const QVariantMap query{{u"content_id"_s, contentId}};
-    const BackendOutcome outcome = co_await m_client.get(QString::fromUtf16(forPostPath), query);
+    auto request = m_client.get(QString::fromUtf16(forPostPath), query);
+    const BackendOutcome outcome = co_await request;
     QString error;
     std::optional<InitEditContentInfoModel> model;
     if (outcome.succeeded())
