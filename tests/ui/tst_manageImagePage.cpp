@@ -394,6 +394,59 @@ private slots:
         QCOMPARE(w.rows(Tab::Originals), 120);
     }
 
+    // A picture uploaded into an open tab joins it as one new row when the batch's rebuild comes:
+    // the view stays where it was scrolled to, the marks stay, nothing is laid out afresh; a
+    // checkbox repaints its own row only.
+    void uploadedPictureJoinsTheOpenView_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list") << false;
+        QTest::newRow("grid") << true;
+    }
+    void uploadedPictureJoinsTheOpenView() {
+        QFETCH(bool, grid);
+        Workspace w;
+        w.add(u"未处理原图"_s, 120);
+        w.open();
+        w.useGrid(grid);
+        QListView *view = w.view(Tab::Originals);
+        QScrollBar *bar = view->verticalScrollBar();
+        m_clock.advance(1000);
+        bar->setValue(bar->maximum());
+        QCOMPARE(w.rows(Tab::Originals), 100);
+        bar->setValue(bar->maximum() / 2);
+        const int offset = bar->value();
+        QAbstractItemModel *model = view->model();
+        const QModelIndex marked = view->indexAt(view->viewport()->rect().center());
+        QVERIFY(marked.isValid());
+        auto *delegate = qobject_cast<ManageImageDelegate *>(view->itemDelegate());
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          delegate->checkboxRect(view->visualRect(marked)).center());
+        QVERIFY(marked.data(ManageImageTabModel::SelectedRole).toBool());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), marked.row());
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), marked.row());
+
+        const QPersistentModelIndex kept(marked);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        w.desktop.picked.append(workspaceUploadRecord(kOrder, kDir, u"/local/new.jpg"_s));
+        QTest::mouseClick(w.button(u"uploadButton"_s), Qt::LeftButton);
+        for (int step = 0; step < 20 && inserted.isEmpty(); ++step)
+            w.settle();
+        QCOMPARE(w.rows(Tab::Originals), 101);
+        QCOMPARE(model->index(100, 0).data().toString(), u"new.jpg"_s);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 100);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 100);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(bar->value(), offset);
+        QCOMPARE(kept.row(), marked.row());
+        QVERIFY(kept.data(ManageImageTabModel::SelectedRole).toBool());
+    }
+
     void theViewerPagesWithItsChevrons() {
         Workspace w;
         w.add(u"未处理原图"_s, 3);

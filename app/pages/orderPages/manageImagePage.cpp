@@ -117,8 +117,13 @@ ManageImagePage::ManageImagePage(std::unique_ptr<ManageImagePageState> state, Pi
             [this](int index) { m_state->setCurrentTab(Tab(index)); });
     connect(m_state.get(), &ManageImagePageState::orderChanged, this, &ManageImagePage::showState);
     connect(m_state.get(), &ManageImagePageState::stateChanged, this, &ManageImagePage::showState);
-    connect(m_state.get(), &ManageImagePageState::tabReset, this, &ManageImagePage::showState);
-    connect(m_state.get(), &ManageImagePageState::tabInserted, this, &ManageImagePage::showState);
+    // A tab that gains its first rows or loses its last shows its views or its empty text.
+    for (Tab tab : kTabs) {
+        const PagedList &rows = m_state->tabList(tab);
+        for (auto rowsChanged : {&PagedList::rowsInserted, &PagedList::rowsRemoved})
+            connect(&rows, rowsChanged, this, [this, tab] { showTabBody(tab); });
+        connect(&rows, &PagedList::rowsReset, this, [this, tab] { showTabBody(tab); });
+    }
     // Transfers in progress change what rows and cards show: the current views are drawn again.
     connect(m_state.get(), &ManageImagePageState::transfersChanged, this, [this] {
         for (Tab tab : kTabs)
@@ -313,19 +318,28 @@ void ManageImagePage::showState() {
     m_theme->setText(m_state->theme());
     for (Tab tab : kTabs) {
         m_tabs->setTabTitle(int(tab), m_state->tabTitle(tab));
-        TabViews &tabViews = views(tab);
-        if (tabViews.model->rowCount() == 0) {
-            tabViews.empty->setText(ManageImagePageState::emptyText(tab));
-            tabViews.empty->setLoading(m_state->tabLoading(tab));
-            tabViews.stack->setCurrentWidget(tabViews.empty);
-        } else {
-            tabViews.stack->setCurrentIndex(m_state->isGridView() ? 1 : 0);
-        }
+        showTabBody(tab);
     }
+    // A new icon lays the toolbar out again; it changes only with the view.
     const bool grid = m_state->isGridView();
-    m_viewSwitch->setIcon(Icons::icon(grid ? Icon::LayoutGrid : Icon::List, QColor::fromRgba(Theme::text)));
+    if (grid != m_switchShowsGrid) {
+        m_switchShowsGrid = grid;
+        m_viewSwitch->setIcon(
+            Icons::icon(grid ? Icon::LayoutGrid : Icon::List, QColor::fromRgba(Theme::text)));
+    }
     m_selectAll->setText(m_state->selectionControlText());
     showTab(m_state->currentTab());
+}
+
+void ManageImagePage::showTabBody(Tab tab) {
+    TabViews &tabViews = views(tab);
+    if (tabViews.model->rowCount() == 0) {
+        tabViews.empty->setText(ManageImagePageState::emptyText(tab));
+        tabViews.empty->setLoading(m_state->tabLoading(tab));
+        tabViews.stack->setCurrentWidget(tabViews.empty);
+    } else {
+        tabViews.stack->setCurrentIndex(m_state->isGridView() ? 1 : 0);
+    }
 }
 
 void ManageImagePage::showTab(Tab tab) {

@@ -78,6 +78,8 @@ private:
     QListView *buildView(Tab tab, bool grid);
     void relayoutGrid(QListView *grid);
     void showState();
+    // The tab's current view, or its empty text when it has no rows.
+    void showTabBody(Tab tab);
     void showTab(Tab tab);
     void followToken();
     void openMenu(Tab tab, int row, const QPoint &globalPos);
@@ -99,6 +101,8 @@ private:
     CustomTabView *m_tabs = nullptr;
     std::array<TabViews, 3> m_views;
     QPushButton *m_viewSwitch = nullptr;
+    // The view the switch's icon shows (it starts with the list's).
+    bool m_switchShowsGrid = false;
     QPushButton *m_selectAll = nullptr;
     QPushButton *m_upload = nullptr;
     QPushButton *m_download = nullptr;
