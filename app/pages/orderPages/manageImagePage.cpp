@@ -5,6 +5,7 @@
 #include "controls/customTabView.h"
 #include "controls/icons/icons.h"
 #include "controls/myProgressIndicator.h"
+#include "controls/pageBackButton.h"
 #include "controls/pictureViewerDialog.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageImageGridDelegate.h"
@@ -35,11 +36,12 @@ constexpr std::array<ManageImagePageState::Tab, 3> kTabs{ManageImagePageState::T
                                                          ManageImagePageState::Tab::Refined};
 
 const QString kPageStyle = uR"(
-QToolButton#backButton, QToolButton#orderTheme {
+QToolButton#backButton { border: none; }
+QToolButton#orderTheme {
     background: transparent; border: none; border-radius: 8px; color: #F2F2F5; padding: 4px 6px;
+    font-size: 17px; font-weight: 600;
 }
-QToolButton#orderTheme { font-size: 17px; font-weight: 600; }
-QToolButton#backButton:hover, QToolButton#orderTheme:hover { background: rgba(255, 255, 255, 0.08); }
+QToolButton#orderTheme:hover { background: rgba(255, 255, 255, 0.08); }
 QPushButton[workspaceTool="true"] {
     background: transparent; border: none; border-radius: 6px; padding: 4px 10px; min-height: 24px;
     color: #F2F2F5;
@@ -148,11 +150,7 @@ QWidget *ManageImagePage::buildHeader() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    auto *back = new QToolButton(header);
-    back->setObjectName(u"backButton"_s);
-    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
-    back->setIconSize(QSize(20, 20));
-    back->setCursor(Qt::PointingHandCursor);
+    QToolButton *back = makePageBackButton(header);
     m_theme = new QToolButton(header);
     m_theme->setObjectName(u"orderTheme"_s);
     m_theme->setCursor(Qt::PointingHandCursor);
