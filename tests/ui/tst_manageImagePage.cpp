@@ -394,6 +394,44 @@ private slots:
         QCOMPARE(w.rows(Tab::Originals), 120);
     }
 
+    // On a tall screen the first page leaves the view short of its bottom, so it cannot be
+    // scrolled to its end: the next page comes without (under the release guard), and no more
+    // once the view can be scrolled.
+    void aViewTheFirstPageDoesNotFillGetsTheNext_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list") << false;
+        QTest::newRow("grid") << true;
+    }
+    void aViewTheFirstPageDoesNotFillGetsTheNext() {
+        QFETCH(bool, grid);
+        Workspace w;
+        w.add(u"未处理原图"_s, 160);
+        w.open();
+        w.useGrid(grid);
+        QCOMPARE(w.rows(Tab::Originals), 50);
+        QListView *view = w.view(Tab::Originals);
+        // Tall enough for 50 rows or cells, not for 100.
+        const int perLine = grid ? view->viewport()->width() / view->gridSize().width() : 1;
+        const int lineHeight = grid ? view->gridSize().height() : view->sizeHintForRow(0);
+        const int fifty = (50 + perLine - 1) / perLine * lineHeight;
+        w.page->resize(w.page->width(), w.page->height() - view->viewport()->height() + fifty * 3 / 2);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(w.rows(Tab::Originals), 100);
+        QVERIFY(view->verticalScrollBar()->maximum() > 10);
+        m_clock.advance(ManageImagePageState::releaseGuardMs * 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.rows(Tab::Originals), 100);
+
+        // Taller still: the guard holds the next page back for its 500 ms, then it comes.
+        w.page->resize(w.page->width(), w.page->height() + fifty * 2);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(w.rows(Tab::Originals), 150);
+        QCOMPARE(w.rows(Tab::Originals), 150);
+        m_clock.advance(ManageImagePageState::releaseGuardMs);
+        QTRY_COMPARE(w.rows(Tab::Originals), 160);
+        QVERIFY(!w.page->state().tabHasMore(Tab::Originals));
+    }
+
     // A picture uploaded into an open tab joins it as one new row when the batch's rebuild comes:
     // the view stays where it was scrolled to, the marks stay, nothing is laid out afresh; a
     // checkbox repaints its own row only.

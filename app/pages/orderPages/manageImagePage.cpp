@@ -13,6 +13,7 @@
 #include "provider/common/cloudDiskPictures.h"
 #include "provider/workspace/manageImageTabModel.h"
 #include "services/baiduDisk/cloudDiskImageSource.h"
+#include "utils/clockTimer.h"
 #include "utils/taskUtils.h"
 
 #include <QAction>
@@ -122,10 +123,18 @@ ManageImagePage::ManageImagePage(std::unique_ptr<ManageImagePageState> state, Pi
     // A tab that gains its first rows or loses its last shows its views or its empty text.
     for (Tab tab : kTabs) {
         const PagedList &rows = m_state->tabList(tab);
-        for (auto rowsChanged : {&PagedList::rowsInserted, &PagedList::rowsRemoved})
-            connect(&rows, rowsChanged, this, [this, tab] { showTabBody(tab); });
-        connect(&rows, &PagedList::rowsReset, this, [this, tab] { showTabBody(tab); });
+        const auto follow = [this, tab] {
+            showTabBody(tab);
+            scheduleFill();
+        };
+        connect(&rows, &PagedList::rowsInserted, this, follow);
+        connect(&rows, &PagedList::rowsRemoved, this, follow);
+        connect(&rows, &PagedList::rowsReset, this, follow);
     }
+    // A release the guard dropped is tried again once the guard has passed.
+    m_fillRetry = new ClockTimer(this);
+    m_fillRetry->setSingleShot(true);
+    connect(m_fillRetry, &ClockTimer::timeout, this, &ManageImagePage::fillCurrentView);
     // Transfers in progress change what rows and cards show: the current views are drawn again.
     connect(m_state.get(), &ManageImagePageState::transfersChanged, this, [this] {
         for (Tab tab : kTabs)
@@ -179,6 +188,7 @@ QListView *ManageImagePage::buildView(Tab tab, bool grid) {
         view->setItemDelegate(m_gridDelegate);
         view->viewport()->installEventFilter(this);
     } else {
+        view->viewport()->installEventFilter(this);
         view->setUniformItemSizes(true);
         view->setSelectionMode(QAbstractItemView::NoSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -273,10 +283,13 @@ MyProgressIndicator *ManageImagePage::emptyIndicator(Tab tab) const {
 }
 
 bool ManageImagePage::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize) {
         for (const TabViews &tab : m_views)
             if (watched == tab.grid->viewport())
                 relayoutGrid(tab.grid);
+        // A taller window may leave the pictures short of its bottom.
+        scheduleFill();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -327,6 +340,7 @@ void ManageImagePage::showState() {
     }
     m_selectAll->setText(m_state->selectionControlText());
     showTab(m_state->currentTab());
+    scheduleFill();
 }
 
 void ManageImagePage::showTabBody(Tab tab) {
@@ -338,6 +352,46 @@ void ManageImagePage::showTabBody(Tab tab) {
     } else {
         tabViews.stack->setCurrentIndex(m_state->isGridView() ? 1 : 0);
     }
+}
+
+bool ManageImagePage::fillsItsViewport(const QListView *view) {
+    const int rows = view->model() ? view->model()->rowCount() : 0;
+    const QSize viewport = view->viewport()->size();
+    if (rows == 0 || viewport.isEmpty())
+        return false;
+    // Equal rows, or equal cells wrapped into lines: the height they take, as the scroll bar
+    // will have it once the view has laid them out.
+    const QSize cell =
+        view->gridSize().isValid() ? view->gridSize() : QSize(viewport.width(), view->sizeHintForRow(0));
+    const int perLine = qMax(1, viewport.width() / qMax(1, cell.width()));
+    const qint64 height = qint64((rows + perLine - 1) / perLine) * cell.height();
+    return height - viewport.height() > ManageImagePageState::scrollTriggerPx;
+}
+
+void ManageImagePage::scheduleFill() {
+    // Later, once: a release from inside a change of the rows would change them under it.
+    if (m_fillQueued)
+        return;
+    m_fillQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fillQueued = false;
+            fillCurrentView();
+        },
+        Qt::QueuedConnection);
+}
+
+void ManageImagePage::fillCurrentView() {
+    const Tab tab = m_state->currentTab();
+    const QListView *view = currentView(tab);
+    if (!view->isVisible() || !m_state->tabHasMore(tab) || fillsItsViewport(view))
+        return;
+    const qsizetype before = m_state->tabItems(tab).size();
+    m_state->onViewNotFilled(tab);
+    // The rows that came call this again; without any the guard held them back.
+    if (m_state->tabItems(tab).size() == before && m_state->tabHasMore(tab))
+        m_fillRetry->start(ManageImagePageState::releaseGuardMs);
 }
 
 void ManageImagePage::showTab(Tab tab) {

@@ -134,15 +134,7 @@ QString ManageImagePageState::tabTitle(Tab tab) const {
 bool ManageImagePageState::tabLoading(Tab tab) const {
     if (!tabItems(tab).isEmpty())
         return false;
-    switch (tab) {
-    case Tab::Originals:
-        return hasMore(Stage::Unprocessed) || hasMore(Stage::Picked);
-    case Tab::Picked:
-        return hasMore(Stage::ToRefine);
-    case Tab::Refined:
-        break;
-    }
-    return hasMore(Stage::Refined);
+    return tab == Tab::Picked ? hasMore(Stage::ToRefine) : tabHasMore(tab);
 }
 
 QString ManageImagePageState::emptyText(Tab tab) {
@@ -607,13 +599,30 @@ void ManageImagePageState::releaseNextRefined() {
 }
 
 void ManageImagePageState::onScrolled(Tab tab, int offset, int maximumExtent) {
-    if (tabItems(tab).isEmpty() || maximumExtent <= scrollTriggerPx ||
-        offset <= maximumExtent - scrollTriggerPx)
+    if (maximumExtent <= scrollTriggerPx || offset <= maximumExtent - scrollTriggerPx)
+        return;
+    onViewNotFilled(tab);
+}
+
+void ManageImagePageState::onViewNotFilled(Tab tab) {
+    if (tabItems(tab).isEmpty())
         return;
     if (tab == Tab::Originals)
         releaseNextOriginals();
     else if (tab == Tab::Refined)
         releaseNextRefined();
+}
+
+bool ManageImagePageState::tabHasMore(Tab tab) const {
+    switch (tab) {
+    case Tab::Originals:
+        return hasMore(Stage::Unprocessed) || hasMore(Stage::Picked);
+    case Tab::Picked:
+        return false;
+    case Tab::Refined:
+        break;
+    }
+    return hasMore(Stage::Refined);
 }
 
 QCoro::Task<void> ManageImagePageState::readPublicRefinedPics() {

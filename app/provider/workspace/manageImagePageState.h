@@ -181,6 +181,12 @@ public:
     // A view of `tab` scrolled: the next page once the last 10 pixels of a list that scrolls are
     // reached.
     void onScrolled(Tab tab, int offset, int maximumExtent);
+    // A view of `tab` that its pictures do not fill has no end to scroll to: the next page comes
+    // as if it had been scrolled there (under the same guard), so no picture is out of reach on
+    // a tall screen.
+    void onViewNotFilled(Tab tab);
+    // Whether `tab` has pictures still to release.
+    bool tabHasMore(Tab tab) const;
     // The next page of unprocessed pictures (then of picks) for "原图", subject to the 500 ms guard.
     void releaseNextOriginals();
     void releaseNextRefined();
