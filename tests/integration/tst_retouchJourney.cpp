@@ -250,12 +250,10 @@ private slots:
             QVERIFY(!seller.refinedNamed(u"R1.jpg"_s));
             seller.desktop.picked = {localPicture(u"R1-new.jpg"_s, Qt::darkGreen)};
             const int row = seller.refinedRow(u"R1_edit.jpg"_s);
-            // Only the tab's refresh tells every label to look again.
-            QSignalSpy refreshed(seller.state.get(), &ManageImagePageState::labelsChanged);
             QVERIFY(QCoro::waitFor(seller.refined->reloadRefinedImg(*current)));
             // Replaced in place at once; the tab's refresh after its delay keeps it there.
             QCOMPARE(seller.refinedRow(u"R1_edit_reload.jpg"_s), row);
-            QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, kWait);
+            QTest::qWait(ManageImagePageState::refreshDelayMs + 500);
             QCOMPARE(seller.refinedRow(u"R1_edit_reload.jpg"_s), row);
             for (const QString &tree : {u"原图"_s, u"压缩"_s}) {
                 const QStringList names = namesIn(dir + u'/' + tree + u"/已精修"_s);

@@ -324,6 +324,12 @@ private slots:
         QCOMPARE(w.state->labels(w.state->originalsTabItems().at(1)), (QList<L>{{u"顾客预选"_s, false}}));
         QCOMPARE(w.state->labels(w.state->refinedTabItems().at(0)),
                  (QList<L>{{u"对外展示"_s, false}, {u"人生照片"_s, true}}));
+        // A later refresh of "精修" (after a rework or a new version) keeps what the backend
+        // said is shown publicly, on the label and in the buyer's menu.
+        w.settle(w.state->refinedHost().refreshRefinedTab());
+        QCOMPARE(w.state->labels(w.state->refinedTabItems().at(0)),
+                 (QList<L>{{u"对外展示"_s, false}, {u"人生照片"_s, true}}));
+        QCOMPARE(w.state->publicRefinedPics().size(), 1);
     }
 
     // Which entries a picture's menu has, per side and tab; none on "已选".

@@ -506,11 +506,10 @@ QCoro::Task<void> ManageImagePageState::refreshRefinedPage() {
     co_await wait;
     if (!self)
         co_return;
-    m_publicRefinedPics.clear();
+    // The public list stays: only the initial load reads it, and nothing here changes it.
     m_lastRefinedRelease = 0;
     reshow(Stage::Refined, m_refinedPage);
     rebuildRefinedTab();
-    emit labelsChanged();
     emit stateChanged();
 }
 
@@ -631,7 +630,7 @@ QCoro::Task<void> ManageImagePageState::readPublicRefinedPics() {
     const std::optional<QList<RefinedPicListData>> list = co_await task;
     if (!self || !list)
         co_return;
-    m_publicRefinedPics.append(*list);
+    m_publicRefinedPics = *list;
     emit labelsChanged();
 }
 
