@@ -6,6 +6,7 @@
 #include "chatkit/widgets/messageListView.h"
 #include "composition/appComposition.h"
 #include "controls/dialogs/confirmDialog.h"
+#include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
 #include "pages/chat/chatPage.h"
 #include "provider/chat/chatPageState.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -302,6 +304,25 @@ private slots:
         emit backend.messageReceived(backend.storedMessage(102, u"txim2"_s, u"又一条"_s));
         QTest::qWait(30);
         QVERIFY(view->isAtNewest());
+    }
+
+    void emojiDrawInColour() {
+        // Reactions and the emoji panel draw with the client's font; its fallback must reach a
+        // colour emoji font, or they come out as grey boxes.
+        QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.setFont(Theme::font(20));
+        painter.drawText(canvas.rect(), Qt::AlignCenter, u"👍"_s);
+        painter.end();
+        int coloured = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QColor pixel = canvas.pixelColor(x, y);
+                coloured += pixel.hsvSaturation() > 120 && pixel.value() > 80;
+            }
+        }
+        QVERIFY2(coloured > 50, qPrintable(u"%1 coloured pixels"_s.arg(coloured)));
     }
 
     void pictureBoxesFollowTheirProportions_data() {
