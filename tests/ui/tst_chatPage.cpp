@@ -442,6 +442,20 @@ private slots:
         QCOMPARE(history.model().message(2).elemType, im::ImElemType::image);
         QCOMPARE(history.model().message(3).elemType, im::ImElemType::file);
 
+        // Dropped on the input field, files are sent too, not typed in as their paths.
+        QWidget *field = page->input()->editor()->viewport();
+        QDragEnterEvent onField(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(field, &onField);
+        QVERIFY(onField.isAccepted());
+        QDropEvent dropOnField(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(field, &dropOnField);
+        QTRY_VERIFY((dialog = page->window()->findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QCOMPARE(page->input()->text(), QString());
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!page->window()->findChild<ConfirmDialog *>());
+        QTest::qWait(20);
+        QCOMPARE(history.model().rowCount(), 4);
+
         // Dragging away leaves nothing behind.
         QDragEnterEvent again(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(page.get(), &again);

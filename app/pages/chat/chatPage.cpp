@@ -45,6 +45,17 @@ chatkit::ChatKitStyle kitStyle() {
     return style;
 }
 
+QStringList localFilesOf(const QMimeData *data) {
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
 Icon iconFor(chatkit::KitIcon icon) {
     switch (icon) {
     case chatkit::KitIcon::React:
@@ -157,6 +168,8 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     m_dropOverlay->setStyleSheet(
         u"QLabel { background: rgba(20, 20, 20, 210); color: white; border: 2px dashed #7E91FA; }"_s);
     m_dropOverlay->hide();
+    // The input field would take dropped files as text; they are sent instead.
+    m_input->editor()->viewport()->installEventFilter(this);
     connect(m_state.get(), &ChatPageState::draftRestored, m_input, &chatkit::ChatInputField::setText);
     connect(&m_images, &NetworkImageCache::imageReady, this, [this] {
         if (m_view)
@@ -433,20 +446,32 @@ QWidget *ChatPage::dropOverlay() const {
     return m_dropOverlay;
 }
 
-namespace {
-
-QStringList localFilesOf(const QMimeData *data) {
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            files.append(url.toLocalFile());
+bool ChatPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_input->editor()->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // Text dragged onto the field is still typed in; only files are the page's.
+        if (localFilesOf(static_cast<QDropEvent *>(event)->mimeData()).isEmpty())
+            return false;
+        if (event->type() == QEvent::DragEnter)
+            dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+        else if (event->type() == QEvent::DragMove)
+            dragMoveEvent(static_cast<QDragMoveEvent *>(event));
+        else
+            dropEvent(static_cast<QDropEvent *>(event));
+        return true;
+    case QEvent::DragLeave:
+        if (!m_dropOverlay->isVisible())
+            return false;
+        dragLeaveEvent(static_cast<QDragLeaveEvent *>(event));
+        return true;
+    default:
+        return false;
     }
-    return files;
 }
-
-} // namespace
 
 void ChatPage::dragEnterEvent(QDragEnterEvent *event) {
     if (!m_state->history() || localFilesOf(event->mimeData()).isEmpty())
