@@ -113,6 +113,13 @@ public:
         message.fileElem.fileSize = QFileInfo(localPath).size();
         return {0, {}, message};
     }
+    im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::location;
+        message.locationElem = place;
+        return {0, {}, message};
+    }
     QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override {
         co_return im::ImResult<QList<im::ImConversation>>{0, {}, recent};
     }

@@ -72,6 +72,7 @@ private slots:
     void readStatusFollowsThePeer();
     void hiddenServiceMessagesAndTyping();
     void forwardSendsACopyToEachTarget();
+    void aPlaceIsForwardedAsAPlaceAPictureNotAtAll();
     void onlineOnlyMessagesAreNeverListed();
     void droppedFilesGoByWhatTheyHold_data();
     void droppedFilesGoByWhatTheyHold();
@@ -308,6 +309,31 @@ void MessageHistoryTest::forwardSendsACopyToEachTarget() {
     backend.failSends = true;
     QVERIFY(!run(history.forward(u"s1"_s, {group})));
     QCOMPARE(backend.errorToasts, QStringList{u"发送消息失败"_s});
+}
+
+void MessageHistoryTest::aPlaceIsForwardedAsAPlaceAPictureNotAtAll() {
+    FakeChatBackend backend;
+    im::ImMessage place = backend.storedMessage(1, u"txim2"_s, {});
+    place.elemType = im::ImElemType::location;
+    place.locationElem = {u"西湖文化广场/////null"_s, 30.27, 120.16};
+    im::ImMessage picture = backend.storedMessage(2, u"txim2"_s, {});
+    picture.elemType = im::ImElemType::image;
+    picture.imageElem.fileID = u"p1"_s;
+    backend.stored = {place, picture};
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    im::ImConversation group;
+    group.conversationID = u"group_g1"_s;
+    group.type = im::ImConversationType::group;
+    group.groupID = u"g1"_s;
+    QVERIFY(run(history.forward(u"s1"_s, {group})));
+    QCOMPARE(backend.stored.last().elemType, im::ImElemType::location);
+    QCOMPARE(backend.stored.last().locationElem.desc, place.locationElem.desc);
+    QCOMPARE(backend.stored.last().locationElem.latitude, 30.27);
+    // Someone else's upload cannot be sent on: never offered, never sent as something else.
+    QVERIFY(!MessageHistory::isForwardable(history.model().message(1)));
+    QVERIFY(!run(history.forward(u"s2"_s, {group})));
+    QCOMPARE(backend.sentIds.size(), 1);
 }
 
 void MessageHistoryTest::onlineOnlyMessagesAreNeverListed() {

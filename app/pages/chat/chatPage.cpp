@@ -227,7 +227,9 @@ void ChatPage::rebuildHistory() {
     decorations.progress = [history](const im::ImMessage &message) {
         return history->uploadProgress(message.msgID);
     };
-    decorations.forwardable = [painters](const im::ImMessage &message) { return !painters->isVote(message); };
+    decorations.forwardable = [painters](const im::ImMessage &message) {
+        return MessageHistory::isForwardable(message) && !painters->isVote(message);
+    };
     decorations.icon = [](QPainter &painter, const QRectF &box, chatkit::KitIcon icon, const QColor &colour) {
         Icons::paint(painter, box, iconFor(icon), colour);
     };
@@ -319,7 +321,7 @@ void ChatPage::openMessageMenu(const QString &msgID, QPoint globalPos) {
         menu.addAction(Icons::icon(Icon::Copy, Qt::black), u"复制"_s, this,
                        [copy] { QApplication::clipboard()->setText(copy); });
     menu.addAction(Icons::icon(Icon::Reply, Qt::black), u"回复"_s, this, [this, msgID] { reply(msgID); });
-    if (!m_painters->isVote(message))
+    if (MessageHistory::isForwardable(message) && !m_painters->isVote(message))
         menu.addAction(Icons::icon(Icon::Send, Qt::black), u"转发"_s, this,
                        [this, msgID] { forward(msgID); });
     menu.addAction(Icons::icon(Icon::Smile, Qt::black), u"表情回应"_s, this,

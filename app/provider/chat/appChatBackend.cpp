@@ -62,6 +62,10 @@ im::ImResult<im::ImMessage> AppChatBackend::createFile(const QString &localPath)
     return m_sdk.messageManager().createFileMessage(localPath);
 }
 
+im::ImResult<im::ImMessage> AppChatBackend::createLocation(const im::ImLocationElem &place) const {
+    return m_sdk.messageManager().createLocationMessage(place.desc, place.latitude, place.longitude);
+}
+
 QCoro::Task<im::ImResult<QList<im::ImConversation>>> AppChatBackend::recentConversations() {
     auto task = m_sdk.conversationManager().getConversationList(QStringLiteral("0"), 100);
     const im::ImResult<im::ImConversationResult> page = co_await task;

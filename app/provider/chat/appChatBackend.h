@@ -26,6 +26,7 @@ public:
                                              const QString &extension) const override;
     im::ImResult<im::ImMessage> createImage(const QString &localPath) const override;
     im::ImResult<im::ImMessage> createFile(const QString &localPath) const override;
+    im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const override;
     QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override;
     QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,
                                                   QString groupID) override;

@@ -36,6 +36,7 @@ public:
     // A picture or a file on disk as a message; its bytes are uploaded when it is sent.
     virtual im::ImResult<im::ImMessage> createImage(const QString &localPath) const = 0;
     virtual im::ImResult<im::ImMessage> createFile(const QString &localPath) const = 0;
+    virtual im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const = 0;
     // The user's latest conversations, the targets a message can be forwarded to.
     virtual QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() = 0;
     // To `receiver` or to `groupID`. Sending a message again keeps its id, so the service stores it

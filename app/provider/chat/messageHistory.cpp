@@ -443,18 +443,27 @@ QCoro::Task<bool> MessageHistory::revoke(QString msgID) {
     co_return true;
 }
 
+bool MessageHistory::isForwardable(const im::ImMessage &message) {
+    return message.status != im::ImMessageStatus::revoked &&
+           (message.elemType == im::ImElemType::text || message.elemType == im::ImElemType::custom ||
+            message.elemType == im::ImElemType::location);
+}
+
 QCoro::Task<bool> MessageHistory::forward(QString msgID, QList<im::ImConversation> targets) {
     const int row = m_model.rowOf(msgID);
     if (row < 0)
         co_return false;
     const im::ImMessage original = m_model.message(row);
+    if (!isForwardable(original))
+        co_return false;
     ChatBackend &backend = m_backend;
     QPointer<MessageHistory> self(this);
     bool allSent = true;
     for (const im::ImConversation &target : std::as_const(targets)) {
         const im::ImResult<im::ImMessage> copy =
-            original.elemType == im::ImElemType::text
-                ? backend.createText(original.text)
+            original.elemType == im::ImElemType::text ? backend.createText(original.text)
+            : original.elemType == im::ImElemType::location
+                ? backend.createLocation(original.locationElem)
                 : backend.createCustom(original.customData, original.customDesc, original.customExtension);
         if (!copy.ok()) {
             allSent = false;

@@ -66,8 +66,10 @@ public:
     // A received file saved where the user chooses ("文件已保存"); false when cancelled or failed.
     QCoro::Task<bool> saveFile(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
-    // A copy of the message (text or custom) sent to each of `targets`; false when any failed
-    // (after the error toast "发送消息失败").
+    // A copy of the message (text, custom or place) sent to each of `targets`; false when any
+    // failed (after the error toast "发送消息失败"). Pictures and files are not forwarded: the
+    // service lets only their uploader send an upload.
+    static bool isForwardable(const im::ImMessage &message);
     QCoro::Task<bool> forward(QString msgID, QList<im::ImConversation> targets);
     // Adds `reactionID` of the user to the message, or takes it away when it is there. Each
     // attempt waits 50 ms first; up to five attempts until one is answered with code 0.
