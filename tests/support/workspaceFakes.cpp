@@ -144,14 +144,17 @@ int WorkspaceTestDisk::moves() const {
 }
 
 QCoro::Task<QList<TransfersModel>>
-FakeWorkspaceDesktop::pickOriginals(ObservableList<BGUploadDataModel> &previewList, QString, QString,
-                                    qint64 orderId) {
-    for (const TransfersModel &task : std::as_const(picked)) {
+FakeWorkspaceDesktop::pickUploads(ObservableList<BGUploadDataModel> &previewList, QString, QString,
+                                  qint64 orderId, bool refined) {
+    QList<TransfersModel> records = picked;
+    for (TransfersModel &task : records) {
+        if (task.baiduTask)
+            task.baiduTask->isRefinedPic = refined;
         previewList.update([&](QList<BGUploadDataModel> &list) {
             list.append({task.path, task.path, orderId, task.title});
         });
     }
-    co_return picked;
+    co_return records;
 }
 
 QCoro::Task<bool> FakeWorkspaceDesktop::confirm(QString text) {
@@ -190,9 +193,10 @@ FakeWorkspaceTransfers::uploadToCloudDisk(BaiduTransferTask task, QString file, 
         onProgress(1.0, false);
     const QString name = QFileInfo(file).fileName();
     const QString dir = task.orderDirName.value_or(QString());
+    const QString stage = task.isRefinedPic.value_or(false) ? u"已精修"_s : u"未处理原图"_s;
     BaiduImageFile picture;
-    picture.oriFile = m_disk.add(dir, u"原图"_s, u"未处理原图"_s, name, 5'120'000);
-    picture.file = m_disk.add(dir, u"压缩"_s, u"未处理原图"_s, name);
+    picture.oriFile = m_disk.add(dir, u"原图"_s, stage, name, 5'120'000);
+    picture.file = m_disk.add(dir, u"压缩"_s, stage, name);
     co_return picture;
 }
 
