@@ -83,11 +83,15 @@ netdisk::CloudDiskFile fileOf(const FakeCloudDisk::Entry &entry) {
 
 WorkspaceTestDisk::WorkspaceTestDisk()
     : m_fake(std::make_shared<FakeCloudDisk>()) {
+    m_clients = makeClients();
+    m_disk = std::make_unique<AppWorkspaceCloudDisk>(*m_clients);
+}
+
+std::unique_ptr<CloudDiskClients> WorkspaceTestDisk::makeClients() const {
     netdisk::Endpoints endpoints;
     endpoints.apiBaseUrl = QUrl(u"https://disk.invalid/"_s);
     endpoints.uploadBaseUrl = QUrl(u"https://upload.invalid/"_s);
-    m_clients = std::make_unique<CloudDiskClients>(endpoints, m_fake);
-    m_disk = std::make_unique<AppWorkspaceCloudDisk>(*m_clients);
+    return std::make_unique<CloudDiskClients>(endpoints, m_fake);
 }
 
 WorkspaceTestDisk::~WorkspaceTestDisk() {

@@ -64,6 +64,8 @@ public:
     WorkspaceCloudDisk &disk();
     // The clients over the in-memory disk, for BaiduDiskManagers of its own.
     CloudDiskClients &clients() { return *m_clients; }
+    // Other clients over the same disk (a run's own, to place in its registry).
+    std::unique_ptr<CloudDiskClients> makeClients() const;
 
     // "/apps/Tarnwick/<dir>/<variant>/<folder>/<name>".
     static QString pathOf(const QString &orderDir, const QString &variant, const QString &folder,
