@@ -16,6 +16,7 @@ class QToolButton;
 namespace chatkit {
 class ChatInputField;
 class MessageDelegate;
+class JoinRequestList;
 class MessageListView;
 } // namespace chatkit
 
@@ -38,6 +39,8 @@ public:
     QToolButton *orderButton() const { return m_orderButton; }
     QPushButton *joinBanner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }
+    // The pop-up "进群申请列表" the banner opens; null while it is closed.
+    chatkit::JoinRequestList *joinRequestList() const { return m_joinRequests; }
 
     // Leaving: the draft is stored and the unread counter refreshed, then `goBack`.
     void leave();
@@ -58,6 +61,8 @@ private:
     void forward(const QString &msgID);
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
+    void openJoinRequests();
+    void refreshJoinRequests();
 
     std::unique_ptr<ChatPageState> m_state;
     NetworkImageCache &m_images;
@@ -74,4 +79,5 @@ private:
     chatkit::ChatInputField *m_input = nullptr;
     QString m_replyTo;
     QLabel *m_replyBar = nullptr;
+    chatkit::JoinRequestList *m_joinRequests = nullptr; // while the pop-up is open
 };
