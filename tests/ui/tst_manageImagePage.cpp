@@ -359,6 +359,27 @@ private slots:
         page.contextMenu()->close();
     }
 
+    // The rows move under an open menu (here a recommendation withdrawn meanwhile): its choice
+    // still acts on the picture it was opened for.
+    void aMenuActsOnItsPictureAfterTheRowsMoved() {
+        Workspace w;
+        w.disk.addPicture(kDir, u"已推荐原图"_s, u"r.jpg"_s);
+        w.add(u"未处理原图"_s, 3);
+        ManageImagePage &page = w.open();
+        QCOMPARE(w.view(Tab::Originals)->model()->index(3, 0).data().toString(), numbered(2));
+        w.rightClick(Tab::Originals, 3);
+        QTRY_VERIFY(page.contextMenu()->isVisible());
+        QCOMPARE(w.menuTexts().first(), u"设为推荐"_s);
+
+        QCoro::waitFor(page.state().setRecommended(0, false));
+        QCOMPARE(w.view(Tab::Originals)->model()->index(3, 0).data().toString(), u"r.jpg"_s);
+        page.contextMenu()->actions().first()->trigger();
+        QTRY_COMPARE(w.disk.namesIn(kDir, u"压缩"_s, u"已推荐原图"_s), QStringList{numbered(2)});
+        QCOMPARE(w.disk.namesIn(kDir, u"压缩"_s, u"未处理原图"_s),
+                 (QStringList{numbered(0), numbered(1), u"r.jpg"_s}));
+        page.contextMenu()->close();
+    }
+
     void scrollingToTheEndReleasesTheNextPage_data() {
         QTest::addColumn<bool>("grid");
         QTest::newRow("list") << false;

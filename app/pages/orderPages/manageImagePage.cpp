@@ -408,12 +408,19 @@ void ManageImagePage::showTab(Tab tab) {
 
 void ManageImagePage::fillMenu(Tab tab, int row) {
     m_menu->clear();
-    if (row < 0)
+    const QList<BaiduImageFile> &items = m_state->tabItems(tab);
+    if (row < 0 || row >= items.size())
         return;
+    // Rows may move while the menu is open (a refresh, the next page): a choice acts on the
+    // picture the menu was opened for, wherever it is then.
+    const QString path = items.at(row).file.path;
     for (const ManageImagePageState::MenuEntry &entry : m_state->menuEntries(tab, row)) {
         const ManageImagePageState::MenuAction action = entry.action;
-        connect(m_menu->addAction(entry.text), &QAction::triggered, this,
-                [this, tab, row, action] { runFor(this, m_state->triggerMenu(tab, row, action)); });
+        connect(m_menu->addAction(entry.text), &QAction::triggered, this, [this, tab, path, action] {
+            const int now = m_state->rowOf(tab, path);
+            if (now >= 0)
+                runFor(this, m_state->triggerMenu(tab, now, action));
+        });
     }
 }
 
@@ -436,7 +443,9 @@ void ManageImagePage::showFullScreenPic(Tab tab, int row) {
     m_viewer->setAttribute(Qt::WA_DeleteOnClose);
     // The menu stays the one of the picture the viewer was opened on, as it is turned.
     connect(m_viewer, &PictureViewerDialog::contextMenuRequested, this,
-            [this, tab, row](const QPoint &globalPos) { openMenu(tab, row, globalPos); });
+            [this, tab, path = items.at(row).file.path](const QPoint &globalPos) {
+                openMenu(tab, m_state->rowOf(tab, path), globalPos);
+            });
     m_viewer->open();
 }
 

@@ -134,6 +134,8 @@ public:
     // their compressed copy's path), for the tab's model: a rebuild that changes little moves
     // little on screen.
     const PagedList &tabList(Tab tab) const { return m_tabs[size_t(tab)]; }
+    // The row of the picture whose compressed copy is at `path` on `tab`, or -1.
+    int rowOf(Tab tab, const QString &path) const { return int(m_tabs[size_t(tab)].indexOf(path)); }
     QString tabTitle(Tab tab) const;
     bool tabLoading(Tab tab) const;
     static QString emptyText(Tab tab);
