@@ -708,6 +708,29 @@ private slots:
         QCOMPARE(w.state->selection().count(), 1);
     }
 
+    // On "精修" the "下载" button takes the selected retouched pictures, with the originals
+    // selected on "原图" left alone.
+    void batchDownloadOfRetouchedPictures() {
+        Workspace w(m_clock);
+        w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
+        w.disk.addPicture(kDir, u"已精修"_s, u"e.jpg"_s);
+        w.disk.addPicture(kDir, u"已精修"_s, u"f.jpg"_s);
+        w.load();
+        w.state->setSelected(w.state->originalsTabItems().at(0), true);
+        w.state->setCurrentTab(Tab::Refined);
+        w.state->setSelected(w.state->refinedTabItems().at(1), true);
+        w.desktop.folder = u"/home/me/out"_s;
+        w.settle(w.state->downloadSelection(false));
+        QCOMPARE(w.lastError(), QString());
+        QTRY_COMPARE(w.transferBackend->downloads.size(), 1);
+        const auto &download = w.transferBackend->downloads.at(0);
+        const QString name = w.state->refinedTabItems().at(1).file.path.section(u'/', -1);
+        QCOMPARE(download.file.path, u"/apps/Tarnwick/42_小林/压缩/已精修/"_s + name);
+        QVERIFY(download.watermark);
+        QVERIFY(w.state->isSelected(w.state->originalsTabItems().at(0)));
+        QVERIFY(!w.state->isSelected(w.state->refinedTabItems().at(1)));
+    }
+
     // A name the disk gives is saved directly inside the chosen folder, or not at all.
     void downloadNamesStayInTheFolder_data() {
         QTest::addColumn<QString>("name");

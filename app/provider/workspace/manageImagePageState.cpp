@@ -1007,17 +1007,22 @@ QCoro::Task<void> ManageImagePageState::downloadFromMenu(Tab tab, int row, bool 
 
 QCoro::Task<void> ManageImagePageState::downloadSelection(bool fullResolution) {
     const QPointer<ManageImagePageState> self(this);
+    // The tab on show decides: on "精修" its selected retouched pictures, never the originals
+    // selected on "原图".
+    const int side = m_currentTab == Tab::Refined ? 1 : 0;
+    const QList<Stage> stages =
+        side == 1 ? QList<Stage>{Stage::Refined} : QList<Stage>{Stage::Recommended, Stage::Unprocessed};
     QStringList taken;
-    for (const Stage stage : {Stage::Recommended, Stage::Unprocessed}) {
+    for (const Stage stage : stages) {
         for (const BaiduImageFile &picture : shown(stage)) {
             if (isSelected(picture)) {
-                m_downloads[0].append(picture);
+                m_downloads[side].append(picture);
                 taken.append(selectionId(picture));
             }
         }
     }
     m_selection.deselect(taken);
-    if (m_downloads[0].isEmpty()) {
+    if (m_downloads[side].isEmpty()) {
         m_services.events.showErrorToast(u"请先选择要下载的图片"_s);
         co_return;
     }
@@ -1026,7 +1031,7 @@ QCoro::Task<void> ManageImagePageState::downloadSelection(bool fullResolution) {
     if (!self || !folder)
         co_return;
     m_services.desktop.showDownloadToast();
-    startDownloads(0, fullResolution, *folder);
+    startDownloads(side, fullResolution, *folder);
 }
 
 // ---- the retouched side ----

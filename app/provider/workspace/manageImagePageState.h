@@ -216,7 +216,8 @@ public:
 
     // "下载样图"/"下载高清图" of the menu.
     QCoro::Task<void> downloadFromMenu(Tab tab, int row, bool fullResolution);
-    // The "下载" button's "下载样图"/"下载原图": the selected recommended and unprocessed pictures.
+    // The "下载" button's "下载样图"/"下载原图": on "原图" the selected recommended and unprocessed
+    // pictures, on "精修" the selected retouched ones.
     QCoro::Task<void> downloadSelection(bool fullResolution);
     // Starts the queued downloads of one side into `folder`.
     void downloadOriginalPic(bool fullResolution, const QString &folder);
