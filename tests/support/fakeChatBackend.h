@@ -39,6 +39,9 @@ public:
     int groupListOpened = 0;
     int customerServiceOpened = 0;
     bool peerRead = false;
+    // Group messages by id: how many members read them and how many not.
+    QHash<QString, std::pair<int, int>> groupReads;
+    QList<QStringList> receiptRequests;
 
     QString selfID() const override { return self; }
     qint64 signedInUserId() const override { return userId; }
@@ -117,9 +120,15 @@ public:
     QCoro::Task<im::ImResult<void>> addReaction(QString, QString) override { co_return reactionAnswer(); }
     QCoro::Task<im::ImResult<void>> removeReaction(QString, QString) override { co_return reactionAnswer(); }
     QCoro::Task<im::ImResult<QList<im::ImMessageReceipt>>> readReceipts(QStringList ids) override {
+        receiptRequests.append(ids);
         QList<im::ImMessageReceipt> receipts;
-        for (const QString &id : ids)
-            receipts.append({id, QStringLiteral("c2c_txim2"), peerRead ? 1 : 0, peerRead ? 0 : 1, peerRead});
+        for (const QString &id : ids) {
+            if (const auto counts = groupReads.constFind(id); counts != groupReads.cend())
+                receipts.append({id, QStringLiteral("group_g1"), counts->first, counts->second, false});
+            else
+                receipts.append(
+                    {id, QStringLiteral("c2c_txim2"), peerRead ? 1 : 0, peerRead ? 0 : 1, peerRead});
+        }
         co_return im::ImResult<QList<im::ImMessageReceipt>>{0, {}, receipts};
     }
     QCoro::Task<im::ImResult<void>> markRead(QString) override { co_return im::ImResult<void>{}; }
