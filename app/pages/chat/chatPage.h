@@ -2,6 +2,7 @@
 
 #include "im/imTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -48,9 +49,23 @@ public:
     void askResend(const QString &msgID);
     // The message menu at `globalPos`.
     void openMessageMenu(const QString &msgID, QPoint globalPos);
+    // What a click on a message's element opens: a picture large, the save dialog of a file, the
+    // map page of a place.
+    void openElement(const QString &msgID);
+    // Dropped files: asked once ("发送"), then sent one message each.
+    void sendDroppedFiles(const QStringList &paths);
+    // The picture viewer opened last, while it is open.
+    QWidget *pictureViewer() const;
+    QWidget *dropOverlay() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuildHistory();
@@ -79,5 +94,7 @@ private:
     chatkit::ChatInputField *m_input = nullptr;
     QString m_replyTo;
     QLabel *m_replyBar = nullptr;
+    QLabel *m_dropOverlay = nullptr;
+    QPointer<QWidget> m_viewer;
     chatkit::JoinRequestList *m_joinRequests = nullptr; // while the pop-up is open
 };
