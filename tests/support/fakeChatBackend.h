@@ -43,6 +43,10 @@ public:
     // Group messages by id: how many members read them and how many not.
     QHash<QString, std::pair<int, int>> groupReads;
     QList<QStringList> receiptRequests;
+    // Profiles by user id (answered in reverse order, as a service may), and the lookups made.
+    QHash<QString, im::ImUserFullInfo> profiles;
+    QList<QStringList> profileRequests;
+    bool failProfiles = false;
     // Pictures and files: an upload that fails as told, the save dialog's answer, the downloads.
     bool failUploads = false;
     int uploads = 0;
@@ -208,6 +212,19 @@ public:
             }
         }
         co_return im::ImResult<void>{30001, QStringLiteral("申请不存在")};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImUserFullInfo>>> usersInfo(QStringList ids) override {
+        profileRequests.append(ids);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failProfiles)
+            co_return im::ImResult<QList<im::ImUserFullInfo>>{
+                im::ImCode::networkError, QStringLiteral("网络不可用"), {}};
+        QList<im::ImUserFullInfo> found;
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
+            if (profiles.contains(*it))
+                found.append(profiles.value(*it));
+        }
+        co_return im::ImResult<QList<im::ImUserFullInfo>>{0, {}, found};
     }
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
         co_return QHash<QString, QString>{};
