@@ -554,9 +554,7 @@ void ChatPage::askMention() {
 
 void ChatPage::openVoters(const QString &msgID, int option) {
     MessageHistory *history = m_state->history();
-    if (!history || !m_painters)
-        return;
-    const int row = history->model().rowOf(msgID);
+    const int row = history && m_painters ? history->model().rowOf(msgID) : -1;
     if (row < 0)
         return;
     const PollMessage *poll = m_painters->contentOf(history->model().message(row)).as<PollMessage>();
