@@ -37,20 +37,9 @@ using ChatPageMeasures::pumpUntil;
 
 namespace {
 
-QString compact(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 // Every fifth message a custom one: goods, link, call record, group-created, by turns.
 void fillMixed(FakeChatBackend &backend, int count) {
-    const QStringList customs{
-        compact({{u"title"_s, u"婚纱写真"_s},
-                 {u"cover_url"_s, QString()},
-                 {u"price_with_unit"_s, u"999元"_s},
-                 {u"goods_id"_s, 7}}),
-        compact({{u"text"_s, u"修图进度"_s}, {u"link"_s, u"https://example.com/p"_s}}),
-        u"group_create"_s,
-    };
+    const QStringList customs = ChatPageMeasures::mixedCustomPayloads();
     backend.stored.reserve(count);
     for (int seq = 1; seq <= count; ++seq) {
         im::ImMessage message = backend.storedMessage(

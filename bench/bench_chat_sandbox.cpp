@@ -64,10 +64,6 @@ QString loadAverage() {
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : u"?"_s;
 }
 
-QString compact(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 // --- the sending child -------------------------------------------------------------------------
 
 // Posts `rate` messages a second for `seconds` to the sandbox's send helper: into `group` from the
@@ -207,14 +203,7 @@ void measureHistory(SandboxProcess &sandbox, int total, int back, int rate, int 
                   {u"owner"_s, seller},
                   {u"members"_s, QJsonArray{buyer}}});
     // Every fifth message a custom one (goods card, link, group-created by turns), the rest texts.
-    const QStringList customs{
-        compact({{u"title"_s, u"婚纱写真"_s},
-                 {u"cover_url"_s, QString()},
-                 {u"price_with_unit"_s, u"999元"_s},
-                 {u"goods_id"_s, 7}}),
-        compact({{u"text"_s, u"修图进度"_s}, {u"link"_s, u"https://example.com/p"_s}}),
-        u"group_create"_s,
-    };
+    const QStringList customs = ChatPageMeasures::mixedCustomPayloads();
     for (int block = 0; block < total / 5; ++block) {
         ImTest::post(
             sandbox, u"sandbox/chat/fill"_s,

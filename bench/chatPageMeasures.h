@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollBar>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -23,6 +26,21 @@ template <typename Predicate> bool pumpUntil(Predicate done, int ms) {
     while (!done() && timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+// The custom payloads of the "mixed kinds" histories, taken by turns: a goods card, a link, the
+// group-created notice.
+inline QStringList mixedCustomPayloads() {
+    using namespace Qt::StringLiterals;
+    const auto compact = [](const QJsonObject &object) {
+        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    };
+    return {compact({{u"title"_s, u"婚纱写真"_s},
+                     {u"cover_url"_s, QString()},
+                     {u"price_with_unit"_s, u"999元"_s},
+                     {u"goods_id"_s, 7}}),
+            compact({{u"text"_s, u"修图进度"_s}, {u"link"_s, u"https://example.com/p"_s}}),
+            u"group_create"_s};
 }
 
 inline double residentMiB() {
