@@ -2,6 +2,7 @@
 
 #include "im/imTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QToolButton;
 namespace chatkit {
 class ChatInputField;
 class MessageDelegate;
+class JoinRequestList;
 class MessageListView;
 } // namespace chatkit
 
@@ -38,6 +40,8 @@ public:
     QToolButton *orderButton() const { return m_orderButton; }
     QPushButton *joinBanner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }
+    // The pop-up "进群申请列表" the banner opens; null while it is closed.
+    chatkit::JoinRequestList *joinRequestList() const { return m_joinRequests; }
 
     // Leaving: the draft is stored and the unread counter refreshed, then `goBack`.
     void leave();
@@ -45,9 +49,23 @@ public:
     void askResend(const QString &msgID);
     // The message menu at `globalPos`.
     void openMessageMenu(const QString &msgID, QPoint globalPos);
+    // What a click on a message's element opens: a picture large, the save dialog of a file, the
+    // map page of a place.
+    void openElement(const QString &msgID);
+    // Dropped files: asked once ("发送"), then sent one message each.
+    void sendDroppedFiles(const QStringList &paths);
+    // The picture viewer opened last, while it is open.
+    QWidget *pictureViewer() const;
+    QWidget *dropOverlay() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuildHistory();
@@ -58,6 +76,8 @@ private:
     void forward(const QString &msgID);
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
+    void openJoinRequests();
+    void refreshJoinRequests();
 
     std::unique_ptr<ChatPageState> m_state;
     NetworkImageCache &m_images;
@@ -74,4 +94,7 @@ private:
     chatkit::ChatInputField *m_input = nullptr;
     QString m_replyTo;
     QLabel *m_replyBar = nullptr;
+    QLabel *m_dropOverlay = nullptr;
+    QPointer<QWidget> m_viewer;
+    chatkit::JoinRequestList *m_joinRequests = nullptr; // while the pop-up is open
 };

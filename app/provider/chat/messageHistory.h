@@ -4,8 +4,10 @@
 #include "im/imTypes.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -53,10 +55,21 @@ public:
     // Puts the message in the list at once and sends it; a send that fails stays in the list,
     // failed, and `resend` sends it again under the same id.
     QCoro::Task<bool> sendText(QString text);
+    // Files dropped onto the page, one message each in their order: pictures (known by their
+    // content, whatever their names say) as picture messages, everything else as file messages.
+    // What cannot go (no file, empty, over the service's limits) is refused with a toast before
+    // anything is uploaded; the others go on. False when any was refused or failed.
+    QCoro::Task<bool> sendFiles(QStringList paths);
     QCoro::Task<bool> resend(QString msgID);
+    // The share of an own picture or file uploaded so far, in percent, while it is being sent.
+    std::optional<int> uploadProgress(const QString &msgID) const;
+    // A received file saved where the user chooses ("文件已保存"); false when cancelled or failed.
+    QCoro::Task<bool> saveFile(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
-    // A copy of the message (text or custom) sent to each of `targets`; false when any failed
-    // (after the error toast "发送消息失败").
+    // A copy of the message (text, custom or place) sent to each of `targets`; false when any
+    // failed (after the error toast "发送消息失败"). Pictures and files are not forwarded: the
+    // service lets only their uploader send an upload.
+    static bool isForwardable(const im::ImMessage &message);
     QCoro::Task<bool> forward(QString msgID, QList<im::ImConversation> targets);
     // Adds `reactionID` of the user to the message, or takes it away when it is there. Each
     // attempt waits 50 ms first; up to five attempts until one is answered with code 0.
@@ -83,6 +96,7 @@ signals:
     // A message of someone else arrived while the conversation is open.
     void messageArrived(const QString &msgID);
     void memberNamesChanged();
+    void uploadProgressChanged(const QString &msgID);
 
 private:
     QCoro::Task<bool> loadPage(int count);
@@ -90,6 +104,10 @@ private:
     // history ends (or a page fails) first.
     QCoro::Task<bool> loadOlderWhile(std::function<bool(const im::ImMessage &)> olderThanTarget);
     void receive(const im::ImMessage &message);
+    // Shows a message the user just made in the list, as sending.
+    void showOwn(im::ImMessage &message);
+    // Why a dropped file cannot be sent, or nothing when it can; `picture` tells how it goes.
+    std::optional<QString> refusalOf(const QString &path, bool &picture, QSize &pictureSize) const;
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
     QCoro::Task<void> fetchMemberNames();
@@ -110,4 +128,5 @@ private:
     qint64 m_peerReadSeq = 0;
     std::optional<QHash<QString, QString>> m_memberNames;
     quint64 m_generation = 0;
+    QHash<QString, int> m_uploadProgress;
 };
