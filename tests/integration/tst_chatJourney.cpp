@@ -113,7 +113,11 @@ private slots:
 
         // The seller drops a photo named like data: it goes as a picture, the buyer gets it once.
         const int buyerRows = buyer.history.model().rowCount();
+        QSignalSpy uploaded(&seller.backend, &ChatBackend::sendProgress);
         QVERIFY(QCoro::waitFor(seller.history.sendFiles({photoNamedAsData(folder)})));
+        // The upload told how far it was, up to all of it.
+        QVERIFY(!uploaded.isEmpty());
+        QCOMPARE(uploaded.last().at(1).toLongLong(), uploaded.last().at(2).toLongLong());
         const im::ImMessage photo = seller.history.model().message(seller.history.model().rowCount() - 1);
         QCOMPARE(photo.elemType, im::ImElemType::image);
         QCOMPARE(photo.status, im::ImMessageStatus::sent);
