@@ -288,53 +288,50 @@ void MessageHistory::showOwn(im::ImMessage &message) {
     m_model.upsert(message);
 }
 
-std::optional<QString> MessageHistory::refusalOf(const QString &path, bool &picture,
-                                                 QSize &pictureSize) const {
+MessageHistory::DroppedFile MessageHistory::examine(const QString &path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (!info.isFile() || !info.isReadable())
-        return u"「%1」不是可读取的文件，无法发送"_s.arg(name);
+        return {u"「%1」不是可读取的文件，无法发送"_s.arg(name)};
     if (info.size() == 0)
-        return u"「%1」是空文件，无法发送"_s.arg(name);
+        return {u"「%1」是空文件，无法发送"_s.arg(name)};
     // By what the bytes are, not by the name: a photo named .txt is a picture, a text named .jpg
     // is not (the service would refuse it as one).
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     static const QList<QByteArray> pictureFormats{"jpeg", "png", "gif", "bmp", "webp"};
-    picture = reader.canRead() && pictureFormats.contains(reader.format());
-    if (picture) {
-        pictureSize = reader.size();
+    if (reader.canRead() && pictureFormats.contains(reader.format())) {
         if (info.size() > im::ImLimits::maxImageBytes)
-            return u"图片「%1」超过 10 MB，无法发送"_s.arg(name);
-    } else if (info.size() > im::ImLimits::maxFileBytes) {
-        return u"文件「%1」超过 20 MB，无法发送"_s.arg(name);
+            return {u"图片「%1」超过 10 MB，无法发送"_s.arg(name)};
+        return {std::nullopt, true, reader.size()};
     }
-    return std::nullopt;
+    if (info.size() > im::ImLimits::maxFileBytes)
+        return {u"文件「%1」超过 20 MB，无法发送"_s.arg(name)};
+    return {};
 }
 
 QCoro::Task<bool> MessageHistory::sendFiles(QStringList paths) {
     bool allSent = true;
     QStringList shown;
     for (const QString &path : std::as_const(paths)) {
-        bool picture = false;
-        QSize pictureSize;
-        if (const std::optional<QString> refusal = refusalOf(path, picture, pictureSize)) {
-            m_backend.showErrorToast(*refusal);
+        const DroppedFile dropped = examine(path);
+        if (dropped.refusal) {
+            m_backend.showErrorToast(*dropped.refusal);
             allSent = false;
             continue;
         }
         im::ImResult<im::ImMessage> created =
-            picture ? m_backend.createImage(path) : m_backend.createFile(path);
+            dropped.picture ? m_backend.createImage(path) : m_backend.createFile(path);
         if (!created.ok()) {
             m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
             allSent = false;
             continue;
         }
         im::ImMessage message = created.data;
-        if (picture) {
+        if (dropped.picture) {
             // The row is as high now as once the service's copies are known.
-            message.imageElem.original.width = pictureSize.width();
-            message.imageElem.original.height = pictureSize.height();
+            message.imageElem.original.width = dropped.pictureSize.width();
+            message.imageElem.original.height = dropped.pictureSize.height();
         }
         showOwn(message);
         shown.append(message.msgID);

@@ -106,8 +106,13 @@ private:
     void receive(const im::ImMessage &message);
     // Shows a message the user just made in the list, as sending.
     void showOwn(im::ImMessage &message);
-    // Why a dropped file cannot be sent, or nothing when it can; `picture` tells how it goes.
-    std::optional<QString> refusalOf(const QString &path, bool &picture, QSize &pictureSize) const;
+    // How a dropped file goes: as a picture (of that size) or a file, or why it cannot.
+    struct DroppedFile {
+        std::optional<QString> refusal;
+        bool picture = false;
+        QSize pictureSize;
+    };
+    static DroppedFile examine(const QString &path);
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
     QCoro::Task<void> fetchMemberNames();
