@@ -30,6 +30,8 @@ public:
     QList<qint64> orderRequests;
     QList<std::pair<bool, qint64>> workspaces;
     QList<im::ImGroupApplication> applications;
+    QList<std::pair<QString, bool>> handled;
+    int refuseHandling = 0;
     std::optional<im::ImConversation> lookedUp;
     int unreadRefreshes = 0;
     QList<im::ImFriendInfo> friendList;
@@ -180,6 +182,23 @@ public:
     }
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override {
         co_return im::ImResult<QList<im::ImGroupApplication>>{0, {}, applications};
+    }
+    // Handled requests stay listed with their status (1 accepted, 2 refused), as the service keeps
+    // them; `refuseHandling` answers every request with that refusal instead.
+    QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
+                                                           bool accept) override {
+        handled.append({fromUser, accept});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (refuseHandling)
+            co_return im::ImResult<void>{refuseHandling, QStringLiteral("无权处理该申请")};
+        for (im::ImGroupApplication &application : applications) {
+            if (application.groupID == groupID && application.fromUser == fromUser &&
+                application.handleStatus == 0) {
+                application.handleStatus = accept ? 1 : 2;
+                co_return im::ImResult<void>{};
+            }
+        }
+        co_return im::ImResult<void>{30001, QStringLiteral("申请不存在")};
     }
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
         co_return QHash<QString, QString>{};

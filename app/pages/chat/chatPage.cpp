@@ -3,6 +3,7 @@
 #include "chatkit/widgets/chatInputField.h"
 #include "chatkit/widgets/emojiGrid.h"
 #include "chatkit/widgets/imageBubblePainter.h"
+#include "chatkit/widgets/joinRequestList.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "controls/dialogs/confirmDialog.h"
@@ -143,11 +144,7 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
             m_goBack();
     });
     connect(m_orderButton, &QToolButton::clicked, this, [this] { m_state->openOrder(); });
-    connect(m_banner, &QPushButton::clicked, this, [this] {
-        QMenu menu(this);
-        menu.addAction(m_state->joinRequestBanner())->setEnabled(false);
-        menu.exec(m_banner->mapToGlobal(QPoint(0, m_banner->height())));
-    });
+    connect(m_banner, &QPushButton::clicked, this, &ChatPage::openJoinRequests);
     connect(m_input, &chatkit::ChatInputField::sendRequested, this, &ChatPage::send);
     connect(m_input, &chatkit::ChatInputField::emojiRequested, this, [this](QPoint at) {
         auto *grid = new chatkit::EmojiGrid(chatkit::EmojiGrid::panelEmoji(), 10, this);
@@ -159,6 +156,7 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
         if (!m_view || m_painters == nullptr || &m_painters->history() != m_state->history())
             rebuildHistory();
         refreshBars();
+        refreshJoinRequests();
     });
     // Files dragged over the page are sent to the conversation when dropped.
     setAcceptDrops(true);
@@ -174,6 +172,8 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     connect(&m_images, &NetworkImageCache::imageReady, this, [this] {
         if (m_view)
             m_view->viewport()->update();
+        if (m_joinRequests)
+            m_joinRequests->refreshAvatars();
     });
     refreshBars();
 }
@@ -544,6 +544,47 @@ void ChatPage::askMention() {
         menu.addAction(name, this, [this, name] { m_input->insertMention(name); });
     }
     menu.exec(m_input->mapToGlobal(QPoint(12, 0)));
+}
+
+void ChatPage::openJoinRequests() {
+    if (m_joinRequests) {
+        m_joinRequests->window()->raise();
+        return;
+    }
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(u"进群申请列表"_s);
+    const int windowWidth = window()->width();
+    dialog->resize(int(windowWidth * 0.55), int(windowWidth * 0.45));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_joinRequests = new chatkit::JoinRequestList(
+        [this](const QString &faceUrl, int size) {
+            if (faceUrl.isEmpty())
+                return QPixmap();
+            const QImage image = m_images.imageOrRequest(
+                {QUrl(faceUrl), QSize(size, size), ImageFit::Crop, false, devicePixelRatioF()});
+            return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+        },
+        dialog);
+    layout->addWidget(m_joinRequests);
+    connect(m_joinRequests, &QObject::destroyed, this, [this] { m_joinRequests = nullptr; });
+    connect(m_joinRequests, &chatkit::JoinRequestList::accepted, this,
+            [this](const QString &fromUser) { runFor(this, m_state->handleJoinRequest(fromUser, true)); });
+    connect(m_joinRequests, &chatkit::JoinRequestList::refused, this,
+            [this](const QString &fromUser) { runFor(this, m_state->handleJoinRequest(fromUser, false)); });
+    refreshJoinRequests();
+    dialog->open();
+}
+
+void ChatPage::refreshJoinRequests() {
+    if (!m_joinRequests)
+        return;
+    QList<chatkit::JoinRequestList::Entry> entries;
+    for (const im::ImGroupApplication &request : m_state->joinRequests())
+        entries.append(
+            {request.fromUser, request.fromUserNickName, request.fromUserFaceUrl, request.requestMsg});
+    m_joinRequests->setEntries(std::move(entries));
 }
 
 void ChatPage::leave() {

@@ -17,6 +17,7 @@ class QToolButton;
 namespace chatkit {
 class ChatInputField;
 class MessageDelegate;
+class JoinRequestList;
 class MessageListView;
 } // namespace chatkit
 
@@ -39,6 +40,8 @@ public:
     QToolButton *orderButton() const { return m_orderButton; }
     QPushButton *joinBanner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }
+    // The pop-up "进群申请列表" the banner opens; null while it is closed.
+    chatkit::JoinRequestList *joinRequestList() const { return m_joinRequests; }
 
     // Leaving: the draft is stored and the unread counter refreshed, then `goBack`.
     void leave();
@@ -73,6 +76,8 @@ private:
     void forward(const QString &msgID);
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
+    void openJoinRequests();
+    void refreshJoinRequests();
 
     std::unique_ptr<ChatPageState> m_state;
     NetworkImageCache &m_images;
@@ -91,4 +96,5 @@ private:
     QLabel *m_replyBar = nullptr;
     QLabel *m_dropOverlay = nullptr;
     QPointer<QWidget> m_viewer;
+    chatkit::JoinRequestList *m_joinRequests = nullptr; // while the pop-up is open
 };

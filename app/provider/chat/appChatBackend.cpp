@@ -110,6 +110,14 @@ QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> AppChatBackend::groupAp
     co_return co_await m_sdk.groupManager().getGroupApplicationList();
 }
 
+QCoro::Task<im::ImResult<void>> AppChatBackend::handleGroupApplication(QString groupID, QString fromUser,
+                                                                       bool accept) {
+    im::ImGroupManager &groups = m_sdk.groupManager();
+    if (accept)
+        co_return co_await groups.acceptGroupApplication(groupID, fromUser);
+    co_return co_await groups.refuseGroupApplication(groupID, fromUser);
+}
+
 QCoro::Task<std::optional<QHash<QString, QString>>> AppChatBackend::memberNames(QString groupID) {
     QHash<QString, QString> names;
     QString next = QStringLiteral("0");

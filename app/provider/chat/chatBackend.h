@@ -51,6 +51,9 @@ public:
     virtual QCoro::Task<im::ImResult<void>> setDraft(QString conversationID, QString text) = 0;
     virtual QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) = 0;
     virtual QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() = 0;
+    // Accepts (`accept`) or refuses the pending request of `fromUser` to join `groupID`.
+    virtual QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
+                                                                   bool accept) = 0;
     // Shown names of a group's members by user id; nothing when the members cannot be read.
     virtual QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) = 0;
 
