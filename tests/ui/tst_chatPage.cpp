@@ -451,6 +451,39 @@ private slots:
         QCOMPARE(barShare(), 0.0);
     }
 
+    void aSendingPictureShowsItselfBeforeItsCopiesExist() {
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(u"绿地.png"_s);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(QColor(0x20, 0xA0, 0x40));
+        QVERIFY(image.save(photo, "PNG"));
+        FakeChatBackend backend;
+        backend.fill(1);
+        const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 700), 1);
+        MessageHistory &history = *page->state().history();
+        backend.holdUploads = true;
+        runFor(&history, history.sendFiles({photo}));
+        QTRY_COMPARE(history.model().rowCount(), 2);
+        QTRY_VERIFY(history.uploadProgress(history.model().message(1).msgID));
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const QRect box = elementBox(*view, *delegate, 1);
+        QCOMPARE(box.size(), QSize(198, 132));
+        view->viewport()->repaint();
+        const QImage shot = view->viewport()->grab().toImage();
+        // Under the darkening of the upload share, the picture's own green.
+        int green = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                green += pixel.green() > 2 * pixel.red() && pixel.green() > 2 * pixel.blue();
+            }
+        }
+        QVERIFY2(green > box.width() * box.height() / 2, qPrintable(QString::number(green)));
+        backend.holdUploads = false;
+        QTRY_COMPARE(history.model().message(1).status, im::ImMessageStatus::sent);
+    }
+
     void droppedFilesAreAskedForThenSent() {
         QTemporaryDir dir;
         const QString photo = dir.filePath(u"照片.txt"_s);

@@ -5,11 +5,13 @@
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -303,7 +305,10 @@ MessageHistory::DroppedFile MessageHistory::examine(const QString &path) {
     if (reader.canRead() && pictureFormats.contains(reader.format())) {
         if (info.size() > im::ImLimits::maxImageBytes)
             return {u"图片「%1」超过 10 MB，无法发送"_s.arg(name)};
-        return {std::nullopt, true, reader.size()};
+        const QSize size = reader.size();
+        if (size.width() > previewSide || size.height() > previewSide)
+            reader.setScaledSize(size.scaled(previewSide, previewSide, Qt::KeepAspectRatio));
+        return {std::nullopt, true, size, reader.read()};
     }
     if (info.size() > im::ImLimits::maxFileBytes)
         return {u"文件「%1」超过 20 MB，无法发送"_s.arg(name)};
@@ -313,8 +318,19 @@ MessageHistory::DroppedFile MessageHistory::examine(const QString &path) {
 QCoro::Task<bool> MessageHistory::sendFiles(QStringList paths) {
     bool allSent = true;
     QStringList shown;
-    for (const QString &path : std::as_const(paths)) {
-        const DroppedFile dropped = examine(path);
+    QPointer<MessageHistory> self(this);
+    QFuture<QList<DroppedFile>> examining = QtConcurrent::run([paths] {
+        QList<DroppedFile> all;
+        for (const QString &path : paths)
+            all.append(examine(path));
+        return all;
+    });
+    const QList<DroppedFile> examined = co_await examining;
+    if (!self)
+        co_return false;
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString &path = paths.at(index);
+        const DroppedFile &dropped = examined.at(index);
         if (dropped.refusal) {
             m_backend.showErrorToast(*dropped.refusal);
             allSent = false;
@@ -332,12 +348,13 @@ QCoro::Task<bool> MessageHistory::sendFiles(QStringList paths) {
             // The row is as high now as once the service's copies are known.
             message.imageElem.original.width = dropped.pictureSize.width();
             message.imageElem.original.height = dropped.pictureSize.height();
+            if (!dropped.preview.isNull())
+                m_previews.insert(message.msgID, dropped.preview);
         }
         showOwn(message);
         shown.append(message.msgID);
     }
     // One after the other, so that they arrive in the order they were dropped.
-    QPointer<MessageHistory> self(this);
     for (const QString &msgID : std::as_const(shown)) {
         const bool sent = co_await resend(msgID);
         if (!self)
