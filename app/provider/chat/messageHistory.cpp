@@ -67,8 +67,21 @@ MessageHistory::MessageHistory(ChatBackend &backend, im::ImConversation conversa
                 changeMessage(msgID, [&](im::ImMessage &message) { message.reactions = reactions; });
         });
     connect(&m_backend, &ChatBackend::readReceiptReceived, this, [this](const im::ImReadReceipt &receipt) {
-        if (receipt.conversationID != m_conversation.conversationID || receipt.reader == m_backend.selfID() ||
-            receipt.readSeq <= m_peerReadSeq)
+        if (receipt.conversationID != m_conversation.conversationID || receipt.reader == m_backend.selfID())
+            return;
+        if (isGroup()) {
+            // Someone read up to here: own messages they may have been missing are counted again.
+            if (showsGroupReceipts()) {
+                const qint64 upTo = receipt.readSeq;
+                runFor(this, fetchGroupReceipts([this, upTo](const im::ImMessage &message) {
+                           const auto known = m_groupReceipts.constFind(message.msgID);
+                           return message.seq <= upTo &&
+                                  (known == m_groupReceipts.cend() || known->second > 0);
+                       }));
+            }
+            return;
+        }
+        if (receipt.readSeq <= m_peerReadSeq)
             return;
         const qint64 before = m_peerReadSeq;
         m_peerReadSeq = receipt.readSeq;
@@ -100,13 +113,57 @@ QCoro::Task<bool> MessageHistory::open() {
         auto task = fetchPeerRead();
         co_await task;
     }
+    if (loaded && showsGroupReceipts()) {
+        auto task = fetchGroupReceipts([](const im::ImMessage &) { return true; });
+        co_await task;
+    }
     co_return loaded;
 }
 
 QCoro::Task<bool> MessageHistory::loadOlder(int count) {
     if (!m_hasOlder || m_loading)
         co_return false;
-    co_return co_await loadPage(count);
+    const qint64 oldestBefore = m_model.oldestSequenced() ? m_model.oldestSequenced()->seq : 0;
+    QPointer<MessageHistory> self(this);
+    const bool loaded = co_await loadPage(count);
+    if (self && loaded && showsGroupReceipts())
+        runFor(this, fetchGroupReceipts([oldestBefore](const im::ImMessage &message) {
+                   return oldestBefore == 0 || message.seq < oldestBefore;
+               }));
+    co_return loaded;
+}
+
+bool MessageHistory::showsGroupReceipts() const {
+    static const QStringList receiptTypes{u"work"_s, u"meeting"_s, u"public"_s};
+    return m_showReadStatus && isGroup() && receiptTypes.contains(m_conversation.groupType.toLower());
+}
+
+QCoro::Task<void> MessageHistory::fetchGroupReceipts(std::function<bool(const im::ImMessage &)> filter) {
+    // A page of the service's at a time; the newest own messages first.
+    constexpr int batch = 100;
+    QStringList ids;
+    for (int row = m_model.rowCount() - 1; row >= 0 && ids.size() < batch; --row) {
+        const im::ImMessage &message = m_model.message(row);
+        if (message.isSelf && message.seq > 0 && message.status == im::ImMessageStatus::sent &&
+            filter(message))
+            ids.append(message.msgID);
+    }
+    if (ids.isEmpty())
+        co_return;
+    const quint64 generation = m_generation;
+    QPointer<MessageHistory> self(this);
+    auto task = m_backend.readReceipts(ids);
+    const im::ImResult<QList<im::ImMessageReceipt>> receipts = co_await task;
+    if (!self || generation != m_generation || !receipts.ok())
+        co_return;
+    for (const im::ImMessageReceipt &receipt : receipts.data) {
+        const std::pair<int, int> counts{receipt.readCount, receipt.unreadCount};
+        if (m_groupReceipts.value(receipt.msgID, {-1, -1}) == counts)
+            continue;
+        m_groupReceipts.insert(receipt.msgID, counts);
+        if (const int row = m_model.rowOf(receipt.msgID); row >= 0)
+            m_model.upsert(m_model.message(row));
+    }
 }
 
 QCoro::Task<bool> MessageHistory::loadPage(int count) {
@@ -433,6 +490,11 @@ QCoro::Task<bool> MessageHistory::resend(QString msgID) {
     }
     sent.data.isSelf = true;
     m_model.upsert(sent.data);
+    if (showsGroupReceipts()) {
+        const QString sentID = sent.data.msgID;
+        runFor(this, fetchGroupReceipts(
+                         [sentID](const im::ImMessage &message) { return message.msgID == sentID; }));
+    }
     co_return true;
 }
 
@@ -546,7 +608,21 @@ QString MessageHistory::reEditText(const QString &msgID) const {
 }
 
 QString MessageHistory::readStatus(const im::ImMessage &message) const {
-    if (!m_showReadStatus || isGroup() || !message.isSelf)
+    if (!message.isSelf)
+        return {};
+    if (isGroup()) {
+        const auto counts = m_groupReceipts.constFind(message.msgID);
+        if (!showsGroupReceipts() || message.status != im::ImMessageStatus::sent ||
+            counts == m_groupReceipts.cend())
+            return {};
+        const auto [read, unread] = *counts;
+        if (read + unread == 0)
+            return {};
+        if (unread == 0)
+            return u"全部已读"_s;
+        return read == 0 ? u"未读"_s : u"%1人已读"_s.arg(read);
+    }
+    if (!m_showReadStatus)
         return {};
     if (message.status != im::ImMessageStatus::sending && message.status != im::ImMessageStatus::sent)
         return {};

@@ -88,8 +88,11 @@ public:
         bool offersReEdit = false;
     };
     RevokedNotice revokedNotice(const im::ImMessage &message) const;
-    // "已读", "未读" or nothing for a row.
+    // "已读", "未读" or nothing for a row; in a group with read receipts "N人已读", "全部已读" or
+    // "未读" once the service has counted the message's readers.
     QString readStatus(const im::ImMessage &message) const;
+    // Read receipts in this group: read status on and a group of the types work, meeting or public.
+    bool showsGroupReceipts() const;
     // Shown names of a group's members (for call tips and the @-member panel); nothing until read.
     const std::optional<QHash<QString, QString>> &memberNames() const { return m_memberNames; }
 
@@ -123,6 +126,8 @@ private:
     static DroppedFile examine(const QString &path);
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
+    // The readers of own sent messages (of the loaded ones with `filter`), counted again.
+    QCoro::Task<void> fetchGroupReceipts(std::function<bool(const im::ImMessage &)> filter);
     QCoro::Task<void> fetchMemberNames();
     void markRead();
     // Refreshes a revoked own text message's row when its re-edit window closes.
@@ -139,6 +144,8 @@ private:
     QHash<QString, QString> m_revokedTexts;
     // The peer read everything up to here (one-to-one).
     qint64 m_peerReadSeq = 0;
+    // Own group messages: how many members read them and how many not yet.
+    QHash<QString, std::pair<int, int>> m_groupReceipts;
     std::optional<QHash<QString, QString>> m_memberNames;
     quint64 m_generation = 0;
     QHash<QString, int> m_uploadProgress;

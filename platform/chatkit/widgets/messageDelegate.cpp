@@ -270,8 +270,9 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                 small.setPointSizeF(9);
                 painter->setFont(small);
                 painter->setPen(m_style.statusText);
-                painter->drawText(layout.status.adjusted(-4, 0, 0, 0), Qt::AlignRight | Qt::AlignBottom,
-                                  status);
+                // A group's "N人已读" is wider than the column: it grows away from the bubble.
+                painter->drawText(layout.status.adjusted(-4, 0, -4, 0),
+                                  Qt::AlignRight | Qt::AlignBottom | Qt::TextDontClip, status);
                 painter->setFont(m_style.font);
             }
         }
