@@ -49,6 +49,7 @@ public:
     bool failProfiles = false;
     // Pictures and files: an upload that fails as told, the save dialog's answer, the downloads.
     bool failUploads = false;
+    bool holdUploads = false; // uploads stay half done while set
     int uploads = 0;
     std::optional<QString> saveAnswer;
     QStringList saveProposals;
@@ -145,6 +146,8 @@ public:
             ++uploads;
             Q_EMIT sendProgress(message.msgID, 50, 100);
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            while (holdUploads)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (failUploads) {
                 message.status = im::ImMessageStatus::failed;
                 co_return im::ImResult<im::ImMessage>{im::ImCode::uploadFailed, QStringLiteral("上传失败"),

@@ -229,6 +229,9 @@ void ChatPage::rebuildHistory() {
     decorations.progress = [history](const im::ImMessage &message) {
         return history->uploadProgress(message.msgID);
     };
+    decorations.preview = [history](const im::ImMessage &message) {
+        return history->previewOf(message.msgID);
+    };
     decorations.forwardable = [painters](const im::ImMessage &message) {
         return MessageHistory::isForwardable(message) && !painters->isVote(message);
     };

@@ -5,11 +5,13 @@
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -345,59 +347,71 @@ void MessageHistory::showOwn(im::ImMessage &message) {
     m_model.upsert(message);
 }
 
-std::optional<QString> MessageHistory::refusalOf(const QString &path, bool &picture,
-                                                 QSize &pictureSize) const {
+MessageHistory::DroppedFile MessageHistory::examine(const QString &path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (!info.isFile() || !info.isReadable())
-        return u"「%1」不是可读取的文件，无法发送"_s.arg(name);
+        return {u"「%1」不是可读取的文件，无法发送"_s.arg(name)};
     if (info.size() == 0)
-        return u"「%1」是空文件，无法发送"_s.arg(name);
+        return {u"「%1」是空文件，无法发送"_s.arg(name)};
     // By what the bytes are, not by the name: a photo named .txt is a picture, a text named .jpg
     // is not (the service would refuse it as one).
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     static const QList<QByteArray> pictureFormats{"jpeg", "png", "gif", "bmp", "webp"};
-    picture = reader.canRead() && pictureFormats.contains(reader.format());
-    if (picture) {
-        pictureSize = reader.size();
+    if (reader.canRead() && pictureFormats.contains(reader.format())) {
         if (info.size() > im::ImLimits::maxImageBytes)
-            return u"图片「%1」超过 10 MB，无法发送"_s.arg(name);
-    } else if (info.size() > im::ImLimits::maxFileBytes) {
-        return u"文件「%1」超过 20 MB，无法发送"_s.arg(name);
+            return {u"图片「%1」超过 10 MB，无法发送"_s.arg(name)};
+        const QSize size = reader.size();
+        if (size.width() > previewSide || size.height() > previewSide)
+            reader.setScaledSize(size.scaled(previewSide, previewSide, Qt::KeepAspectRatio));
+        return {std::nullopt, true, size, reader.read()};
     }
-    return std::nullopt;
+    if (info.size() > im::ImLimits::maxFileBytes)
+        return {u"文件「%1」超过 20 MB，无法发送"_s.arg(name)};
+    return {};
 }
 
 QCoro::Task<bool> MessageHistory::sendFiles(QStringList paths) {
     bool allSent = true;
     QStringList shown;
-    for (const QString &path : std::as_const(paths)) {
-        bool picture = false;
-        QSize pictureSize;
-        if (const std::optional<QString> refusal = refusalOf(path, picture, pictureSize)) {
-            m_backend.showErrorToast(*refusal);
+    QPointer<MessageHistory> self(this);
+    QFuture<QList<DroppedFile>> examining = QtConcurrent::run([paths] {
+        QList<DroppedFile> all;
+        for (const QString &path : paths)
+            all.append(examine(path));
+        return all;
+    });
+    const QList<DroppedFile> examined = co_await examining;
+    if (!self)
+        co_return false;
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString &path = paths.at(index);
+        const DroppedFile &dropped = examined.at(index);
+        if (dropped.refusal) {
+            m_backend.showErrorToast(*dropped.refusal);
             allSent = false;
             continue;
         }
         im::ImResult<im::ImMessage> created =
-            picture ? m_backend.createImage(path) : m_backend.createFile(path);
+            dropped.picture ? m_backend.createImage(path) : m_backend.createFile(path);
         if (!created.ok()) {
             m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
             allSent = false;
             continue;
         }
         im::ImMessage message = created.data;
-        if (picture) {
+        if (dropped.picture) {
             // The row is as high now as once the service's copies are known.
-            message.imageElem.original.width = pictureSize.width();
-            message.imageElem.original.height = pictureSize.height();
+            message.imageElem.original.width = dropped.pictureSize.width();
+            message.imageElem.original.height = dropped.pictureSize.height();
+            if (!dropped.preview.isNull())
+                m_previews.insert(message.msgID, dropped.preview);
         }
         showOwn(message);
         shown.append(message.msgID);
     }
     // One after the other, so that they arrive in the order they were dropped.
-    QPointer<MessageHistory> self(this);
     for (const QString &msgID : std::as_const(shown)) {
         const bool sent = co_await resend(msgID);
         if (!self)

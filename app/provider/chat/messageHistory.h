@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QSize>
@@ -63,6 +64,11 @@ public:
     QCoro::Task<bool> resend(QString msgID);
     // The share of an own picture or file uploaded so far, in percent, while it is being sent.
     std::optional<int> uploadProgress(const QString &msgID) const;
+    // The longer side of the copy of a dropped picture shown while it is sent (twice the list's).
+    static constexpr int previewSide = 396;
+    // A small copy of an own picture as it was dropped, until the service's copies show; null
+    // for anything else.
+    QImage previewOf(const QString &msgID) const { return m_previews.value(msgID); }
     // A received file saved where the user chooses ("文件已保存"); false when cancelled or failed.
     QCoro::Task<bool> saveFile(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
@@ -109,8 +115,15 @@ private:
     void receive(const im::ImMessage &message);
     // Shows a message the user just made in the list, as sending.
     void showOwn(im::ImMessage &message);
-    // Why a dropped file cannot be sent, or nothing when it can; `picture` tells how it goes.
-    std::optional<QString> refusalOf(const QString &path, bool &picture, QSize &pictureSize) const;
+    // How a dropped file goes: as a picture (of that size, with a small copy to show while it is
+    // sent) or a file, or why it cannot. Reads the file: run off the UI thread.
+    struct DroppedFile {
+        std::optional<QString> refusal;
+        bool picture = false;
+        QSize pictureSize;
+        QImage preview;
+    };
+    static DroppedFile examine(const QString &path);
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
     // The readers of own sent messages (of the loaded ones with `filter`), counted again.
@@ -136,4 +149,5 @@ private:
     std::optional<QHash<QString, QString>> m_memberNames;
     quint64 m_generation = 0;
     QHash<QString, int> m_uploadProgress;
+    QHash<QString, QImage> m_previews;
 };

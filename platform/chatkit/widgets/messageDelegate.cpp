@@ -216,7 +216,8 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
     const bool lit = m_blink && m_blink->isLit(message.msgID);
     const BubbleState state{m_style, lit,
-                            m_decorations.progress ? m_decorations.progress(message) : std::nullopt};
+                            m_decorations.progress ? m_decorations.progress(message) : std::nullopt,
+                            m_decorations.preview ? m_decorations.preview(message) : QImage()};
     if (layout.frame == BubblePainter::Frame::Bare) {
         element.paint(*painter, layout.content, message, state);
         painter->restore();
