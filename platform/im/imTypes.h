@@ -115,6 +115,9 @@ struct ImMessage {
     QString customDesc;
     QString customExtension;
     QString cloudCustomData;
+    // JSON kept on this device only (what the client learnt about the message, e.g. the preview
+    // of its link); never sent.
+    QString localCustomData;
     ImImageElem imageElem;
     ImFileElem fileElem;
     ImLocationElem locationElem;

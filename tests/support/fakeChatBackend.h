@@ -37,6 +37,9 @@ public:
     int groupListOpened = 0;
     int customerServiceOpened = 0;
     bool peerRead = false;
+    QHash<QString, LinkPreviewData> previews; // by link; a link not here has no preview
+    QStringList previewRequests;
+    bool holdPreviews = false; // previews wait while it is set
 
     QString selfID() const override { return self; }
     qint64 signedInUserId() const override { return userId; }
@@ -135,6 +138,15 @@ public:
     }
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
         co_return QHash<QString, QString>{};
+    }
+    QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override {
+        previewRequests.append(link);
+        do
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        while (holdPreviews);
+        if (const auto found = previews.constFind(link); found != previews.cend())
+            co_return *found;
+        co_return std::nullopt;
     }
     QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override {
         co_return im::ImResult<QList<im::ImFriendInfo>>{0, {}, friendList};

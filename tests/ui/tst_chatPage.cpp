@@ -250,6 +250,69 @@ private slots:
         QVERIFY(view->isAtNewest());
     }
 
+    void aLinkPreviewGrowsItsRowOnceItComes_data() {
+        QTest::addColumn<bool>("pageHasPreview");
+        QTest::newRow("a preview") << true;
+        QTest::newRow("a failed or empty fetch") << false;
+    }
+    void aLinkPreviewGrowsItsRowOnceItComes() {
+        QFETCH(bool, pageHasPreview);
+        FakeChatBackend backend;
+        // Enough rows for the scroll bar from the start, so the row width stays what it is.
+        backend.fill(16);
+        backend.stored.append(
+            backend.storedMessage(17, u"txim2"_s, u"样片在这里 https://shop.example/p/9 看看"_s));
+        backend.stored.append(backend.storedMessage(18, backend.self, u"好"_s));
+        if (pageHasPreview)
+            backend.previews.insert(
+                u"https://shop.example/p/9"_s,
+                {u"https://shop.example/p/9"_s, u"婚纱样片 第九组"_s, u"外景与棚拍"_s, {}});
+        backend.holdPreviews = true;
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 18);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const int row = history.model().rowOf(u"s17"_s);
+        QTRY_COMPARE(backend.previewRequests, QStringList{u"https://shop.example/p/9"_s});
+        QTest::qWait(30);
+        // Every row measured at the width it is shown at.
+        view->doItemsLayout();
+        const int before = view->visualRect(view->model()->index(row, 0)).height();
+        const int measured = delegate->measurements();
+        const QImage plainShot = view->viewport()->grab().toImage();
+        // Painted again and again, the page is asked for once.
+        for (int repaint = 0; repaint < 3; ++repaint)
+            view->viewport()->repaint();
+        QTest::qWait(30);
+        QCOMPARE(backend.previewRequests.size(), 1);
+        backend.holdPreviews = false;
+        QTest::qWait(30);
+        if (pageHasPreview) {
+            QTRY_VERIFY(LinkPreviewData::fromLocalCustomData(history.model().message(row).localCustomData));
+            QTRY_VERIFY(view->visualRect(view->model()->index(row, 0)).height() > before + 30);
+            view->doItemsLayout();
+            // Only that row is measured again.
+            QCOMPARE(delegate->measurements(), measured + 1);
+            QVERIFY(view->viewport()->grab().toImage() != plainShot);
+            // The card opens the page.
+            const QModelIndex index = view->model()->index(row, 0);
+            const QRect rect = view->visualRect(index);
+            const auto hit = delegate->hitTest(rect, index, QPoint(rect.left() + 70, rect.bottom() - 30));
+            QCOMPARE(hit.detail, u"https://shop.example/p/9"_s);
+            // What the service sends again of the message keeps the preview.
+            emit backend.messageReceived(backend.stored.at(16));
+            QVERIFY(LinkPreviewData::fromLocalCustomData(history.model().message(row).localCustomData));
+        } else {
+            QCOMPARE(view->visualRect(view->model()->index(row, 0)).height(), before);
+            QCOMPARE(delegate->measurements(), measured);
+            QVERIFY(history.model().message(row).localCustomData.isEmpty());
+        }
+    }
+
 private:
     QTemporaryDir m_dir;
     QNetworkAccessManager m_network;

@@ -1,8 +1,10 @@
 #include "pages/chat/chatBubblePainters.h"
 
+#include "chatkit/widgets/textBubblePainter.h"
 #include "chatkit/widgets/textDocumentPainter.h"
 #include "controls/icons/icons.h"
 #include "imagecache/networkImageCache.h"
+#include "models/txim/linkPreviewData.h"
 #include "provider/chat/messageHistory.h"
 
 #include <QFontMetrics>
@@ -11,6 +13,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -301,9 +304,160 @@ private:
     const MessageHistory &m_history;
 };
 
-ChatBubblePainters::ChatBubblePainters(const MessageHistory &history, NetworkImageCache &images)
+// The client's text bubble: the text with its web addresses as links and, under it, the preview
+// card of the first one once the page's preview came (the whole card opens the page).
+class ChatBubblePainters::CustomTextElem : public chatkit::BubblePainter {
+public:
+    explicit CustomTextElem(const ChatBubblePainters &owner)
+        : m_owner(owner) {}
+
+    QSize size(const im::ImMessage &message, int maxWidth,
+               const chatkit::ChatKitStyle &style) const override {
+        const QSize text = m_text.size(message, maxWidth, style);
+        const std::optional<LinkPreviewData> preview =
+            LinkPreviewData::fromLocalCustomData(message.localCustomData);
+        if (!preview)
+            return text;
+        const int cardWidth = std::min(maxWidth, std::max(text.width(), previewCardWidth));
+        return {std::max(text.width(), cardWidth),
+                text.height() + previewGap + cardLayout(*preview, cardWidth, style).height};
+    }
+
+    void paint(QPainter &painter, const QRect &content, const im::ImMessage &message,
+               const chatkit::BubbleState &state) const override {
+        // A row painted is a row seen: its link's preview is asked for now (once).
+        m_owner.m_history.requestLinkPreview(message.msgID);
+        m_text.paint(painter, content, message, state);
+        const std::optional<LinkPreviewData> preview =
+            LinkPreviewData::fromLocalCustomData(message.localCustomData);
+        if (!preview)
+            return;
+        const QRect card = cardRect(message, content.size(), state.style).translated(content.topLeft());
+        paintCard(painter, card, *preview, state.style);
+    }
+
+    QString linkAt(const im::ImMessage &message, const QSize &content, QPoint pos,
+                   const chatkit::ChatKitStyle &style) const override {
+        const std::optional<LinkPreviewData> preview =
+            LinkPreviewData::fromLocalCustomData(message.localCustomData);
+        if (preview && cardRect(message, content, style).contains(pos))
+            return preview->url;
+        return m_text.linkAt(message, content, pos, style);
+    }
+
+    QString copyText(const im::ImMessage &message) const override { return m_text.copyText(message); }
+
+    static constexpr int previewCardWidth = 240;
+    static constexpr int previewGap = 8;
+
+private:
+    static constexpr int cardPadding = 8;
+    static constexpr int thumbSize = 48;
+
+    struct CardLayout {
+        QStringList title, description;
+        QString host;
+        int height = 0;
+    };
+
+    // At most `maxLines` lines of `text` within `width`, the last one cut with "…" when more follows.
+    static QStringList clampedLines(const QString &text, const QFont &font, int width, int maxLines) {
+        QStringList lines;
+        if (text.isEmpty() || width <= 0)
+            return lines;
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == maxLines - 1) {
+                const QFontMetrics metrics(font);
+                lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+                break;
+            }
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    static QFont titleFont(const chatkit::ChatKitStyle &style) {
+        QFont font = style.font;
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+
+    static CardLayout cardLayout(const LinkPreviewData &preview, int width,
+                                 const chatkit::ChatKitStyle &style) {
+        CardLayout layout;
+        const int textWidth =
+            width - 2 * cardPadding - (preview.imageUrl.isEmpty() ? 0 : thumbSize + cardPadding);
+        layout.title = clampedLines(preview.title, titleFont(style), textWidth, 2);
+        const QFont small = sized(style.font, 9);
+        layout.description = clampedLines(preview.description, small, textWidth, 3);
+        layout.host = QUrl(preview.url).host();
+        const int lines = QFontMetrics(titleFont(style)).lineSpacing() * int(layout.title.size()) +
+                          QFontMetrics(small).lineSpacing() * int(layout.description.size() + 1);
+        layout.height = 2 * cardPadding + std::max(lines, preview.imageUrl.isEmpty() ? 0 : thumbSize);
+        return layout;
+    }
+
+    QRect cardRect(const im::ImMessage &message, const QSize &content,
+                   const chatkit::ChatKitStyle &style) const {
+        const int textHeight = m_text.size(message, content.width(), style).height();
+        const int top = textHeight + previewGap;
+        return {0, top, content.width(), content.height() - top};
+    }
+
+    void paintCard(QPainter &painter, const QRect &card, const LinkPreviewData &preview,
+                   const chatkit::ChatKitStyle &style) const {
+        const CardLayout layout = cardLayout(preview, card.width(), style);
+        painter.save();
+        painter.setPen(QColor::fromRgba(0x1F000000));
+        painter.setBrush(QColor::fromRgba(0xB3FFFFFF));
+        painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        int y = card.top() + cardPadding;
+        const int x = card.left() + cardPadding;
+        const int textWidth =
+            card.width() - 2 * cardPadding - (preview.imageUrl.isEmpty() ? 0 : thumbSize + cardPadding);
+        const auto drawLines = [&](const QStringList &lines, const QFont &font, const QColor &colour) {
+            const QFontMetrics metrics(font);
+            painter.setFont(font);
+            painter.setPen(colour);
+            for (const QString &line : lines) {
+                painter.drawText(QRect(x, y, textWidth, metrics.lineSpacing()),
+                                 Qt::AlignLeft | Qt::AlignVCenter, line);
+                y += metrics.lineSpacing();
+            }
+        };
+        drawLines(layout.title, titleFont(style), style.bubbleText);
+        drawLines(layout.description, sized(style.font, 9), QColor(0xFF666666));
+        drawLines({layout.host}, sized(style.font, 9), tipColour);
+        if (!preview.imageUrl.isEmpty()) {
+            const QRect thumb(card.right() - cardPadding - thumbSize + 1, card.top() + cardPadding, thumbSize,
+                              thumbSize);
+            const QImage image =
+                m_owner.images().imageOrRequest({QUrl(preview.imageUrl), thumb.size(), ImageFit::Crop, false,
+                                                 painter.device()->devicePixelRatioF()});
+            QPainterPath clip;
+            clip.addRoundedRect(thumb, 4, 4);
+            if (image.isNull()) {
+                painter.fillPath(clip, QColor(0xFFD8D8D8));
+            } else {
+                painter.setClipPath(clip);
+                painter.drawImage(thumb, image);
+            }
+        }
+        painter.restore();
+    }
+
+    const ChatBubblePainters &m_owner;
+    chatkit::TextBubblePainter m_text;
+};
+
+ChatBubblePainters::ChatBubblePainters(MessageHistory &history, NetworkImageCache &images)
     : m_history(history)
     , m_images(images)
+    , m_text(std::make_unique<CustomTextElem>(*this))
     , m_custom(std::make_unique<CustomPainter>(*this))
     , m_revoked(std::make_unique<RevokedPainter>(history)) {}
 
@@ -314,7 +468,7 @@ const chatkit::BubblePainter &ChatBubblePainters::painterFor(const im::ImMessage
         return *m_revoked;
     if (message.elemType == im::ImElemType::custom)
         return *m_custom;
-    return m_text;
+    return *m_text;
 }
 
 const CustomMessageContent &ChatBubblePainters::contentOf(const im::ImMessage &message) const {

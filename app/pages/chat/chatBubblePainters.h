@@ -1,7 +1,6 @@
 #pragma once
 
 #include "chatkit/widgets/bubblePainter.h"
-#include "chatkit/widgets/textBubblePainter.h"
 #include "provider/chat/customMessageKinds.h"
 
 #include <QHash>
@@ -13,14 +12,16 @@ class NetworkImageCache;
 
 // The client's own elements in the kit's message list: the custom payloads (cards, links, web
 // links, call records, the group-created notice, polls, customer-service messages, "[自定义]"),
-// the revoked notice with "重新编辑", and the kit's text element for text. `painterFor` chooses one
-// per message; a custom payload is decoded once per message and the result kept.
+// the revoked notice with "重新编辑", and the text bubble `CustomTextElem` (the text with its links
+// and, once it came, the preview card of its first link). `painterFor` chooses one per message; a
+// custom payload is decoded once per message and the result kept.
 class ChatBubblePainters {
 public:
     // Links the revoked row carries: "重新编辑".
     static inline const QString reEditLink = QStringLiteral("tarnwick-chat:reedit");
 
-    ChatBubblePainters(const MessageHistory &history, NetworkImageCache &images);
+    // `history` is asked for link previews as text rows are painted.
+    ChatBubblePainters(MessageHistory &history, NetworkImageCache &images);
     ~ChatBubblePainters();
 
     const chatkit::BubblePainter &painterFor(const im::ImMessage &message) const;
@@ -35,10 +36,11 @@ public:
 private:
     class CustomPainter;
     class RevokedPainter;
+    class CustomTextElem;
 
-    const MessageHistory &m_history;
+    MessageHistory &m_history;
     NetworkImageCache &m_images;
-    chatkit::TextBubblePainter m_text;
+    std::unique_ptr<CustomTextElem> m_text;
     std::unique_ptr<CustomPainter> m_custom;
     std::unique_ptr<RevokedPainter> m_revoked;
     mutable QHash<QString, CustomMessageContent> m_contents;

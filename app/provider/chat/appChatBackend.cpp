@@ -11,6 +11,7 @@
 #include "services/constantData/constantUserId.h"
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/route/simpleRouteService.h"
+#include "services/txim/linkPreviewService.h"
 #include "services/txim/tximService.h"
 
 AppChatBackend::AppChatBackend(im::ImManager &sdk, AppEvents &events, QObject *parent)
@@ -112,6 +113,10 @@ QCoro::Task<std::optional<QHash<QString, QString>>> AppChatBackend::memberNames(
             break;
     }
     co_return names;
+}
+
+QCoro::Task<std::optional<LinkPreviewData>> AppChatBackend::linkPreview(QString link) {
+    co_return co_await LinkPreviewService::shared().preview(std::move(link));
 }
 
 QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> AppChatBackend::friends() {

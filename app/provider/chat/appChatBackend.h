@@ -36,6 +36,7 @@ public:
     QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) override;
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override;
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) override;
+    QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override;
     QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override;
     QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() override;
     QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) override;

@@ -2,6 +2,7 @@
 
 #include "im/imTypes.h"
 #include "models/order/simpleOrderInfoData.h"
+#include "models/txim/linkPreviewData.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -48,6 +49,9 @@ public:
     virtual QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() = 0;
     // Shown names of a group's members by user id; nothing when the members cannot be read.
     virtual QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) = 0;
+
+    // The preview card of the web page `link` names; nothing when there is none to show.
+    virtual QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) = 0;
 
     virtual QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() = 0;
     virtual QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() = 0;

@@ -1,5 +1,6 @@
 #include "provider/chat/messageHistory.h"
 
+#include "chatkit/core/webLinks.h"
 #include "provider/chat/chatBackend.h"
 #include "provider/chat/customMessageKinds.h"
 #include "utils/clock.h"
@@ -71,6 +72,7 @@ MessageHistory::MessageHistory(ChatBackend &backend, im::ImConversation conversa
 QCoro::Task<bool> MessageHistory::open() {
     ++m_generation;
     m_model.clear();
+    m_previewsAsked.clear();
     m_hasOlder = true;
     m_loading = false;
     if (isGroup())
@@ -378,6 +380,27 @@ MessageHistory::RevokedNotice MessageHistory::revokedNotice(const im::ImMessage 
             name = message.userID;
     }
     return {name + u"撤回了一条消息"_s, false};
+}
+
+void MessageHistory::requestLinkPreview(const QString &msgID) {
+    const int row = m_model.rowOf(msgID);
+    if (row < 0 || m_previewsAsked.contains(msgID))
+        return;
+    const im::ImMessage &message = m_model.message(row);
+    if (message.elemType != im::ImElemType::text || message.status == im::ImMessageStatus::revoked ||
+        LinkPreviewData::fromLocalCustomData(message.localCustomData))
+        return;
+    const QStringList links = chatkit::webLinksIn(message.text);
+    if (links.isEmpty())
+        return;
+    m_previewsAsked.insert(msgID);
+    runFor(this, m_backend.linkPreview(links.first()), [this, msgID](std::optional<LinkPreviewData> preview) {
+        if (!preview || preview->isEmpty())
+            return;
+        changeMessage(msgID, [&preview](im::ImMessage &message) {
+            message.localCustomData = LinkPreviewData::withPreview(message.localCustomData, *preview);
+        });
+    });
 }
 
 QString MessageHistory::reEditText(const QString &msgID) const {

@@ -74,6 +74,11 @@ public:
     // Shown names of a group's members (for call tips and the @-member panel); nothing until read.
     const std::optional<QHash<QString, QString>> &memberNames() const { return m_memberNames; }
 
+    // The preview card of a text message's first web link: asked for once per message (when its
+    // row is first shown); a preview that comes is kept in the message's local custom data, which
+    // changes that row alone. A failed or empty fetch leaves the message as it is.
+    void requestLinkPreview(const QString &msgID);
+
     // The text of a message that "重新编辑" puts back into the input field.
     QString reEditText(const QString &msgID) const;
 
@@ -104,6 +109,7 @@ private:
     chatkit::MessageListModel m_model;
     bool m_hasOlder = true;
     bool m_loading = false;
+    QSet<QString> m_previewsAsked;
     // Texts of own messages revoked in this run, for "重新编辑".
     QHash<QString, QString> m_revokedTexts;
     // The peer read everything up to here (one-to-one).
