@@ -12,7 +12,8 @@ namespace im {
 
 namespace {
 constexpr int maxContentBytes = 12 * 1024;
-}
+constexpr int maxFaceNameLength = 200;
+} // namespace
 
 ImResult<ImMessage> ImMessageManager::newMessage(ImElemType type) const {
     ImMessage message;
@@ -79,6 +80,14 @@ ImResult<ImMessage> ImMessageManager::createLocationMessage(const QString &desc,
     return result;
 }
 
+ImResult<ImMessage> ImMessageManager::createFaceMessage(int index, const QString &data) const {
+    if (data.isEmpty() || data.size() > maxFaceNameLength)
+        return {ImCode::invalidParameters, u"表情名称为空或过长"_s, {}};
+    ImResult<ImMessage> result = newMessage(ImElemType::face);
+    result.data.faceElem = {index, data};
+    return result;
+}
+
 QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message, QString receiver,
                                                                QString groupID, ImPriority priority) {
     if (receiver.isEmpty() == groupID.isEmpty())
@@ -125,6 +134,10 @@ QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message
         elem[u"locationElem"_s] = QJsonObject{{u"desc"_s, message.locationElem.desc},
                                               {u"latitude"_s, message.locationElem.latitude},
                                               {u"longitude"_s, message.locationElem.longitude}};
+        break;
+    case ImElemType::face:
+        elem[u"faceElem"_s] =
+            QJsonObject{{u"index"_s, message.faceElem.index}, {u"data"_s, message.faceElem.data}};
         break;
     }
     QJsonObject params{{u"message"_s, elem},

@@ -29,6 +29,8 @@ public:
     ImResult<ImMessage> createImageMessage(const QString &localPath) const;
     ImResult<ImMessage> createFileMessage(const QString &localPath, const QString &fileName = {}) const;
     ImResult<ImMessage> createLocationMessage(const QString &desc, double latitude, double longitude) const;
+    // A sticker of package `index` named `data`.
+    ImResult<ImMessage> createFaceMessage(int index, const QString &data) const;
     // To one user (`receiver`) or to a group (`groupID`), never both. Sending the same message
     // again after a failure cannot store it twice; a picture or file already uploaded by the failed
     // attempt (the returned message holds its fileID) is not uploaded again.

@@ -61,6 +61,8 @@ ImMessage ImMessage::fromJson(const QJsonObject &json, const QString &self) {
     const QJsonObject location = json.value(u"locationElem"_s).toObject();
     message.locationElem = {location.value(u"desc"_s).toString(), location.value(u"latitude"_s).toDouble(),
                             location.value(u"longitude"_s).toDouble()};
+    const QJsonObject face = json.value(u"faceElem"_s).toObject();
+    message.faceElem = {face.value(u"index"_s).toInt(), face.value(u"data"_s).toString()};
     for (const QJsonValue &value : json.value(u"reactions"_s).toArray()) {
         const QJsonObject reaction = value.toObject();
         QStringList users;

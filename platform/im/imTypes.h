@@ -39,7 +39,7 @@ template <> struct ImResult<void> {
 
 enum class ImConnectionState { disconnected, connecting, connected };
 
-enum class ImElemType { text = 1, custom = 2, image = 3, file = 6, location = 7 };
+enum class ImElemType { text = 1, custom = 2, image = 3, file = 6, location = 7, face = 8 };
 enum class ImMessageStatus { sending = 1, sent = 2, failed = 3, revoked = 6 };
 enum class ImConversationType { c2c = 1, group = 2 };
 enum class ImPriority { high = 1, normal = 2, low = 3 };
@@ -96,6 +96,12 @@ struct ImLocationElem {
     double longitude = 0;
 };
 
+// A sticker: `data` names the picture (e.g. "gcs01"), `index` the package it belongs to.
+struct ImFaceElem {
+    int index = 0;
+    QString data;
+};
+
 struct ImMessage {
     QString msgID;
     qint64 seq = 0;
@@ -121,6 +127,7 @@ struct ImMessage {
     ImImageElem imageElem;
     ImFileElem fileElem;
     ImLocationElem locationElem;
+    ImFaceElem faceElem;
     QList<ImReaction> reactions;
     // Delivered only to whoever was online and never stored (typing notices): no sequence.
     bool onlineOnly = false;

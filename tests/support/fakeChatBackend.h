@@ -91,6 +91,13 @@ public:
         message.customExtension = extension;
         return {0, {}, message};
     }
+    im::ImResult<im::ImMessage> createFace(int index, const QString &name) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::face;
+        message.faceElem = {index, name};
+        return {0, {}, message};
+    }
     QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override {
         co_return im::ImResult<QList<im::ImConversation>>{0, {}, recent};
     }

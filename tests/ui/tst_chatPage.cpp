@@ -1,6 +1,8 @@
 // The chat page over a chat service in memory: every kind of message painted, the failed mark
 // and its prompt, the hover bar, the height cache, and the kit's list keeping its place.
 #include "chatkit/widgets/chatInputField.h"
+#include "chatkit/widgets/emojiGrid.h"
+#include "chatkit/widgets/facePanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "composition/appComposition.h"
@@ -311,6 +313,110 @@ private slots:
             QCOMPARE(delegate->measurements(), measured);
             QVERIFY(history.model().message(row).localCustomData.isEmpty());
         }
+    }
+
+    void theFacePanelWorksWithKeysAndMouse() {
+        FakeChatBackend backend;
+        backend.fill(2);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 2);
+        const auto openPanel = [&]() -> chatkit::FacePanel * {
+            QTest::mouseClick(page->input()->emojiButton(), Qt::LeftButton);
+            chatkit::FacePanel *panel = nullptr;
+            [&] { QTRY_VERIFY((panel = page->facePanel()) && panel->isVisible()); }();
+            return panel;
+        };
+
+        // The emoji tab: arrows and Enter put the marked emoji into the field.
+        chatkit::FacePanel *panel = openPanel();
+        QCOMPARE(panel->currentTab(), 0);
+        QTest::keyClick(panel, Qt::Key_Right);
+        QTest::keyClick(panel, Qt::Key_Right);
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_VERIFY(!page->facePanel());
+        QCOMPARE(page->input()->text(), chatkit::EmojiGrid::panelEmoji().at(1));
+
+        // Tab moves to the first sticker package; Down, Right and Enter send its seventh sticker.
+        panel = openPanel();
+        QTest::keyClick(panel, Qt::Key_Tab);
+        QCOMPARE(panel->currentTab(), 1);
+        QTest::keyClick(panel, Qt::Key_Down);
+        QTest::keyClick(panel, Qt::Key_Down);
+        QTest::keyClick(panel, Qt::Key_Right);
+        QCOMPARE(panel->markedFace(), 6);
+        QTest::keyClick(panel, Qt::Key_Enter);
+        QTRY_COMPARE(history.model().rowCount(), 3);
+        QTRY_COMPARE(history.model().message(2).status, im::ImMessageStatus::sent);
+        QCOMPARE(backend.stored.last().elemType, im::ImElemType::face);
+        QCOMPARE(backend.stored.last().faceElem.index, 4351);
+        QCOMPARE(backend.stored.last().faceElem.data, u"ys07"_s);
+
+        // With the mouse: the camera tab, then its second sticker.
+        panel = openPanel();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->tabRect(2).center());
+        QCOMPARE(panel->currentTab(), 2);
+        QTest::mouseMove(panel, panel->faceRect(1).center());
+        QCOMPARE(panel->faceAt(panel->faceRect(1).center()), u"gcs02"_s);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->faceRect(1).center());
+        QTRY_COMPARE(history.model().rowCount(), 4);
+        QTRY_COMPARE(backend.stored.last().faceElem.data, u"gcs02"_s);
+        QCOMPARE(backend.stored.last().faceElem.index, 4352);
+
+        // Esc closes without sending; the emoji tab scrolls to what lies below.
+        panel = openPanel();
+        QVERIFY(panel->faceRect(80).isNull());
+        for (int down = 0; down < 9; ++down)
+            QTest::keyClick(panel, Qt::Key_Down);
+        QVERIFY(!panel->faceRect(80).isNull());
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QTRY_VERIFY(!page->facePanel());
+        QCOMPARE(backend.stored.size(), 4);
+    }
+
+    void receivedStickersShowTheirPicture_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("gcs01 from folder 4352") << u"gcs01"_s << true;
+        QTest::newRow("ys05 from folder 4351") << u"ys05"_s << true;
+        QTest::newRow("a folder the client has not") << u"yz01"_s << false;
+        QTest::newRow("a name stepping out") << u"gcs/../../../../etc/passwd"_s << false;
+    }
+    void receivedStickersShowTheirPicture() {
+        QFETCH(QString, face);
+        QFETCH(bool, picture);
+        FakeChatBackend backend;
+        im::ImMessage sticker = backend.storedMessage(1, u"txim2"_s, {});
+        sticker.elemType = im::ImElemType::face;
+        sticker.faceElem = {4352, face};
+        backend.stored.append(sticker);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 1);
+        auto *view = page->historyView();
+        const QModelIndex index = view->model()->index(0, 0);
+        QTRY_VERIFY(view->visualRect(index).isValid());
+        QTest::qWait(20);
+        const QRect row = view->visualRect(index);
+        const QImage shot = view->viewport()->grab().toImage();
+        // The sticker stands without a bubble beside the avatar: its colours, not the bubble's grey.
+        const int avatarRight = 12 + 36 + 8;
+        int coloured = 0;
+        for (int y = row.top(); y < row.bottom(); y += 2) {
+            for (int x = avatarRight; x < avatarRight + 80; x += 2) {
+                const QColor c = shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
+                coloured += c.saturation() > 80 ? 1 : 0;
+            }
+        }
+        QCOMPARE(coloured > 50, picture);
+        // Below the time line, 80 pixels of sticker rather than a line of text.
+        QCOMPARE(row.height() >= 28 + 80, picture);
     }
 
 private:

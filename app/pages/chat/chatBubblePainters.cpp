@@ -454,10 +454,54 @@ private:
     chatkit::TextBubblePainter m_text;
 };
 
+// A sticker, without a bubble: its picture from the face folders (or a custom package's address);
+// a face without a picture reads "[表情]".
+class ChatBubblePainters::FacePainter : public chatkit::BubblePainter {
+public:
+    static constexpr int stickerSize = 80;
+
+    explicit FacePainter(const FaceImages &faces)
+        : m_faces(faces) {}
+
+    Frame frame(const im::ImMessage &message) const override {
+        return m_faces.hasPicture(message.faceElem.data) ? Frame::Plain : Frame::Bubble;
+    }
+    QSize size(const im::ImMessage &message, int maxWidth,
+               const chatkit::ChatKitStyle &style) const override {
+        if (!m_faces.hasPicture(message.faceElem.data))
+            return plain(placeholder, style).size(maxWidth);
+        return {std::min(maxWidth, stickerSize), std::min(maxWidth, stickerSize)};
+    }
+    void paint(QPainter &painter, const QRect &box, const im::ImMessage &message,
+               const chatkit::BubbleState &state) const override {
+        if (!m_faces.hasPicture(message.faceElem.data)) {
+            plain(placeholder, state.style).paint(painter, box.topLeft(), box.width());
+            return;
+        }
+        const QImage image =
+            m_faces.image(message.faceElem.data, box.size(), painter.device()->devicePixelRatioF());
+        if (image.isNull())
+            return;
+        const QSize shown = image.deviceIndependentSize().toSize();
+        painter.drawImage(QRect(box.topLeft() + QPoint((box.width() - shown.width()) / 2, 0), shown), image);
+        if (state.highlighted) {
+            painter.setPen(QPen(state.style.highlightBubble, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 6, 6);
+        }
+    }
+
+private:
+    static inline const QString placeholder = QStringLiteral("[表情]");
+    const FaceImages &m_faces;
+};
+
 ChatBubblePainters::ChatBubblePainters(MessageHistory &history, NetworkImageCache &images)
     : m_history(history)
     , m_images(images)
+    , m_faces(images)
     , m_text(std::make_unique<CustomTextElem>(*this))
+    , m_face(std::make_unique<FacePainter>(m_faces))
     , m_custom(std::make_unique<CustomPainter>(*this))
     , m_revoked(std::make_unique<RevokedPainter>(history)) {}
 
@@ -468,6 +512,8 @@ const chatkit::BubblePainter &ChatBubblePainters::painterFor(const im::ImMessage
         return *m_revoked;
     if (message.elemType == im::ImElemType::custom)
         return *m_custom;
+    if (message.elemType == im::ImElemType::face)
+        return *m_face;
     return *m_text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chatkit/widgets/bubblePainter.h"
+#include "pages/chat/faceImages.h"
 #include "provider/chat/customMessageKinds.h"
 
 #include <QHash>
@@ -12,7 +13,7 @@ class NetworkImageCache;
 
 // The client's own elements in the kit's message list: the custom payloads (cards, links, web
 // links, call records, the group-created notice, polls, customer-service messages, "[自定义]"),
-// the revoked notice with "重新编辑", and the text bubble `CustomTextElem` (the text with its links
+// the revoked notice with "重新编辑", stickers, and the text bubble `CustomTextElem` (the text with its links
 // and, once it came, the preview card of its first link). `painterFor` chooses one per message; a
 // custom payload is decoded once per message and the result kept.
 class ChatBubblePainters {
@@ -31,16 +32,20 @@ public:
     const QHash<QString, QString> *memberNames() const;
     bool isVote(const im::ImMessage &message) const;
     NetworkImageCache &images() const { return m_images; }
+    const FaceImages &faces() const { return m_faces; }
     const MessageHistory &history() const { return m_history; }
 
 private:
     class CustomPainter;
     class RevokedPainter;
     class CustomTextElem;
+    class FacePainter;
 
     MessageHistory &m_history;
     NetworkImageCache &m_images;
+    FaceImages m_faces;
     std::unique_ptr<CustomTextElem> m_text;
+    std::unique_ptr<FacePainter> m_face;
     std::unique_ptr<CustomPainter> m_custom;
     std::unique_ptr<RevokedPainter> m_revoked;
     mutable QHash<QString, CustomMessageContent> m_contents;

@@ -2,6 +2,7 @@
 
 #include "chatkit/widgets/chatInputField.h"
 #include "chatkit/widgets/emojiGrid.h"
+#include "chatkit/widgets/facePanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "controls/dialogs/confirmDialog.h"
@@ -132,11 +133,7 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
         menu.exec(m_banner->mapToGlobal(QPoint(0, m_banner->height())));
     });
     connect(m_input, &chatkit::ChatInputField::sendRequested, this, &ChatPage::send);
-    connect(m_input, &chatkit::ChatInputField::emojiRequested, this, [this](QPoint at) {
-        auto *grid = new chatkit::EmojiGrid(chatkit::EmojiGrid::panelEmoji(), 10, this);
-        connect(grid, &chatkit::EmojiGrid::picked, m_input, &chatkit::ChatInputField::insertText);
-        grid->popUpAt(at);
-    });
+    connect(m_input, &chatkit::ChatInputField::emojiRequested, this, &ChatPage::openFacePanel);
     connect(m_input, &chatkit::ChatInputField::mentionRequested, this, &ChatPage::askMention);
     connect(m_state.get(), &ChatPageState::changed, this, [this] {
         if (!m_view || m_painters == nullptr || &m_painters->history() != m_state->history())
@@ -172,6 +169,30 @@ void ChatPage::setConversation(const im::ImConversation &conversation) {
         if (m_view)
             m_view->scrollToNewest();
     });
+}
+
+chatkit::FacePanel *ChatPage::facePanel() const {
+    return qobject_cast<chatkit::FacePanel *>(m_facePanel.data());
+}
+
+void ChatPage::openFacePanel(QPoint globalBottomLeft) {
+    if (!m_state->history() || !m_painters)
+        return;
+    const FaceImages &faces = m_painters->faces();
+    const qreal ratio = devicePixelRatioF();
+    auto *panel = new chatkit::FacePanel(
+        chatkit::EmojiGrid::panelEmoji(), m_state->stickerPackages(),
+        [&faces, ratio](const QString &sticker, QSize size) { return faces.image(sticker, size, ratio); },
+        this);
+    connect(panel, &chatkit::FacePanel::emojiPicked, m_input, &chatkit::ChatInputField::insertText);
+    connect(panel, &chatkit::FacePanel::stickerPicked, this, [this](int index, const QString &name) {
+        if (MessageHistory *history = m_state->history()) {
+            m_view->scrollToNewest();
+            runFor(history, history->sendFace(index, name));
+        }
+    });
+    m_facePanel = panel;
+    panel->popUpAt(globalBottomLeft);
 }
 
 void ChatPage::rebuildHistory() {

@@ -2,6 +2,7 @@
 
 #include "im/imTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@ class QPushButton;
 class QToolButton;
 namespace chatkit {
 class ChatInputField;
+class FacePanel;
 class MessageDelegate;
 class MessageListView;
 } // namespace chatkit
@@ -38,6 +40,8 @@ public:
     QToolButton *orderButton() const { return m_orderButton; }
     QPushButton *joinBanner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }
+    // The emoji and sticker panel while it is open.
+    chatkit::FacePanel *facePanel() const;
 
     // Leaving: the draft is stored and the unread counter refreshed, then `goBack`.
     void leave();
@@ -58,6 +62,7 @@ private:
     void forward(const QString &msgID);
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
+    void openFacePanel(QPoint globalBottomLeft);
 
     std::unique_ptr<ChatPageState> m_state;
     NetworkImageCache &m_images;
@@ -74,4 +79,5 @@ private:
     chatkit::ChatInputField *m_input = nullptr;
     QString m_replyTo;
     QLabel *m_replyBar = nullptr;
+    QPointer<QWidget> m_facePanel;
 };

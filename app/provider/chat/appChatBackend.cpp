@@ -52,6 +52,10 @@ im::ImResult<im::ImMessage> AppChatBackend::createCustom(const QString &data, co
     return m_sdk.messageManager().createCustomMessage(data, desc, extension);
 }
 
+im::ImResult<im::ImMessage> AppChatBackend::createFace(int index, const QString &name) const {
+    return m_sdk.messageManager().createFaceMessage(index, name);
+}
+
 QCoro::Task<im::ImResult<QList<im::ImConversation>>> AppChatBackend::recentConversations() {
     auto task = m_sdk.conversationManager().getConversationList(QStringLiteral("0"), 100);
     const im::ImResult<im::ImConversationResult> page = co_await task;

@@ -24,6 +24,7 @@ public:
     im::ImResult<im::ImMessage> createText(const QString &text) const override;
     im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
                                              const QString &extension) const override;
+    im::ImResult<im::ImMessage> createFace(int index, const QString &name) const override;
     QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override;
     QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,
                                                   QString groupID) override;

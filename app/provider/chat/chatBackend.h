@@ -33,6 +33,8 @@ public:
     virtual im::ImResult<im::ImMessage> createText(const QString &text) const = 0;
     virtual im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
                                                      const QString &extension) const = 0;
+    // A sticker of package `index` named `name`.
+    virtual im::ImResult<im::ImMessage> createFace(int index, const QString &name) const = 0;
     // The user's latest conversations, the targets a message can be forwarded to.
     virtual QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() = 0;
     // To `receiver` or to `groupID`. Sending a message again keeps its id, so the service stores it

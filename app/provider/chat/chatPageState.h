@@ -1,7 +1,9 @@
 #pragma once
 
+#include "chatkit/core/stickerPackage.h"
 #include "im/imTypes.h"
 #include "models/order/simpleOrderInfoData.h"
+#include "provider/chat/customStickerPackageData.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -57,6 +59,12 @@ public:
     // The conversations a message can be forwarded to (those a list would show).
     QCoro::Task<QList<im::ImConversation>> forwardTargets();
 
+    // The sticker panel's packages: the kit's folders, then the shared custom packages.
+    QList<chatkit::StickerPackage> stickerPackages() const;
+    void setCustomStickerPackages(QList<CustomStickerPackage> packages) {
+        m_customStickers = std::move(packages);
+    }
+
     // Leaving the page: the text in the input field becomes the conversation's draft (an empty
     // text removes it), then the unread counter is asked again.
     QCoro::Task<void> leave(QString inputText);
@@ -77,6 +85,7 @@ private:
     std::optional<SimpleOrderInfoData> m_order;
     bool m_isBuyer = false;
     int m_pendingJoinRequests = 0;
+    QList<CustomStickerPackage> m_customStickers;
     // Bumped by every open: answers for an earlier conversation are dropped.
     quint64 m_generation = 0;
 };

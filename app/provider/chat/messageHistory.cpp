@@ -251,6 +251,11 @@ QCoro::Task<bool> MessageHistory::sendText(QString text) {
         co_return false;
     }
     im::ImMessage message = created.data;
+    showOwn(message);
+    co_return co_await resend(message.msgID);
+}
+
+void MessageHistory::showOwn(im::ImMessage &message) {
     message.isSelf = true;
     message.sender = m_backend.selfID();
     message.conversationID = m_conversation.conversationID;
@@ -259,6 +264,16 @@ QCoro::Task<bool> MessageHistory::sendText(QString text) {
     message.timestamp = Clock::instance().nowMs() / 1000;
     message.status = im::ImMessageStatus::sending;
     m_model.upsert(message);
+}
+
+QCoro::Task<bool> MessageHistory::sendFace(int index, QString name) {
+    im::ImResult<im::ImMessage> created = m_backend.createFace(index, name);
+    if (!created.ok()) {
+        m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
+        co_return false;
+    }
+    im::ImMessage message = created.data;
+    showOwn(message);
     co_return co_await resend(message.msgID);
 }
 
@@ -320,8 +335,9 @@ QCoro::Task<bool> MessageHistory::forward(QString msgID, QList<im::ImConversatio
     bool allSent = true;
     for (const im::ImConversation &target : std::as_const(targets)) {
         const im::ImResult<im::ImMessage> copy =
-            original.elemType == im::ImElemType::text
-                ? backend.createText(original.text)
+            original.elemType == im::ImElemType::text ? backend.createText(original.text)
+            : original.elemType == im::ImElemType::face
+                ? backend.createFace(original.faceElem.index, original.faceElem.data)
                 : backend.createCustom(original.customData, original.customDesc, original.customExtension);
         if (!copy.ok()) {
             allSent = false;

@@ -53,6 +53,8 @@ public:
     // Puts the message in the list at once and sends it; a send that fails stays in the list,
     // failed, and `resend` sends it again under the same id.
     QCoro::Task<bool> sendText(QString text);
+    // A sticker: package `index`, sticker `name`.
+    QCoro::Task<bool> sendFace(int index, QString name);
     QCoro::Task<bool> resend(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
     // A copy of the message (text or custom) sent to each of `targets`; false when any failed
@@ -95,6 +97,8 @@ private:
     // history ends (or a page fails) first.
     QCoro::Task<bool> loadOlderWhile(std::function<bool(const im::ImMessage &)> olderThanTarget);
     void receive(const im::ImMessage &message);
+    // Shows a message the user just made in the list, as sending.
+    void showOwn(im::ImMessage &message);
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
     QCoro::Task<void> fetchMemberNames();

@@ -60,6 +60,15 @@ QJsonObject locationElem(const QJsonObject &elem) {
             {u"longitude"_s, longitude.toDouble()}};
 }
 
+// A sticker as sent: the package number and the sticker's name (a line of at most 200 characters).
+QJsonObject faceElem(const QJsonObject &elem) {
+    static const QRegularExpression namePattern(u"^[^\\x00-\\x1f\\x7f]{1,200}$"_s);
+    const QString data = elem.value(u"data"_s).toString();
+    if (!elem.value(u"index"_s).isDouble() || !namePattern.match(data).hasMatch())
+        chat::refuse(ChatCode::invalidParameters, u"faceElem needs an index and a name"_s);
+    return {{u"index"_s, elem.value(u"index"_s).toInt()}, {u"data"_s, data}};
+}
+
 } // namespace
 
 QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
@@ -111,9 +120,13 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
     case 7:
         elemData = locationElem(elem.value(u"locationElem"_s).toObject());
         break;
+    case 8:
+        elemData = faceElem(elem.value(u"faceElem"_s).toObject());
+        break;
     default:
-        chat::refuse(ChatCode::invalidParameters,
-                     u"elemType must be 1 (text), 2 (custom), 3 (image), 6 (file) or 7 (location)"_s);
+        chat::refuse(
+            ChatCode::invalidParameters,
+            u"elemType must be 1 (text), 2 (custom), 3 (image), 6 (file), 7 (location) or 8 (face)"_s);
     }
     const QByteArray elemBytes = elemData.isEmpty() ? QByteArray() : chat::compact(elemData);
     if ((text + customData + customDesc + customExt + cloudCustomData).toUtf8().size() + elemBytes.size() >

@@ -37,6 +37,8 @@ QString elemKey(int elemType) {
         return u"fileElem"_s;
     case 7:
         return u"locationElem"_s;
+    case 8:
+        return u"faceElem"_s;
     default:
         return u"customElem"_s;
     }
