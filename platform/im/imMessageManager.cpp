@@ -34,6 +34,14 @@ ImResult<ImMessage> ImMessageManager::createTextMessage(const QString &text) con
     return result;
 }
 
+ImResult<ImMessage> ImMessageManager::createTextAtMessage(const QString &text,
+                                                          const QStringList &atUserList) const {
+    ImResult<ImMessage> result = createTextMessage(text);
+    if (result.ok())
+        result.data.atUserList = atUserList;
+    return result;
+}
+
 ImResult<ImMessage> ImMessageManager::createCustomMessage(const QString &data, const QString &desc,
                                                           const QString &extension) const {
     if ((data + desc + extension).toUtf8().size() > maxContentBytes)
@@ -144,6 +152,8 @@ QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message
                        {u"clientMsgID"_s, message.msgID},
                        {u"cloudCustomData"_s, message.cloudCustomData},
                        {u"priority"_s, int(priority)}};
+    if (!message.atUserList.isEmpty())
+        params[u"atUserList"_s] = QJsonArray::fromStringList(message.atUserList);
     if (groupID.isEmpty())
         params[u"receiver"_s] = receiver;
     else

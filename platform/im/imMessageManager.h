@@ -21,6 +21,8 @@ public:
 
     // A message ready to send (status sending, own id); fails only on unusable input.
     ImResult<ImMessage> createTextMessage(const QString &text) const;
+    // A group text that mentions `atUserList` (user ids, or ImAt::atAll).
+    ImResult<ImMessage> createTextAtMessage(const QString &text, const QStringList &atUserList) const;
     ImResult<ImMessage> createCustomMessage(const QString &data, const QString &desc = {},
                                             const QString &extension = {}) const;
     // A picture or file on disk, uploaded when the message is sent (10 MB and 20 MB at most;

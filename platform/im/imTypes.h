@@ -96,6 +96,17 @@ struct ImLocationElem {
     double longitude = 0;
 };
 
+// Who a group message mentions: members by user id, or everybody with `atAll`.
+namespace ImAt {
+inline const QString atAll = QStringLiteral("__kImSDK_MesssageAtALL__");
+}
+
+// A mention of the user in a conversation that the user has not read yet.
+struct ImGroupAtInfo {
+    qint64 seq = 0;
+    int atType = 1; // 1 the user, 2 everybody, 3 both
+};
+
 // A sticker: `data` names the picture (e.g. "gcs01"), `index` the package it belongs to.
 struct ImFaceElem {
     int index = 0;
@@ -128,6 +139,7 @@ struct ImMessage {
     ImFileElem fileElem;
     ImLocationElem locationElem;
     ImFaceElem faceElem;
+    QStringList atUserList; // the members a group message mentions
     QList<ImReaction> reactions;
     // Delivered only to whoever was online and never stored (typing notices): no sequence.
     bool onlineOnly = false;
@@ -150,6 +162,8 @@ struct ImConversation {
     std::optional<ImMessage> lastMessage;
     QString draftText;
     qint64 draftTimestamp = 0;
+    QList<ImGroupAtInfo> groupAtInfoList; // the user's unread mentions
+
     qint64 orderKey = 0;
     static ImConversation fromJson(const QJsonObject &json, const QString &self);
 };

@@ -39,7 +39,9 @@ public:
     bool peerRead = false;
     QHash<QString, LinkPreviewData> previews; // by link; a link not here has no preview
     QStringList previewRequests;
-    bool holdPreviews = false; // previews wait while it is set
+    bool holdPreviews = false;       // previews wait while it is set
+    QHash<QString, QString> members; // a group's members: user id → shown name
+    bool mayMentionEveryone = false;
 
     QString selfID() const override { return self; }
     qint64 signedInUserId() const override { return userId; }
@@ -143,9 +145,8 @@ public:
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override {
         co_return im::ImResult<QList<im::ImGroupApplication>>{0, {}, applications};
     }
-    QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
-        co_return QHash<QString, QString>{};
-    }
+    QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override { co_return members; }
+    QCoro::Task<bool> canMentionEveryone(QString) override { co_return mayMentionEveryone; }
     QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override {
         previewRequests.append(link);
         do

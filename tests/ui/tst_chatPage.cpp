@@ -3,6 +3,7 @@
 #include "chatkit/widgets/chatInputField.h"
 #include "chatkit/widgets/emojiGrid.h"
 #include "chatkit/widgets/facePanel.h"
+#include "chatkit/widgets/mentionPanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "composition/appComposition.h"
@@ -15,8 +16,10 @@
 #include "fakeChatBackend.h"
 #include "testEnvironment.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -34,6 +37,26 @@ im::ImConversation peer() {
     conversation.conversationID = u"c2c_txim2"_s;
     conversation.userID = u"txim2"_s;
     conversation.showName = u"小林"_s;
+    return conversation;
+}
+
+// Key presses carrying `text`, one per character, as a keyboard (with an input method) sends them.
+void typeInto(QWidget *widget, const QString &text) {
+    for (const QChar c : text) {
+        const int key = c == u'@' ? int(Qt::Key_At) : (c.unicode() < 128 ? int(c.toUpper().unicode()) : 0);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+im::ImConversation group() {
+    im::ImConversation conversation;
+    conversation.conversationID = u"group_@TGS#g1"_s;
+    conversation.type = im::ImConversationType::group;
+    conversation.groupID = u"@TGS#g1"_s;
+    conversation.showName = u"摄影群"_s;
     return conversation;
 }
 
@@ -417,6 +440,105 @@ private slots:
         QCOMPARE(coloured > 50, picture);
         // Below the time line, 80 pixels of sticker rather than a line of text.
         QCOMPARE(row.height() >= 28 + 80, picture);
+    }
+
+    void mentionsAreChosenInThePanelAndSentAsTokens() {
+        FakeChatBackend backend;
+        backend.fill(2);
+        backend.members = {{u"txim2"_s, u"小林"_s},
+                           {u"txim3"_s, u"王五"_s},
+                           {u"txim4"_s, u"Alice"_s},
+                           {backend.self, u"我"_s}};
+        backend.mayMentionEveryone = true;
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(group());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 2);
+        QTRY_VERIFY(!history.mentionCandidates().isEmpty());
+        QPlainTextEdit *editor = page->input()->editor();
+        chatkit::MentionPanel *panel = page->mentionPanel();
+        editor->setFocus();
+
+        // "@" opens the panel: everybody first (for an admin), then the others, never oneself.
+        typeInto(editor, u"你好"_s);
+        typeInto(editor, u"@"_s);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->shown().size(), 4);
+        QCOMPARE(panel->shown().first().name, u"所有人"_s);
+        // Typing filters; Enter puts the one marked in as a token.
+        typeInto(editor, u"王"_s);
+        QCOMPARE(panel->shown(), (QList<chatkit::MentionCandidate>{{u"txim3"_s, u"王五"_s}}));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(page->input()->text(), u"你好@王五 "_s);
+        QCOMPARE(page->input()->mentionedUserIDs(), QStringList{u"txim3"_s});
+        QVERIFY(backend.sentIds.isEmpty());
+
+        // Up from the top wraps to the last; Esc closes and leaves the "@" as typed.
+        typeInto(editor, u"@"_s);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(panel->marked(), 3);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(page->input()->text(), u"你好@王五 @"_s);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+
+        // With the mouse: a click on a row.
+        typeInto(editor, u"@"_s);
+        const int alice = int(panel->shown().indexOf(chatkit::MentionCandidate{u"txim4"_s, u"Alice"_s}));
+        QVERIFY(alice >= 0);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rowRect(alice).center());
+        QCOMPARE(page->input()->text(), u"你好@王五 @Alice "_s);
+
+        // A token is one piece: the cursor steps over it, Backspace takes it whole.
+        QTest::keyClick(editor, Qt::Key_Left);
+        QTest::keyClick(editor, Qt::Key_Left);
+        QCOMPARE(editor->textCursor().position(), int(u"你好@王五 "_s.size()));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(page->input()->text(), u"你好@王五 "_s);
+        QCOMPARE(page->input()->mentionedUserIDs(), QStringList{u"txim3"_s});
+
+        // Everybody, then send: the message carries whom it mentions.
+        typeInto(editor, u"@"_s);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        typeInto(editor, u"看下"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(backend.stored.size(), 3);
+        QCOMPARE(backend.stored.last().text, u"你好@王五 @所有人 看下"_s);
+        QCOMPARE(backend.stored.last().atUserList, (QStringList{u"txim3"_s, im::ImAt::atAll}));
+        QVERIFY(page->input()->text().isEmpty());
+    }
+
+    void mentionsNeedAGroupAndEverybodyNeedsAnAdmin() {
+        FakeChatBackend backend;
+        backend.fill(1);
+        backend.members = {{u"txim2"_s, u"小林"_s}, {backend.self, u"我"_s}};
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(group());
+        page->show();
+        QTRY_VERIFY(!page->state().history()->mentionCandidates().isEmpty());
+        QPlainTextEdit *editor = page->input()->editor();
+        editor->setFocus();
+        typeInto(editor, u"@"_s);
+        QCOMPARE(page->mentionPanel()->shown(), (QList<chatkit::MentionCandidate>{{u"txim2"_s, u"小林"_s}}));
+        QTest::keyClick(editor, Qt::Key_Escape);
+
+        // In a one-to-one chat "@" is a character like any other.
+        page->setConversation(peer());
+        QTRY_VERIFY(!page->state().history()->isGroup());
+        page->input()->setText({});
+        editor->setFocus();
+        typeInto(editor, u"a@b"_s);
+        QVERIFY(!page->mentionPanel()->isVisible());
+        QVERIFY(!page->input()->mentionButton()->isVisibleTo(page.get()));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(backend.stored.last().text, u"a@b"_s);
+        QVERIFY(backend.stored.last().atUserList.isEmpty());
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "chatkit/widgets/chatInputField.h"
 #include "chatkit/widgets/emojiGrid.h"
 #include "chatkit/widgets/facePanel.h"
+#include "chatkit/widgets/mentionPanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "controls/dialogs/confirmDialog.h"
@@ -118,7 +119,7 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     m_input->setFixedHeight(150);
     m_input->setStyleSheet(u"QPlainTextEdit { background: #2a2a2a; color: #eeeeee; }"_s);
     m_input->emojiButton()->setIcon(Icons::icon(Icon::Smile, QColor(0xFFBBBBBB)));
-    m_input->findChildren<QToolButton *>().at(1)->setIcon(Icons::icon(Icon::AtSign, QColor(0xFFBBBBBB)));
+    m_input->mentionButton()->setIcon(Icons::icon(Icon::AtSign, QColor(0xFFBBBBBB)));
     layout->addWidget(m_input);
 
     connect(m_back, &QToolButton::clicked, this, [this] {
@@ -134,7 +135,23 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     });
     connect(m_input, &chatkit::ChatInputField::sendRequested, this, &ChatPage::send);
     connect(m_input, &chatkit::ChatInputField::emojiRequested, this, &ChatPage::openFacePanel);
+    m_mentionPanel = new chatkit::MentionPanel(this);
+    m_mentionPanel->setFixedWidth(240);
     connect(m_input, &chatkit::ChatInputField::mentionRequested, this, &ChatPage::askMention);
+    connect(m_input, &chatkit::ChatInputField::mentionQueryChanged, this, [this](const QString &query) {
+        m_mentionPanel->setQuery(query);
+        // The panel grows and shrinks with what matches; its bottom stays on the field.
+        const QPoint above = m_input->mapTo(this, QPoint(12, 0));
+        m_mentionPanel->move(above.x(), std::max(0, above.y() - m_mentionPanel->height()));
+    });
+    connect(m_input, &chatkit::ChatInputField::mentionEnded, m_mentionPanel, &QWidget::hide);
+    connect(m_input, &chatkit::ChatInputField::mentionKeyPressed, this, [this](int key) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
+            m_mentionPanel->moveMark(key == Qt::Key_Up ? -1 : 1);
+        else
+            m_mentionPanel->pickMarked();
+    });
+    connect(m_mentionPanel, &chatkit::MentionPanel::picked, m_input, &chatkit::ChatInputField::insertMention);
     connect(m_state.get(), &ChatPageState::changed, this, [this] {
         if (!m_view || m_painters == nullptr || &m_painters->history() != m_state->history())
             rebuildHistory();
@@ -263,6 +280,7 @@ void ChatPage::rebuildHistory() {
 
 void ChatPage::refreshBars() {
     const im::ImConversation &conversation = m_state->conversation();
+    m_input->setMentionsEnabled(m_state->history() && m_state->history()->isGroup());
     QString title = m_state->conversationTitle();
     if (title.isEmpty())
         title = conversation.showName;
@@ -278,9 +296,10 @@ void ChatPage::send(const QString &text) {
     MessageHistory *history = m_state->history();
     if (!history)
         return;
+    const QStringList mentioned = m_input->mentionedUserIDs();
     m_input->setText(QString());
     m_view->scrollToNewest();
-    runFor(history, history->sendText(text));
+    runFor(history, history->sendText(text, mentioned));
 }
 
 void ChatPage::askResend(const QString &msgID) {
@@ -346,7 +365,7 @@ void ChatPage::reply(const QString &msgID) {
                         (message.elemType == im::ImElemType::text ? message.text.left(40) : u"[自定义]"_s));
     m_replyBar->show();
     if (history->isGroup() && !message.isSelf)
-        m_input->insertMention(name);
+        m_input->insertMention(message.sender, name);
     m_input->focusInput();
 }
 
@@ -395,15 +414,16 @@ void ChatPage::activateLink(const QString &msgID, const QString &link) {
 
 void ChatPage::askMention() {
     MessageHistory *history = m_state->history();
-    if (!history || !history->isGroup() || !m_painters || !m_painters->memberNames())
+    if (!history || !history->isGroup())
         return;
-    QMenu menu(this);
-    const QHash<QString, QString> names = *m_painters->memberNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        const QString name = it.value();
-        menu.addAction(name, this, [this, name] { m_input->insertMention(name); });
-    }
-    menu.exec(m_input->mapToGlobal(QPoint(12, 0)));
+    QList<chatkit::MentionCandidate> candidates;
+    for (const auto &[userID, name] : history->mentionCandidates())
+        candidates.append({userID, name});
+    m_mentionPanel->setCandidates(candidates);
+    const QPoint above = m_input->mapTo(this, QPoint(12, 0));
+    m_mentionPanel->move(above.x(), std::max(0, above.y() - m_mentionPanel->height()));
+    m_mentionPanel->show();
+    m_mentionPanel->raise();
 }
 
 void ChatPage::leave() {

@@ -17,6 +17,7 @@ class QToolButton;
 namespace chatkit {
 class ChatInputField;
 class FacePanel;
+class MentionPanel;
 class MessageDelegate;
 class MessageListView;
 } // namespace chatkit
@@ -42,6 +43,7 @@ public:
     QLabel *titleLabel() const { return m_title; }
     // The emoji and sticker panel while it is open.
     chatkit::FacePanel *facePanel() const;
+    chatkit::MentionPanel *mentionPanel() const { return m_mentionPanel; }
 
     // Leaving: the draft is stored and the unread counter refreshed, then `goBack`.
     void leave();
@@ -80,4 +82,5 @@ private:
     QString m_replyTo;
     QLabel *m_replyBar = nullptr;
     QPointer<QWidget> m_facePanel;
+    chatkit::MentionPanel *m_mentionPanel = nullptr;
 };

@@ -123,6 +123,25 @@ QCoro::Task<std::optional<LinkPreviewData>> AppChatBackend::linkPreview(QString 
     co_return co_await LinkPreviewService::shared().preview(std::move(link));
 }
 
+QCoro::Task<bool> AppChatBackend::canMentionEveryone(QString groupID) {
+    const QString self = selfID();
+    QString next = QStringLiteral("0");
+    for (int page = 0; page < 20; ++page) {
+        auto task = m_sdk.groupManager().getGroupMemberList(groupID, next, 50);
+        const im::ImResult<im::ImGroupMemberResult> result = co_await task;
+        if (!result.ok())
+            co_return false;
+        for (const im::ImGroupMemberInfo &member : result.data.memberInfoList) {
+            if (member.userID == self)
+                co_return member.role >= 300; // an admin (300) or the owner (400)
+        }
+        next = result.data.nextSeq;
+        if (next.isEmpty() || next == QStringLiteral("0"))
+            break;
+    }
+    co_return false;
+}
+
 QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> AppChatBackend::friends() {
     co_return co_await m_sdk.friendshipManager().getFriendList();
 }

@@ -37,6 +37,7 @@ public:
     QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) override;
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override;
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) override;
+    QCoro::Task<bool> canMentionEveryone(QString groupID) override;
     QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override;
     QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override;
     QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() override;

@@ -49,6 +49,8 @@ public:
     virtual QCoro::Task<im::ImResult<void>> setDraft(QString conversationID, QString text) = 0;
     virtual QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) = 0;
     virtual QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() = 0;
+    // Whether the signed-in user may mention everybody in the group (its owner or an admin).
+    virtual QCoro::Task<bool> canMentionEveryone(QString groupID) = 0;
     // Shown names of a group's members by user id; nothing when the members cannot be read.
     virtual QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) = 0;
 

@@ -45,6 +45,15 @@ QString ConversationListState::summaryOf(const im::ImConversation &conversation)
     return line;
 }
 
+QString ConversationListState::mentionMark(const im::ImConversation &conversation) {
+    bool me = false, everybody = false;
+    for (const im::ImGroupAtInfo &at : conversation.groupAtInfoList) {
+        me = me || (at.atType & 1);
+        everybody = everybody || (at.atType & 2);
+    }
+    return me ? u"[有人@我]"_s : everybody ? u"[@所有人]"_s : QString();
+}
+
 QString ConversationListState::timeText(qint64 seconds, const QDateTime &now) {
     if (seconds <= 0)
         return {};
@@ -133,6 +142,8 @@ QVariant ConversationListState::data(const QModelIndex &index, int role) const {
         return conversation.isPinned;
     case SelectedRole:
         return m_current && m_current->conversationID == conversation.conversationID;
+    case MentionRole:
+        return mentionMark(conversation);
     default:
         return {};
     }

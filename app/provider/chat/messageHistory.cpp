@@ -189,6 +189,11 @@ QCoro::Task<void> MessageHistory::fetchMemberNames() {
     if (!self || !names)
         co_return;
     m_memberNames = std::move(names);
+    auto mayAll = m_backend.canMentionEveryone(m_conversation.groupID);
+    const bool everyone = co_await mayAll;
+    if (!self)
+        co_return;
+    m_canMentionEveryone = everyone;
     emit memberNamesChanged();
 }
 
@@ -244,13 +249,15 @@ QCoro::Task<std::optional<QString>> MessageHistory::locateMessage(qint64 timesta
     co_return msgID;
 }
 
-QCoro::Task<bool> MessageHistory::sendText(QString text) {
+QCoro::Task<bool> MessageHistory::sendText(QString text, QStringList atUserList) {
     im::ImResult<im::ImMessage> created = m_backend.createText(text);
     if (!created.ok()) {
         m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
         co_return false;
     }
     im::ImMessage message = created.data;
+    if (isGroup())
+        message.atUserList = atUserList;
     showOwn(message);
     co_return co_await resend(message.msgID);
 }
@@ -396,6 +403,23 @@ MessageHistory::RevokedNotice MessageHistory::revokedNotice(const im::ImMessage 
             name = message.userID;
     }
     return {name + u"撤回了一条消息"_s, false};
+}
+
+QList<std::pair<QString, QString>> MessageHistory::mentionCandidates() const {
+    QList<std::pair<QString, QString>> candidates;
+    if (!isGroup() || !m_memberNames)
+        return candidates;
+    if (m_canMentionEveryone)
+        candidates.append({im::ImAt::atAll, u"所有人"_s});
+    QList<std::pair<QString, QString>> members;
+    for (auto it = m_memberNames->cbegin(); it != m_memberNames->cend(); ++it) {
+        if (it.key() != m_backend.selfID())
+            members.append({it.key(), it.value()});
+    }
+    std::sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
+        return a.second == b.second ? a.first < b.first : a.second.localeAwareCompare(b.second) < 0;
+    });
+    return candidates + members;
 }
 
 void MessageHistory::requestLinkPreview(const QString &msgID) {

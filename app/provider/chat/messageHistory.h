@@ -52,7 +52,8 @@ public:
 
     // Puts the message in the list at once and sends it; a send that fails stays in the list,
     // failed, and `resend` sends it again under the same id.
-    QCoro::Task<bool> sendText(QString text);
+    // `atUserList`: the members a group text mentions (ignored in a one-to-one chat).
+    QCoro::Task<bool> sendText(QString text, QStringList atUserList = {});
     // A sticker: package `index`, sticker `name`.
     QCoro::Task<bool> sendFace(int index, QString name);
     QCoro::Task<bool> resend(QString msgID);
@@ -75,6 +76,9 @@ public:
     QString readStatus(const im::ImMessage &message) const;
     // Shown names of a group's members (for call tips and the @-member panel); nothing until read.
     const std::optional<QHash<QString, QString>> &memberNames() const { return m_memberNames; }
+    // Whom the @-member panel offers, by name: "所有人" first for the group's owner and admins,
+    // then the other members.
+    QList<std::pair<QString, QString>> mentionCandidates() const;
 
     // The preview card of a text message's first web link: asked for once per message (when its
     // row is first shown); a preview that comes is kept in the message's local custom data, which
@@ -119,5 +123,6 @@ private:
     // The peer read everything up to here (one-to-one).
     qint64 m_peerReadSeq = 0;
     std::optional<QHash<QString, QString>> m_memberNames;
+    bool m_canMentionEveryone = false;
     quint64 m_generation = 0;
 };
