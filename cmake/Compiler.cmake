@@ -11,6 +11,14 @@ endif()
 # cache are untouched).
 add_link_options(-Wl,--compress-debug-sections=zlib)
 
+# LLVM's linker links a test program in under a second where GNU ld takes eight or more; with
+# some hundred such programs over both builds that is much of a cold build on two cores.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TW_HAVE_LLD)
+if(TW_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(TARNWICK_SANITIZE)
   # Undefined behaviour aborts the test instead of printing a line that nobody reads; frame
   # pointers give the reports usable stacks at -O1.

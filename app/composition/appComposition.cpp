@@ -60,6 +60,9 @@
 
 #include <QListView>
 
+#include <memory>
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -129,20 +132,34 @@ ManageImagePage *createManageImagePage(qint64 orderId, bool isBuyer, TypeRegistr
                                        TransfersProvider::from(shared), OrderTransferRecorder::from(shared),
                                        events});
     ManageImagePageState *workspace = state.get();
-    auto pagePointer = std::make_shared<QPointer<ManageImagePage>>();
+    // The retouched side of the seller's disk of the token the state learns, with the page. The
+    // page starts the load as it is made, so the token may come before the page is there: the
+    // side then waits for it.
+    struct RefinedSideFor {
+        QPointer<ManageImagePage> page;
+        std::shared_ptr<BaiduDiskManager> waitingManager;
+        NetworkImageCache *waitingPictures = nullptr;
+    };
+    auto side = std::make_shared<RefinedSideFor>();
     auto *page = new ManageImagePage(
         std::move(state),
         [&clients = CloudDiskClients::from(shared), &events, chat = services.chat, workspace,
-         pagePointer](const QString &token) {
+         side](const QString &token) {
             auto manager = std::make_shared<BaiduDiskManager>(clients, token);
             auto pictures = std::make_unique<CloudDiskPictures>(manager);
-            // The retouched side of the seller's disk of this token, with the page.
-            if (QPointer<ManageImagePage> owner = *pagePointer)
-                attachRefinedSide(*owner, *workspace, manager, pictures->cache(), *chat, events);
+            if (side->page) {
+                attachRefinedSide(*side->page, *workspace, manager, pictures->cache(), *chat, events);
+            } else {
+                side->waitingManager = manager;
+                side->waitingPictures = &pictures->cache();
+            }
             return pictures;
         },
         std::move(goBack), desktop);
-    *pagePointer = page;
+    side->page = page;
+    if (side->waitingManager)
+        attachRefinedSide(*page, *workspace, std::exchange(side->waitingManager, nullptr),
+                          *side->waitingPictures, *services.chat, events);
     desktop->setPage(page);
     return page;
 }

@@ -16,8 +16,8 @@ AppWorkspaceDesktop::AppWorkspaceDesktop(AppEvents &events, QWidget *page)
     , m_page(page) {}
 
 QCoro::Task<QList<TransfersModel>>
-AppWorkspaceDesktop::pickOriginals(ObservableList<BGUploadDataModel> &previewList, QString accessToken,
-                                   QString buyerName, qint64 orderId) {
+AppWorkspaceDesktop::pickUploads(ObservableList<BGUploadDataModel> &previewList, QString accessToken,
+                                 QString buyerName, qint64 orderId, bool refined) {
     QPointer<QWidget> page = m_page;
     AppEvents &events = m_events;
     auto picking = ImageUploader::pickImageWithMemory(
@@ -25,7 +25,7 @@ AppWorkspaceDesktop::pickOriginals(ObservableList<BGUploadDataModel> &previewLis
         [page, &events](PickedImagesProcessing &processing) {
             return PickedImagesDialog::show(page.data(), events, processing);
         },
-        orderId);
+        orderId, refined);
     co_return co_await picking;
 }
 

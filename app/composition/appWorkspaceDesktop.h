@@ -17,9 +17,9 @@ public:
 
     void setPage(QWidget *page) { m_page = page; }
 
-    QCoro::Task<QList<TransfersModel>> pickOriginals(ObservableList<BGUploadDataModel> &previewList,
-                                                     QString accessToken, QString buyerName,
-                                                     qint64 orderId) override;
+    QCoro::Task<QList<TransfersModel>> pickUploads(ObservableList<BGUploadDataModel> &previewList,
+                                                   QString accessToken, QString buyerName, qint64 orderId,
+                                                   bool refined) override;
     QCoro::Task<bool> confirm(QString text) override;
     QCoro::Task<std::optional<QString>> chooseSaveFile(QString title, QString fileName) override;
     QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;

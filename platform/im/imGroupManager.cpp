@@ -55,4 +55,16 @@ QCoro::Task<ImResult<QList<ImGroupApplication>>> ImGroupManager::getGroupApplica
     co_return result;
 }
 
+QCoro::Task<ImResult<void>> ImGroupManager::acceptGroupApplication(QString groupID, QString fromUser) {
+    auto task =
+        m_core.call(u"acceptGroupApplication"_s, {{u"groupID"_s, groupID}, {u"fromUser"_s, fromUser}});
+    co_return toResult(co_await task);
+}
+
+QCoro::Task<ImResult<void>> ImGroupManager::refuseGroupApplication(QString groupID, QString fromUser) {
+    auto task =
+        m_core.call(u"refuseGroupApplication"_s, {{u"groupID"_s, groupID}, {u"fromUser"_s, fromUser}});
+    co_return toResult(co_await task);
+}
+
 } // namespace im

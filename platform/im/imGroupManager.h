@@ -21,6 +21,10 @@ public:
     QCoro::Task<ImResult<ImGroupMemberResult>> getGroupMemberList(const QString &groupID,
                                                                   const QString &nextSeq, int count = 50);
     QCoro::Task<ImResult<QList<ImGroupApplication>>> getGroupApplicationList();
+    // Handles a pending request to a group the user owns; accepting makes the requester a member.
+    // Parameters are taken by value: the coroutines use them after they first wait.
+    QCoro::Task<ImResult<void>> acceptGroupApplication(QString groupID, QString fromUser);
+    QCoro::Task<ImResult<void>> refuseGroupApplication(QString groupID, QString fromUser);
 
 signals:
     void groupApplicationListChanged(const QString &groupID);

@@ -221,12 +221,12 @@ void ImManager::noteSeq(const QString &conversationID, qint64 seq) {
 }
 
 QCoro::Task<ImResult<QJsonObject>> ImManager::upload(ImUploader::Kind kind, const QString &localPath,
-                                                     const QString &fileName) {
+                                                     const QString &fileName, ImUploader::Progress progress) {
     if (!m_loggedIn)
         return []() -> QCoro::Task<ImResult<QJsonObject>> {
             co_return ImResult<QJsonObject>{ImCode::notLoggedIn, u"尚未登录即时通信服务"_s, {}};
         }();
-    return m_uploader->upload(kind, localPath, fileName, m_userID, m_userSig);
+    return m_uploader->upload(kind, localPath, fileName, m_userID, m_userSig, std::move(progress));
 }
 
 void ImManager::setTotalUnread(int count) {
@@ -256,8 +256,10 @@ void ImManager::handleEvent(const QString &name, const QJsonObject &data) {
     } else if (name == u"selfInfoUpdated"_s) {
         emit selfInfoUpdated(ImUserFullInfo::fromJson(data));
     } else if (name == u"newOnlineMessage"_s) {
-        // Never stored, so it has no sequence to note: passed on as it is.
-        emit m_messages->recvNewMessage(ImMessage::fromJson(data.value(u"message"_s).toObject(), m_userID));
+        // Never stored, so it has no sequence to note: passed on, marked as what the event says it is.
+        ImMessage message = ImMessage::fromJson(data.value(u"message"_s).toObject(), m_userID);
+        message.onlineOnly = true;
+        emit m_messages->recvNewMessage(message);
     } else if (name == u"newMessage"_s) {
         const ImMessage message = ImMessage::fromJson(data.value(u"message"_s).toObject(), m_userID);
         if (!noteMessage(message))

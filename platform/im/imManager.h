@@ -73,7 +73,7 @@ public:
     void noteSeq(const QString &conversationID, qint64 seq);
     // Uploads a picture or file of a message being sent, as the logged-in user.
     QCoro::Task<ImResult<QJsonObject>> upload(ImUploader::Kind kind, const QString &localPath,
-                                              const QString &fileName);
+                                              const QString &fileName, ImUploader::Progress progress = {});
     void setTotalUnread(int count);
     int totalUnread() const { return m_totalUnread; }
 

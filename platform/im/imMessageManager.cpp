@@ -96,6 +96,11 @@ ImResult<ImMessage> ImMessageManager::createFaceMessage(int index, const QString
     return result;
 }
 
+ImUploader::Progress ImMessageManager::progressOf(const QString &msgID) {
+    // Told while the upload's reply lives, which the manager's network outlives only with it.
+    return [this, msgID](qint64 sent, qint64 total) { emit sendMessageProgress(msgID, sent, total); };
+}
+
 QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message, QString receiver,
                                                                QString groupID, ImPriority priority) {
     if (receiver.isEmpty() == groupID.isEmpty())
@@ -108,15 +113,15 @@ QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message
     };
     // The bytes go first; the message then names the upload.
     if (message.elemType == ImElemType::image && message.imageElem.fileID.isEmpty()) {
-        auto upload =
-            m_core.upload(ImUploader::Kind::image, message.imageElem.localPath, message.imageElem.fileName);
+        auto upload = m_core.upload(ImUploader::Kind::image, message.imageElem.localPath,
+                                    message.imageElem.fileName, progressOf(message.msgID));
         const ImResult<QJsonObject> uploaded = co_await upload;
         if (!uploaded.ok())
             co_return failed(uploaded.code, uploaded.desc);
         message.imageElem.fileID = uploaded.data.value(u"fileID"_s).toString();
     } else if (message.elemType == ImElemType::file && message.fileElem.fileID.isEmpty()) {
-        auto upload =
-            m_core.upload(ImUploader::Kind::file, message.fileElem.localPath, message.fileElem.fileName);
+        auto upload = m_core.upload(ImUploader::Kind::file, message.fileElem.localPath,
+                                    message.fileElem.fileName, progressOf(message.msgID));
         const ImResult<QJsonObject> uploaded = co_await upload;
         if (!uploaded.ok())
             co_return failed(uploaded.code, uploaded.desc);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imTypes.h"
+#include "imUploader.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -51,6 +52,8 @@ public:
 
 signals:
     void recvNewMessage(const im::ImMessage &message);
+    // The bytes of a picture or file being sent: `sent` of `total` are out.
+    void sendMessageProgress(const QString &msgID, qint64 sent, qint64 total);
     void messageRevoked(const QString &conversationID, const QString &msgID);
     void messageReactionsChanged(const QString &conversationID, const QString &msgID,
                                  const QList<im::ImReaction> &reactions);
@@ -58,6 +61,7 @@ signals:
 
 private:
     ImResult<ImMessage> newMessage(ImElemType type) const;
+    ImUploader::Progress progressOf(const QString &msgID);
     ImManager &m_core;
 };
 

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace im {
 
 QCoro::Task<ImResult<QJsonObject>> ImUploader::upload(Kind kind, QString localPath, QString fileName,
-                                                      QString userID, QString userSig) {
+                                                      QString userID, QString userSig, Progress progress) {
     const bool image = kind == Kind::image;
     const qint64 limit = image ? ImLimits::maxImageBytes : ImLimits::maxFileBytes;
     if (!m_baseUrl.isValid() || m_baseUrl.isEmpty())
@@ -48,6 +48,12 @@ QCoro::Task<ImResult<QJsonObject>> ImUploader::upload(Kind kind, QString localPa
     request.setRawHeader("X-Chat-User", userID.toUtf8());
     request.setRawHeader("X-Chat-Sig", userSig.toUtf8());
     QNetworkReply *sent = m_network.post(request, file.get());
+    if (progress) {
+        QObject::connect(sent, &QNetworkReply::uploadProgress, sent, [progress](qint64 done, qint64 total) {
+            if (total > 0)
+                progress(done, total);
+        });
+    }
     // The network manager deletes its replies when it goes: never touch one that went with it.
     const QPointer<QNetworkReply> reply(sent);
     co_await qCoro(sent).waitForFinished();

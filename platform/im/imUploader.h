@@ -7,6 +7,8 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 
 namespace im {
@@ -27,9 +29,12 @@ public:
     }
     const QUrl &baseUrl() const { return m_baseUrl; }
 
+    // (bytes sent, bytes in all), told as the bytes go out.
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
     // Parameters by value: the coroutine uses them after it first waits.
     QCoro::Task<ImResult<QJsonObject>> upload(Kind kind, QString localPath, QString fileName, QString userID,
-                                              QString userSig);
+                                              QString userSig, Progress progress = {});
 
     static constexpr int transferTimeoutMs = 60'000;
 

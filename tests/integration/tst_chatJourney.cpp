@@ -1,15 +1,20 @@
 // Seller and buyer chat in their order's group, each through the chat page's history over the
 // real chat SDK against a sandbox: messages once and in order on both sides, a reaction, a revoke,
-// and a message written while the service is down that shows failed and arrives once after the
-// user resends it.
+// a photo dropped under a name that is no picture's, the order button of each side, and a message
+// written while the service is down that shows failed and arrives once after the user resends it.
 #include "provider/chat/appChatBackend.h"
+#include "provider/chat/chatPageState.h"
 #include "provider/chat/messageHistory.h"
 #include "provider/common/appEvents.h"
 
 #include "imTestClient.h"
 #include "sandboxProcess.h"
 #include "testEnvironment.h"
+#include "tst_orders_client.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +51,20 @@ struct Side {
         , backend(*client.manager, events)
         , history(backend, orderConversation(), false) {}
 };
+
+// A photo as a camera leaves it, under a name that says nothing about it.
+QString photoNamedAsData(const QTemporaryDir &dir) {
+    QImage image(1200, 800, QImage::Format_RGB32);
+    image.fill(QColor(0xFF6A8CAF));
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    image.save(&jpeg, "JPEG", 85);
+    const QString path = dir.filePath(u"样片-导出.dat"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg.data()) != jpeg.data().size())
+        return {};
+    return path;
+}
 
 } // namespace
 
@@ -91,6 +110,42 @@ private slots:
             seller.history.revokedNotice(seller.history.model().message(seller.history.model().rowOf(last)))
                 .offersReEdit);
         QCOMPARE(seller.history.reEditText(last), u"有问题随时说"_s);
+
+        // The seller drops a photo named like data: it goes as a picture, the buyer gets it once.
+        const int buyerRows = buyer.history.model().rowCount();
+        QVERIFY(QCoro::waitFor(seller.history.sendFiles({photoNamedAsData(folder)})));
+        const im::ImMessage photo = seller.history.model().message(seller.history.model().rowCount() - 1);
+        QCOMPARE(photo.elemType, im::ImElemType::image);
+        QCOMPARE(photo.status, im::ImMessageStatus::sent);
+        QTRY_VERIFY(buyer.history.model().rowOf(photo.msgID) >= 0);
+        QTest::qWait(200);
+        QCOMPARE(buyer.history.model().rowCount(), buyerRows + 1);
+        const im::ImMessage received =
+            buyer.history.model().message(buyer.history.model().rowOf(photo.msgID));
+        QCOMPARE(received.elemType, im::ImElemType::image);
+        QCOMPARE(received.imageElem.fileName, u"样片-导出.dat"_s);
+        QVERIFY(received.imageElem.thumb.url.startsWith(u"https://"_s));
+        QCOMPARE(QSize(received.imageElem.original.width, received.imageElem.original.height),
+                 QSize(1200, 800));
+        QVERIFY(received.imageElem.thumb.width <= 198 && received.imageElem.thumb.height <= 198);
+
+        // The order button opens the order's workspace on each side's own side of it.
+        QVERIFY(OrdersTestClient::connect(*sandbox));
+        for (const auto &[userId, side, isBuyer] : {std::tuple{OrdersTestClient::demoSeller, &seller, false},
+                                                    std::tuple{OrdersTestClient::demoBuyer, &buyer, true}}) {
+            OrdersTestClient::signIn(*sandbox, userId);
+            ChatPageState page(side->backend, false);
+            page.open(orderConversation());
+            QTRY_VERIFY(page.showsOrderButton());
+            QCOMPARE(page.isBuyer(), isBuyer);
+            QSignalSpy routes(&side->events, &AppEvents::routeRequested);
+            page.openOrder();
+            QCOMPARE(routes.size(), 1);
+            QCOMPARE(routes.first().at(0).toString(), u"manageImage"_s);
+            const auto query = routes.first().at(1).value<AppEvents::Query>();
+            QCOMPARE(query.value(u"order_id"_s), u"1001"_s);
+            QCOMPARE(query.value(u"is_buyer"_s), isBuyer ? u"true"_s : u"false"_s);
+        }
 
         // The service goes away: the message stays, failed; after the restart the resend arrives once.
         QSignalSpy dropped(seller.client.manager.get(), &im::ImManager::connecting);

@@ -1,7 +1,7 @@
 // Retouched pictures from the seller's upload through the buyer's rework request to the seller's
 // replacement, against a real sandbox over HTTPS and its chat service: client sessions of the
-// seller and the buyer on the real workspace state and cloud-disk services, with the pickers and
-// the editor stood in for (the editor draws one stroke).
+// seller and the buyer on the real workspace state, transfer queue, transfer recorder and
+// cloud-disk services, with the pickers and the editor stood in for (the editor draws one stroke).
 #include "tst_orders_client.h"
 #include "workspaceJourneySupport.h"
 
@@ -19,12 +19,15 @@
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/init/initTxim.h"
 #include "services/txim/tximCore.h"
+#include "services/upload/pickedImagesProcessing.h"
 #include "utils/typeRegistry.h"
 
 #include "imTestClient.h"
 #include "testEnvironment.h"
 #include "workspaceFakes.h"
 
+#include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -99,6 +102,7 @@ struct Session {
                          [this](const QString &text) { errors << text; });
     }
     bool startChat(const QString &user) { return WorkspaceJourney::startChat(shared, user); }
+    OrderTransferRecorder &recorder() { return OrderTransferRecorder::from(shared); }
     void open(qint64 orderId, bool isBuyer) {
         AppWorkspaceServices &services = AppWorkspaceServices::from(shared);
         state = std::make_unique<ManageImagePageState>(
@@ -183,19 +187,30 @@ private slots:
             QList<im::ImMessage> received;
             connect(&buyerChat->messageManager(), &im::ImMessageManager::recvNewMessage, this,
                     [&received](const im::ImMessage &message) { received << message; });
+            // "上传" on "精修": the picker's records run through the run's transfer queue.
+            const PickedImagesProcessing::Order order{orderId, seller.state->diskAccessToken(),
+                                                      seller.state->orderInfo()->buyerName, true};
+            int stamp = 0;
             for (const auto &[name, colour] :
                  {std::pair{u"R1.jpg"_s, QColor(Qt::red)}, {u"R2.jpg"_s, Qt::blue}}) {
                 const QString path = localPicture(name, colour);
-                const std::optional<BaiduImageFile> uploaded =
-                    QCoro::waitFor(seller.disk->uploadRefined(path, seller.state->orderDirName(), name));
-                QVERIFY(uploaded);
-                seller.refined->onSingleRefineImgUploaded(orderId, path, *uploaded);
+                QVERIFY(!path.isEmpty());
+                seller.workspaceDesktop.picked.append(
+                    PickedImagesProcessing::uploadRecord(path, name, QFileInfo(path).size(), order, ++stamp));
             }
-            QCoro::waitFor(seller.refined->onRefinedBatchDone(orderId, 2));
+            QSignalSpy batches(&seller.recorder(), &OrderTransferRecorder::refinedBatchDone);
+            seller.state->setCurrentTab(Tab::Refined);
+            QCoro::waitFor(seller.state->uploadRefinedPic());
+            QVERIFY(batches.wait(kWait));
+            QCOMPARE(batches.at(0).at(1).toInt(), 2);
             QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, kWait);
             QCOMPARE(received.first().groupID, group);
             QCOMPARE(received.first().text, u"我上传了2张精修图，请查收"_s);
             QTRY_COMPARE_WITH_TIMEOUT(buyerPhase(orderId), 8, kWait);
+            QCOMPARE(seller.state->sellerPhase(), 8);
+            QCOMPARE(seller.state->tabTitle(Tab::Refined), u"精修    2张"_s);
+            QVERIFY(seller.refined->pendingRefinedUploads().value().isEmpty());
+            QCOMPARE(namesIn(dir + u"/原图/已精修"_s), QStringList({u"R1.jpg"_s, u"R2.jpg"_s}));
             QCOMPARE(namesIn(dir + u"/压缩/已精修"_s), QStringList({u"R1.jpg"_s, u"R2.jpg"_s}));
         }
 
@@ -206,6 +221,8 @@ private slots:
             QVERIFY(buyer.startChat(u"txim20001"_s));
             buyer.open(orderId, true);
             QVERIFY2(buyer.errors.isEmpty(), qPrintable(buyer.errors.join(u'\n')));
+            QCOMPARE(buyer.state->sellerPhase(), 8);
+            QCOMPARE(buyer.state->tabTitle(Tab::Refined), u"精修    2张"_s);
             const std::optional<BaiduImageFile> r1 = buyer.refinedNamed(u"R1.jpg"_s);
             QVERIFY(r1);
             QCOMPARE(RefinedPictures::reworkEntryText(*r1, buyer.state->reworkLimit()),

@@ -3,6 +3,7 @@
 #include "provider/chat/chatBackend.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     QList<qint64> orderRequests;
     QList<std::pair<bool, qint64>> workspaces;
     QList<im::ImGroupApplication> applications;
+    QList<std::pair<QString, bool>> handled;
+    int refuseHandling = 0;
     std::optional<im::ImConversation> lookedUp;
     int unreadRefreshes = 0;
     QList<im::ImFriendInfo> friendList;
@@ -42,6 +45,13 @@ public:
     bool holdPreviews = false;       // previews wait while it is set
     QHash<QString, QString> members; // a group's members: user id → shown name
     bool mayMentionEveryone = false;
+    // Pictures and files: an upload that fails as told, the save dialog's answer, the downloads.
+    bool failUploads = false;
+    int uploads = 0;
+    std::optional<QString> saveAnswer;
+    QStringList saveProposals;
+    QList<std::pair<QUrl, QString>> downloads;
+    bool downloadSucceeds = true;
 
     QString selfID() const override { return self; }
     qint64 signedInUserId() const override { return userId; }
@@ -100,6 +110,30 @@ public:
         message.faceElem = {index, name};
         return {0, {}, message};
     }
+    im::ImResult<im::ImMessage> createImage(const QString &localPath) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::image;
+        message.imageElem.localPath = localPath;
+        message.imageElem.fileName = QFileInfo(localPath).fileName();
+        return {0, {}, message};
+    }
+    im::ImResult<im::ImMessage> createFile(const QString &localPath) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::file;
+        message.fileElem.localPath = localPath;
+        message.fileElem.fileName = QFileInfo(localPath).fileName();
+        message.fileElem.fileSize = QFileInfo(localPath).size();
+        return {0, {}, message};
+    }
+    im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::location;
+        message.locationElem = place;
+        return {0, {}, message};
+    }
     QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override {
         co_return im::ImResult<QList<im::ImConversation>>{0, {}, recent};
     }
@@ -107,6 +141,22 @@ public:
                                                   QString group) override {
         sentIds.append(message.msgID);
         sentTo.append(receiver.isEmpty() ? group : receiver);
+        // Like the SDK: the bytes go first, once; a failed send keeps the upload it made.
+        QString &fileID =
+            message.elemType == im::ImElemType::image ? message.imageElem.fileID : message.fileElem.fileID;
+        const bool carriesBytes =
+            message.elemType == im::ImElemType::image || message.elemType == im::ImElemType::file;
+        if (carriesBytes && fileID.isEmpty()) {
+            ++uploads;
+            Q_EMIT sendProgress(message.msgID, 50, 100);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            if (failUploads) {
+                message.status = im::ImMessageStatus::failed;
+                co_return im::ImResult<im::ImMessage>{im::ImCode::uploadFailed, QStringLiteral("上传失败"),
+                                                      message};
+            }
+            fileID = QStringLiteral("f-") + message.msgID;
+        }
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (failSends) {
             message.status = im::ImMessageStatus::failed;
@@ -145,6 +195,23 @@ public:
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override {
         co_return im::ImResult<QList<im::ImGroupApplication>>{0, {}, applications};
     }
+    // Handled requests stay listed with their status (1 accepted, 2 refused), as the service keeps
+    // them; `refuseHandling` answers every request with that refusal instead.
+    QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
+                                                           bool accept) override {
+        handled.append({fromUser, accept});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (refuseHandling)
+            co_return im::ImResult<void>{refuseHandling, QStringLiteral("无权处理该申请")};
+        for (im::ImGroupApplication &application : applications) {
+            if (application.groupID == groupID && application.fromUser == fromUser &&
+                application.handleStatus == 0) {
+                application.handleStatus = accept ? 1 : 2;
+                co_return im::ImResult<void>{};
+            }
+        }
+        co_return im::ImResult<void>{30001, QStringLiteral("申请不存在")};
+    }
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override { co_return members; }
     QCoro::Task<bool> canMentionEveryone(QString) override { co_return mayMentionEveryone; }
     QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override {
@@ -168,6 +235,14 @@ public:
     QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) override {
         orderRequests.append(orderId);
         co_return order;
+    }
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QString fileName) override {
+        saveProposals.append(fileName);
+        co_return saveAnswer;
+    }
+    QCoro::Task<bool> download(QUrl url, QString savePath) override {
+        downloads.append({url, savePath});
+        co_return downloadSucceeds;
     }
     QCoro::Task<void> refreshUnreadCount() override {
         ++unreadRefreshes;

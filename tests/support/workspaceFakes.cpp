@@ -83,11 +83,15 @@ netdisk::CloudDiskFile fileOf(const FakeCloudDisk::Entry &entry) {
 
 WorkspaceTestDisk::WorkspaceTestDisk()
     : m_fake(std::make_shared<FakeCloudDisk>()) {
+    m_clients = makeClients();
+    m_disk = std::make_unique<AppWorkspaceCloudDisk>(*m_clients);
+}
+
+std::unique_ptr<CloudDiskClients> WorkspaceTestDisk::makeClients() const {
     netdisk::Endpoints endpoints;
     endpoints.apiBaseUrl = QUrl(u"https://disk.invalid/"_s);
     endpoints.uploadBaseUrl = QUrl(u"https://upload.invalid/"_s);
-    m_clients = std::make_unique<CloudDiskClients>(endpoints, m_fake);
-    m_disk = std::make_unique<AppWorkspaceCloudDisk>(*m_clients);
+    return std::make_unique<CloudDiskClients>(endpoints, m_fake);
 }
 
 WorkspaceTestDisk::~WorkspaceTestDisk() {
@@ -144,14 +148,17 @@ int WorkspaceTestDisk::moves() const {
 }
 
 QCoro::Task<QList<TransfersModel>>
-FakeWorkspaceDesktop::pickOriginals(ObservableList<BGUploadDataModel> &previewList, QString, QString,
-                                    qint64 orderId) {
-    for (const TransfersModel &task : std::as_const(picked)) {
+FakeWorkspaceDesktop::pickUploads(ObservableList<BGUploadDataModel> &previewList, QString, QString,
+                                  qint64 orderId, bool refined) {
+    QList<TransfersModel> records = picked;
+    for (TransfersModel &task : records) {
+        if (task.baiduTask)
+            task.baiduTask->isRefinedPic = refined;
         previewList.update([&](QList<BGUploadDataModel> &list) {
             list.append({task.path, task.path, orderId, task.title});
         });
     }
-    co_return picked;
+    co_return records;
 }
 
 QCoro::Task<bool> FakeWorkspaceDesktop::confirm(QString text) {
@@ -190,9 +197,10 @@ FakeWorkspaceTransfers::uploadToCloudDisk(BaiduTransferTask task, QString file, 
         onProgress(1.0, false);
     const QString name = QFileInfo(file).fileName();
     const QString dir = task.orderDirName.value_or(QString());
+    const QString stage = task.isRefinedPic.value_or(false) ? u"已精修"_s : u"未处理原图"_s;
     BaiduImageFile picture;
-    picture.oriFile = m_disk.add(dir, u"原图"_s, u"未处理原图"_s, name, 5'120'000);
-    picture.file = m_disk.add(dir, u"压缩"_s, u"未处理原图"_s, name);
+    picture.oriFile = m_disk.add(dir, u"原图"_s, stage, name, 5'120'000);
+    picture.file = m_disk.add(dir, u"压缩"_s, stage, name);
     co_return picture;
 }
 

@@ -62,6 +62,10 @@ public:
 
     FakeCloudDisk &fake() { return *m_fake; }
     WorkspaceCloudDisk &disk();
+    // The clients over the in-memory disk, for BaiduDiskManagers of its own.
+    CloudDiskClients &clients() { return *m_clients; }
+    // Other clients over the same disk (a run's own, to place in its registry).
+    std::unique_ptr<CloudDiskClients> makeClients() const;
 
     // "/apps/Tarnwick/<dir>/<variant>/<folder>/<name>".
     static QString pathOf(const QString &orderDir, const QString &variant, const QString &folder,
@@ -94,9 +98,10 @@ public:
     int downloadToasts = 0;
     QString clipboard;
 
-    QCoro::Task<QList<TransfersModel>> pickOriginals(ObservableList<BGUploadDataModel> &previewList,
-                                                     QString accessToken, QString buyerName,
-                                                     qint64 orderId) override;
+    // `picked`, marked as the real picker marks them (retouched or not).
+    QCoro::Task<QList<TransfersModel>> pickUploads(ObservableList<BGUploadDataModel> &previewList,
+                                                   QString accessToken, QString buyerName, qint64 orderId,
+                                                   bool refined) override;
     QCoro::Task<bool> confirm(QString text) override;
     QCoro::Task<std::optional<QString>> chooseSaveFile(QString title, QString fileName) override;
     QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
@@ -110,7 +115,8 @@ public:
     QCoro::Task<bool> sendGroupMessage(QString groupId, QString text) override;
 };
 
-// Uploads land in "未处理原图" of `disk`; downloads are kept and succeed.
+// Uploads land in "未处理原图" of `disk` ("已精修" for retouched ones); downloads are kept and
+// succeed.
 class FakeWorkspaceTransfers : public TransferBackend {
 public:
     struct Download {

@@ -3,11 +3,13 @@
 #include "chatkit/widgets/chatInputField.h"
 #include "chatkit/widgets/emojiGrid.h"
 #include "chatkit/widgets/facePanel.h"
+#include "chatkit/widgets/imageBubblePainter.h"
 #include "chatkit/widgets/mentionPanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "composition/appComposition.h"
 #include "controls/dialogs/confirmDialog.h"
+#include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
 #include "pages/chat/chatPage.h"
 #include "provider/chat/chatPageState.h"
@@ -17,16 +19,22 @@
 #include "testEnvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +103,54 @@ void fillRich(FakeChatBackend &backend) {
                                                 u"一段很长的话，用来看换行是否正确，"
                                                 u"以及气泡的宽度是否不超过行宽的百分之七十七。"_s));
 }
+
+// Pictures, files and places as the service delivers them.
+void fillElements(FakeChatBackend &backend) {
+    im::ImMessage picture = backend.storedMessage(1, u"txim2"_s, {});
+    picture.elemType = im::ImElemType::image;
+    picture.imageElem.fileName = u"样片.jpg"_s;
+    picture.imageElem.thumb = {u"https://127.0.0.1:9/chatfiles/p1/thumb"_s, 9000, 198, 132};
+    picture.imageElem.large = {u"https://127.0.0.1:9/chatfiles/p1/large"_s, 60000, 720, 480};
+    picture.imageElem.original = {u"https://127.0.0.1:9/chatfiles/p1"_s, 400000, 1600, 1067};
+    backend.stored.append(picture);
+    im::ImMessage file = backend.storedMessage(2, u"txim2"_s, {});
+    file.elemType = im::ImElemType::file;
+    file.fileElem = {
+        u"f1"_s, u"婚纱照报价单（最终版）2025.pdf"_s, 123456, u"https://127.0.0.1:9/chatfiles/f1"_s, {}};
+    backend.stored.append(file);
+    im::ImMessage bare = backend.storedMessage(3, backend.self, {});
+    bare.elemType = im::ImElemType::location;
+    bare.locationElem = {u"西湖文化广场/////null"_s, 30.2741, 120.1551};
+    backend.stored.append(bare);
+    im::ImMessage place = backend.storedMessage(4, u"txim2"_s, {});
+    place.elemType = im::ImElemType::location;
+    place.locationElem = {u"西湖文化广场/////浙江省杭州市拱墅区中山北路 1 号"_s, 30.2741, 120.1551};
+    backend.stored.append(place);
+}
+
+// The box of a row's element (the bubble of framed ones), read from what lies under the pointer.
+QRect elementBox(chatkit::MessageListView &view, chatkit::MessageDelegate &delegate, int row) {
+    const QModelIndex index = view.model()->index(row, 0);
+    view.scrollTo(index);
+    const QRect rect = view.visualRect(index);
+    QRect box;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (delegate.hitTest(rect, index, QPoint(x, y)).part == chatkit::MessageDelegate::Part::Element)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Catches what the page would open in the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 // The hover bar's buttons of `row`, read from what lies under the pointer along the bar.
 QList<chatkit::MessageDelegate::Part> hoverParts(chatkit::MessageListView &view,
@@ -541,7 +597,177 @@ private slots:
         QVERIFY(backend.stored.last().atUserList.isEmpty());
     }
 
+    void emojiDrawInColour() {
+        // Reactions and the emoji panel draw with the client's font; its fallback must reach a
+        // colour emoji font, or they come out as grey boxes.
+        QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.setFont(Theme::font(20));
+        painter.drawText(canvas.rect(), Qt::AlignCenter, u"👍"_s);
+        painter.end();
+        int coloured = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QColor pixel = canvas.pixelColor(x, y);
+                coloured += pixel.hsvSaturation() > 120 && pixel.value() > 80;
+            }
+        }
+        QVERIFY2(coloured > 50, qPrintable(u"%1 coloured pixels"_s.arg(coloured)));
+    }
+
+    void pictureBoxesFollowTheirProportions_data() {
+        QTest::addColumn<QSize>("thumb");
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("the thumbnail's own size") << QSize(198, 132) << QSize(1600, 1067) << QSize(198, 132);
+        QTest::newRow("a tall picture without copies yet") << QSize() << QSize(1000, 2000) << QSize(99, 198);
+        QTest::newRow("a tiny one is not enlarged below a finger's width")
+            << QSize(20, 12) << QSize(20, 12) << QSize(48, 48);
+        QTest::newRow("a panorama keeps a usable height")
+            << QSize(198, 10) << QSize(4000, 200) << QSize(198, 48);
+        QTest::newRow("nothing known yet") << QSize() << QSize() << QSize(198, 148);
+    }
+    void pictureBoxesFollowTheirProportions() {
+        QFETCH(QSize, thumb);
+        QFETCH(QSize, original);
+        QFETCH(QSize, box);
+        im::ImImageElem image;
+        image.thumb = {{}, 0, thumb.width(), thumb.height()};
+        image.original = {{}, 0, original.width(), original.height()};
+        QCOMPARE(chatkit::ImageBubblePainter::boxFor(image), box);
+    }
+
+    void picturesFilesAndPlacesHaveTheirBoxes() {
+        FakeChatBackend backend;
+        fillElements(backend);
+        const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 1200), 4);
+        QCOMPARE(page->state().history()->model().rowCount(), 4);
+        QVERIFY(page->grab().toImage().save(QDir::temp().filePath(u"chatPage-elements.png"_s)));
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        // The picture's box is its thumbnail's, though the picture never arrived.
+        QCOMPARE(elementBox(*view, *delegate, 0).size(), QSize(198, 132));
+        const QRect file = elementBox(*view, *delegate, 1);
+        QVERIFY2(file.width() <= 240 && file.height() >= 36,
+                 qPrintable(u"%1x%2"_s.arg(file.width()).arg(file.height())));
+        const QRect bare = elementBox(*view, *delegate, 2);
+        const QRect place = elementBox(*view, *delegate, 3);
+        QVERIFY(bare.width() <= 240 && place.width() <= 240);
+        // "null" is no address: one line less.
+        QVERIFY(bare.height() < place.height());
+        // The own place stands on the right, the other's on the left.
+        QVERIFY(bare.left() > view->viewport()->width() / 2);
+        QVERIFY(place.right() < view->viewport()->width() / 2);
+    }
+
+    void clickingAnElementOpensWhatItShows() {
+        FakeChatBackend backend;
+        fillElements(backend);
+        const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 1200), 4);
+        QCOMPARE(page->state().history()->model().rowCount(), 4);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler(u"https"_s, &browser, "open");
+        const auto click = [&](int row) {
+            const QRect box = elementBox(*view, *delegate, row);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        click(0);
+        QTRY_VERIFY(page->pictureViewer() && page->pictureViewer()->isVisible());
+        page->pictureViewer()->close();
+        // The file asks where to save it (cancelled here: nothing is downloaded).
+        click(1);
+        QTRY_COMPARE(backend.saveProposals, QStringList{u"婚纱照报价单（最终版）2025.pdf"_s});
+        QVERIFY(backend.downloads.isEmpty());
+        // A place opens the marker page; an address "null" is sent as none.
+        click(2);
+        click(3);
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QCOMPARE(browser.urls.size(), 2);
+        const QUrlQuery bare(browser.urls.at(0));
+        QCOMPARE(browser.urls.at(0).path(), u"/uri/v1/marker"_s);
+        QCOMPARE(bare.queryItemValue(u"title"_s, QUrl::FullyDecoded), u"西湖文化广场"_s);
+        QCOMPARE(bare.queryItemValue(u"content"_s, QUrl::FullyDecoded), QString());
+        QCOMPARE(bare.queryItemValue(u"location"_s, QUrl::FullyDecoded), u"30.274100,120.155100"_s);
+        QCOMPARE(QUrlQuery(browser.urls.at(1)).queryItemValue(u"content"_s, QUrl::FullyDecoded),
+                 u"浙江省杭州市拱墅区中山北路 1 号"_s);
+    }
+
+    void droppedFilesAreAskedForThenSent() {
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(u"照片.txt"_s);
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        QVERIFY(image.save(photo, "PNG"));
+        const QString notes = dir.filePath(u"清单.jpg"_s);
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("不是图片");
+        file.close();
+
+        FakeChatBackend backend;
+        backend.fill(2);
+        const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 700), 2);
+        MessageHistory &history = *page->state().history();
+        QCOMPARE(history.model().rowCount(), 2);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(notes)});
+        const QPoint at(400, 300);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(page->dropOverlay()->isVisible());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page.get(), &drop);
+        QVERIFY(!page->dropOverlay()->isVisible());
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = page->window()->findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QVERIFY(dialog->textLabel()->text().contains(u"照片.txt"_s));
+        QVERIFY(dialog->textLabel()->text().contains(u"清单.jpg"_s));
+        QCOMPARE(history.model().rowCount(), 2);
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(history.model().rowCount(), 4);
+        QTRY_COMPARE(history.model().message(3).status, im::ImMessageStatus::sent);
+        QCOMPARE(history.model().message(2).elemType, im::ImElemType::image);
+        QCOMPARE(history.model().message(3).elemType, im::ImElemType::file);
+
+        // Dropped on the input field, files are sent too, not typed in as their paths.
+        QWidget *field = page->input()->editor()->viewport();
+        QDragEnterEvent onField(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(field, &onField);
+        QVERIFY(onField.isAccepted());
+        QDropEvent dropOnField(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(field, &dropOnField);
+        QTRY_VERIFY((dialog = page->window()->findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QCOMPARE(page->input()->text(), QString());
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!page->window()->findChild<ConfirmDialog *>());
+        QTest::qWait(20);
+        QCOMPARE(history.model().rowCount(), 4);
+
+        // Dragging away leaves nothing behind.
+        QDragEnterEvent again(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page.get(), &again);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(page.get(), &leave);
+        QVERIFY(!page->dropOverlay()->isVisible());
+    }
+
 private:
+    // The page on `backend`'s conversation, once its first `rows` are in and laid out.
+    std::unique_ptr<ChatPage> openPage(FakeChatBackend &backend, QSize size, int rows) {
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(size);
+        page->setConversation(peer());
+        page->show();
+        // The caller checks the rows; a page that never fills fails there.
+        (void)QTest::qWaitFor([&] { return page->state().history()->model().rowCount() == rows; });
+        QTest::qWait(80);
+        return page;
+    }
+
     QTemporaryDir m_dir;
     QNetworkAccessManager m_network;
     std::unique_ptr<NetworkImageCache> m_cache;

@@ -53,6 +53,9 @@ private slots:
     void orderGroupsLoadTheirOrder();
     void titleComesFromTheService();
     void joinRequestBannerCountsThisGroupsUntreatedOnes();
+    void handlingJoinRequests_data();
+    void handlingJoinRequests();
+    void aJoinRequestIsAnsweredOnce();
     void leavingStoresTheDraftAndRefreshesUnread();
     void locationText_data();
     void locationText();
@@ -148,6 +151,67 @@ void ChatPageStateTest::joinRequestBannerCountsThisGroupsUntreatedOnes() {
     emit backend.groupApplicationsChanged(u"g1"_s);
     settle();
     QCOMPARE(state.joinRequestBanner(), QString());
+}
+
+void ChatPageStateTest::handlingJoinRequests_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QStringList>("toasts");
+
+    QTest::newRow("accepted") << true << 0 << QStringList{u"b"_s} << u"1 条入群请求"_s << QStringList{};
+    QTest::newRow("refused") << false << 0 << QStringList{u"b"_s} << u"1 条入群请求"_s << QStringList{};
+    QTest::newRow("the service says no") << true << 10007 << QStringList{u"a"_s, u"b"_s} << u"2 条入群请求"_s
+                                         << QStringList{u"同意入群申请失败：无权处理该申请"_s};
+}
+
+void ChatPageStateTest::handlingJoinRequests() {
+    QFETCH(bool, accept);
+    QFETCH(int, refusal);
+    QFETCH(QStringList, left);
+    QFETCH(QString, banner);
+    QFETCH(QStringList, toasts);
+
+    FakeChatBackend backend;
+    backend.applications = {{u"g1"_s, u"a"_s, u"王可欣"_s, {}, u"想加入"_s, 0, 0},
+                            {u"g1"_s, u"b"_s, {}, {}, {}, 0, 0},
+                            {u"g2"_s, u"a"_s, {}, {}, {}, 0, 0}};
+    backend.refuseHandling = refusal;
+    ChatPageState state(backend, false);
+    state.open(group(u"g1"_s));
+    settle();
+    QCOMPARE(state.joinRequests().first().fromUserNickName, u"王可欣"_s);
+    QCOMPARE(QCoro::waitFor(state.handleJoinRequest(u"a"_s, accept)), refusal == 0);
+    settle();
+    QCOMPARE(backend.handled, (QList<std::pair<QString, bool>>{{u"a"_s, accept}}));
+    QStringList pending;
+    for (const im::ImGroupApplication &request : state.joinRequests())
+        pending << request.fromUser;
+    QCOMPARE(pending, left);
+    QCOMPARE(state.joinRequestBanner(), banner);
+    QCOMPARE(backend.errorToasts, toasts);
+    // The other group's request of the same user is untouched.
+    QCOMPARE(backend.applications.last().handleStatus, 0);
+    if (refusal == 0) {
+        QVERIFY(QCoro::waitFor(state.handleJoinRequest(u"b"_s, true)));
+        QCOMPARE(state.joinRequestBanner(), QString());
+    }
+}
+
+void ChatPageStateTest::aJoinRequestIsAnsweredOnce() {
+    FakeChatBackend backend;
+    backend.applications = {{u"g1"_s, u"a"_s, {}, {}, {}, 0, 0}};
+    ChatPageState state(backend, false);
+    state.open(group(u"g1"_s));
+    settle();
+    // A second click while the first answer is on its way, and one for a user without a request.
+    auto first = state.handleJoinRequest(u"a"_s, true);
+    QVERIFY(!QCoro::waitFor(state.handleJoinRequest(u"a"_s, false)));
+    QVERIFY(!QCoro::waitFor(state.handleJoinRequest(u"nobody"_s, true)));
+    QVERIFY(QCoro::waitFor(first));
+    QCOMPARE(backend.handled, (QList<std::pair<QString, bool>>{{u"a"_s, true}}));
+    QCOMPARE(state.pendingJoinRequests(), 0);
 }
 
 void ChatPageStateTest::leavingStoresTheDraftAndRefreshesUnread() {

@@ -100,6 +100,30 @@ private slots:
         conversation.draftText = u"还没写完"_s;
         QCOMPARE(ConversationListState::summaryOf(conversation), u"[草稿] 还没写完"_s);
     }
+
+    void builtInKindsSummarise_data() {
+        QTest::addColumn<int>("elemType");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("picture") << int(im::ImElemType::image) << u"小林：[图片]"_s;
+        QTest::newRow("file") << int(im::ImElemType::file) << u"小林：[文件]"_s;
+        QTest::newRow("place") << int(im::ImElemType::location) << u"小林：[位置]"_s;
+        QTest::newRow("sticker") << int(im::ImElemType::face) << u"小林：[表情]"_s;
+        QTest::newRow("a kind the client does not know (sound)") << 4 << u"小林：[未知消息]"_s;
+    }
+    void builtInKindsSummarise() {
+        QFETCH(int, elemType);
+        QFETCH(QString, summary);
+        im::ImConversation conversation;
+        conversation.type = im::ImConversationType::group;
+        im::ImMessage last;
+        last.elemType = im::ImElemType(elemType);
+        last.nickName = u"小林"_s;
+        last.imageElem.fileName = u"样片.jpg"_s;
+        last.fileElem.fileName = u"合同.pdf"_s;
+        last.locationElem.desc = u"西湖/////杭州"_s;
+        conversation.lastMessage = last;
+        QCOMPARE(ConversationListState::summaryOf(conversation), summary);
+    }
 };
 
 TW_TEST_GUILESS_MAIN(ConversationListStateTest)

@@ -3,11 +3,13 @@
 #include "provider/workspace/manageImagePageState.h"
 #include "provider/workspace/orderTransferRecorder.h"
 #include "provider/workspace/refinedPictures.h"
+#include "services/baiduDisk/baiduDiskManager.h"
 #include "services/constantData/constantTransferList.h"
 #include "services/storage/storage.h"
 #include "utils/clock.h"
 #include "utils/manageImageUtils.h"
 
+#include "refinedFakes.h"
 #include "testEnvironment.h"
 #include "workspaceFakes.h"
 
@@ -57,6 +59,10 @@ struct Workspace {
     QSignalSpy errors{&events, &AppEvents::errorToastRequested};
     QSignalSpy successes{&events, &AppEvents::successToastRequested};
     std::unique_ptr<ManageImagePageState> state;
+    // The retouched side, as the composition attaches it once the disk's token is known.
+    ManagerRefinedDisk refinedDisk{std::make_shared<BaiduDiskManager>(disk.clients(), u"disk-token"_s)};
+    FakeRefinedDesktop refinedDesktop;
+    std::unique_ptr<RefinedPictures> refined;
 
     ManualClock &clock;
 
@@ -82,6 +88,17 @@ struct Workspace {
         return QCoro::waitFor(std::move(task));
     }
     void load() { settle(state->load()); }
+    void attachRefined() {
+        refined = std::make_unique<RefinedPictures>(
+            RefinedPictures::Services{state->refinedHost(), refinedDisk, refinedDesktop, *chat, events});
+        state->setRefinedPictures(refined.get());
+    }
+    QStringList successTexts() const {
+        QStringList texts;
+        for (const QList<QVariant> &call : successes)
+            texts << call.at(0).toString();
+        return texts;
+    }
     QString lastError() const { return errors.isEmpty() ? QString() : errors.last().at(0).toString(); }
     int rowOf(Tab tab, const QString &name) const { return int(namesOf(state->tabItems(tab)).indexOf(name)); }
 };
@@ -771,6 +788,104 @@ private slots:
         QCOMPARE(w.orders.records.size(), 1);
         QCOMPARE(w.chat->sent.size(), 1);
         QVERIFY(w.recorder.recorded(task.id));
+    }
+
+    // Two retouched pictures from "上传" on "精修": through the queue into "已精修" of both trees,
+    // counted at once, the phase 7 → 8 once, "图片已全部上传" and one message in the group; no
+    // backend picture record.
+    void refinedUploadBatch() {
+        Workspace w(m_clock);
+        w.orders.phase = OnlyOrderPhaseData{7, 7, 1};
+        w.load();
+        w.attachRefined();
+        w.state->setCurrentTab(Tab::Refined);
+        for (const QString &name : {u"R1.jpg"_s, u"R2.jpg"_s})
+            w.desktop.picked.append(workspaceUploadRecord(kOrder, kDir, u"/local/"_s + name));
+        w.settle(w.state->uploadRefinedPic());
+        QTRY_COMPARE(w.chat->sent.size(), 1);
+        QCOMPARE(w.chat->sent.at(0), (std::pair{u"@MLRD#42"_s, u"我上传了2张精修图，请查收"_s}));
+        for (const QString &tree : {u"原图"_s, u"压缩"_s}) {
+            QCOMPARE(w.disk.namesIn(kDir, tree, u"已精修"_s), QStringList({u"R1.jpg"_s, u"R2.jpg"_s}));
+            QVERIFY(w.disk.namesIn(kDir, tree, u"未处理原图"_s).isEmpty());
+        }
+        QVERIFY(w.orders.records.isEmpty());
+        QCOMPARE(w.orders.phaseUpdates, (QList<std::pair<qint64, int>>{{kOrder, 8}}));
+        QCOMPARE(w.state->sellerPhase(), 8);
+        QCOMPARE(w.state->tabTitle(Tab::Refined), u"精修    2张"_s);
+        QCOMPARE(w.state->tabTitle(Tab::Originals), u"原图    0张"_s);
+        QVERIFY(w.refined->pendingRefinedUploads().value().isEmpty());
+        QTRY_VERIFY(w.successTexts().contains(u"图片已全部上传"_s));
+
+        // A second batch while the page stays open leaves the phase alone.
+        w.desktop.picked = {workspaceUploadRecord(kOrder, kDir, u"/local/R3.jpg"_s)};
+        w.settle(w.state->uploadRefinedPic());
+        QTRY_COMPARE(w.chat->sent.size(), 2);
+        QCOMPARE(w.chat->sent.at(1).second, u"我上传了1张精修图，请查收"_s);
+        QCOMPARE(w.orders.phaseUpdates.size(), 1);
+        QCOMPARE(w.state->tabTitle(Tab::Refined), u"精修    3张"_s);
+    }
+
+    void nothingPickedForRefinedUpload() {
+        Workspace w(m_clock);
+        w.load();
+        w.attachRefined();
+        w.settle(w.state->uploadRefinedPic());
+        QCOMPARE(w.lastError(), u"尚未选择图片"_s);
+        QVERIFY(w.transfers.transferList().isEmpty());
+    }
+
+    // A retouched upload that failed and is retried from the transfer list reaches the open
+    // workspace and the group once; finished again, it is neither counted nor announced again.
+    void retriedRefinedUploadCountsOnce() {
+        Workspace w(m_clock);
+        w.orders.phase = OnlyOrderPhaseData{7, 7, 1};
+        w.load();
+        w.attachRefined();
+        TransfersModel task = workspaceUploadRecord(kOrder, kDir, u"/local/R9.jpg"_s);
+        task.baiduTask->isRefinedPic = true;
+        w.transferBackend->failingUploads.insert(task.path);
+        QSignalSpy batches(&w.recorder, &OrderTransferRecorder::refinedBatchDone);
+        QCoro::waitFor(w.transfers.startUploadTask({task}));
+        QTRY_COMPARE(batches.size(), 1);
+        QCOMPARE(batches.at(0).at(1).toInt(), 0);
+        QVERIFY(w.chat->sent.isEmpty());
+        QVERIFY(!w.successTexts().contains(u"图片已全部上传"_s));
+        QVERIFY(w.orders.phaseUpdates.isEmpty());
+
+        w.transferBackend->failingUploads.clear();
+        QVERIFY(w.transfers.retryTask(task.id));
+        QTRY_COMPARE(w.chat->sent.size(), 1);
+        QCOMPARE(w.chat->sent.at(0).second, u"我上传了1张精修图，请查收"_s);
+        QCOMPARE(w.state->images(Stage::Refined).size(), 1);
+        QCOMPARE(w.orders.phaseUpdates, (QList<std::pair<qint64, int>>{{kOrder, 8}}));
+
+        TransfersModel again = task;
+        again.status = TransferStatus::failed;
+        w.transfers.setFileList({again});
+        QVERIFY(w.transfers.retryTask(task.id));
+        QTRY_COMPARE(batches.size(), 3);
+        QCOMPARE(batches.at(2).at(1).toInt(), 0);
+        QCOMPARE(w.chat->sent.size(), 1);
+        QCOMPARE(w.state->images(Stage::Refined).size(), 1);
+        QVERIFY(w.recorder.recorded(task.id));
+    }
+
+    // A retouched upload that finishes while no workspace is open is still announced; the
+    // workspace opened later lists it and its phase check moves the order on.
+    void refinedUploadWithoutWorkspace() {
+        Workspace w(m_clock);
+        w.orders.phase = OnlyOrderPhaseData{7, 7, 1};
+        w.state.reset();
+        TransfersModel task = workspaceUploadRecord(kOrder, kDir, u"/local/R5.jpg"_s);
+        task.baiduTask->isRefinedPic = true;
+        QCoro::waitFor(w.transfers.startUploadTask({task}));
+        QTRY_COMPARE(w.chat->sent.size(), 1);
+        QCOMPARE(w.chat->sent.at(0).second, u"我上传了1张精修图，请查收"_s);
+        QVERIFY(w.orders.records.isEmpty());
+        w.open(false);
+        w.load();
+        QCOMPARE(namesOf(w.state->refinedTabItems()), QStringList{u"R5.jpg"_s});
+        QCOMPARE(w.orders.phaseUpdates, (QList<std::pair<qint64, int>>{{kOrder, 8}}));
     }
 
     // An upload that finishes while no workspace is open gets its record; the workspace opened

@@ -4,8 +4,12 @@
 #include "testEnvironment.h"
 #include "utils/clock.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +22,30 @@ im::ImConversation peerConversation() {
     conversation.type = im::ImConversationType::c2c;
     conversation.userID = u"txim2"_s;
     return conversation;
+}
+
+// Files as a user drops them: a photo, a photo named like a text, a text named like a photo, an
+// empty file, and files one byte over the service's limits for pictures and for files.
+QString fixture(const QTemporaryDir &dir, const QString &kind) {
+    const QString path = dir.filePath(kind);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    if (kind.startsWith(u"photo"_s)) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        file.write(buffer.data());
+        if (kind.contains(u"huge"_s))
+            file.resize(im::ImLimits::maxImageBytes + 1);
+    } else if (kind.startsWith(u"notes"_s)) {
+        file.write("收据明细\n第二行\n");
+        if (kind.contains(u"huge"_s))
+            file.resize(im::ImLimits::maxFileBytes + 1);
+    }
+    return path;
 }
 
 template <typename T> T run(QCoro::Task<T> task) {
@@ -44,6 +72,13 @@ private slots:
     void readStatusFollowsThePeer();
     void hiddenServiceMessagesAndTyping();
     void forwardSendsACopyToEachTarget();
+    void aPlaceIsForwardedAsAPlaceAPictureNotAtAll();
+    void onlineOnlyMessagesAreNeverListed();
+    void droppedFilesGoByWhatTheyHold_data();
+    void droppedFilesGoByWhatTheyHold();
+    void aFailedUploadStaysFailedAndResendsOnce();
+    void savingAFile_data();
+    void savingAFile();
 
 private:
     ManualClock m_clock;
@@ -274,6 +309,217 @@ void MessageHistoryTest::forwardSendsACopyToEachTarget() {
     backend.failSends = true;
     QVERIFY(!run(history.forward(u"s1"_s, {group})));
     QCOMPARE(backend.errorToasts, QStringList{u"发送消息失败"_s});
+}
+
+void MessageHistoryTest::aPlaceIsForwardedAsAPlaceAPictureNotAtAll() {
+    FakeChatBackend backend;
+    im::ImMessage place = backend.storedMessage(1, u"txim2"_s, {});
+    place.elemType = im::ImElemType::location;
+    place.locationElem = {u"西湖文化广场/////null"_s, 30.27, 120.16};
+    im::ImMessage picture = backend.storedMessage(2, u"txim2"_s, {});
+    picture.elemType = im::ImElemType::image;
+    picture.imageElem.fileID = u"p1"_s;
+    im::ImMessage sticker = backend.storedMessage(3, u"txim2"_s, {});
+    sticker.elemType = im::ImElemType::face;
+    sticker.faceElem = {4352, u"gcs01"_s};
+    backend.stored = {place, picture, sticker};
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    im::ImConversation group;
+    group.conversationID = u"group_g1"_s;
+    group.type = im::ImConversationType::group;
+    group.groupID = u"g1"_s;
+    QVERIFY(run(history.forward(u"s1"_s, {group})));
+    QCOMPARE(backend.stored.last().elemType, im::ImElemType::location);
+    QCOMPARE(backend.stored.last().locationElem.desc, place.locationElem.desc);
+    QCOMPARE(backend.stored.last().locationElem.latitude, 30.27);
+    // Someone else's upload cannot be sent on: never offered, never sent as something else.
+    QVERIFY(!MessageHistory::isForwardable(history.model().message(1)));
+    QVERIFY(!run(history.forward(u"s2"_s, {group})));
+    QCOMPARE(backend.sentIds.size(), 1);
+    // A sticker goes on as the same sticker.
+    QVERIFY(run(history.forward(u"s3"_s, {group})));
+    QCOMPARE(backend.stored.last().elemType, im::ImElemType::face);
+    QCOMPARE(backend.stored.last().faceElem.index, 4352);
+    QCOMPARE(backend.stored.last().faceElem.data, u"gcs01"_s);
+}
+
+void MessageHistoryTest::onlineOnlyMessagesAreNeverListed() {
+    FakeChatBackend backend;
+    backend.fill(2);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    QSignalSpy typing(&history, &MessageHistory::peerTyping);
+    QSignalSpy arrived(&history, &MessageHistory::messageArrived);
+    // A typing notice as the service sends it: no sequence, only to whoever is online.
+    im::ImMessage notice = backend.storedMessage(0, u"txim2"_s, {});
+    notice.msgID = u"online1"_s;
+    notice.onlineOnly = true;
+    notice.elemType = im::ImElemType::custom;
+    notice.customData = uR"({"customerServicePlugin":0,"src":"typing"})"_s;
+    Q_EMIT backend.messageReceived(notice);
+    // Any other online-only message is not listed either, and does not end the typing notice.
+    im::ImMessage onlineText = backend.storedMessage(0, u"txim2"_s, u"正在看图"_s);
+    onlineText.msgID = u"online2"_s;
+    onlineText.onlineOnly = true;
+    Q_EMIT backend.messageReceived(onlineText);
+    QCOMPARE(history.model().rowCount(), 2);
+    QCOMPARE(history.model().rowOf(u"online1"_s), -1);
+    QCOMPARE(history.model().rowOf(u"online2"_s), -1);
+    QCOMPARE(typing.size(), 1);
+    QCOMPARE(typing.at(0).at(0).toBool(), true);
+    QCOMPARE(arrived.size(), 0);
+}
+
+void MessageHistoryTest::droppedFilesGoByWhatTheyHold_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<int>>("kinds"); // the element types of the messages, in order
+    QTest::addColumn<QStringList>("sentNames");
+    QTest::addColumn<int>("refusals");
+    const int image = int(im::ImElemType::image);
+    const int file = int(im::ImElemType::file);
+    QTest::newRow("a photo named .txt is a picture")
+        << QStringList{u"photo.txt"_s} << QList<int>{image} << QStringList{u"photo.txt"_s} << 0;
+    QTest::newRow("a text named .jpg is a file")
+        << QStringList{u"notes.jpg"_s} << QList<int>{file} << QStringList{u"notes.jpg"_s} << 0;
+    QTest::newRow("a picture over 10 MB is refused")
+        << QStringList{u"photo-huge.jpg"_s} << QList<int>{} << QStringList{} << 1;
+    QTest::newRow("a file over 20 MB is refused")
+        << QStringList{u"notes-huge.txt"_s} << QList<int>{} << QStringList{} << 1;
+    QTest::newRow("an empty file is refused")
+        << QStringList{u"empty.txt"_s} << QList<int>{} << QStringList{} << 1;
+    QTest::newRow("several go in their order, the refused one left out")
+        << QStringList{u"photo-a.jpg"_s, u"notes-b.pdf"_s, u"photo-huge.png"_s, u"photo-c.png"_s}
+        << QList<int>{image, file, image} << QStringList{u"photo-a.jpg"_s, u"notes-b.pdf"_s, u"photo-c.png"_s}
+        << 1;
+}
+
+void MessageHistoryTest::droppedFilesGoByWhatTheyHold() {
+    QFETCH(QStringList, files);
+    QFETCH(QList<int>, kinds);
+    QFETCH(QStringList, sentNames);
+    QFETCH(int, refusals);
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const QString &name : std::as_const(files))
+        paths.append(fixture(dir, name));
+    FakeChatBackend backend;
+    backend.fill(1);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    QCOMPARE(run(history.sendFiles(paths)), refusals == 0);
+    QCOMPARE(backend.errorToasts.size(), refusals);
+    for (const QString &toast : std::as_const(backend.errorToasts))
+        QVERIFY2(toast.contains(u"无法发送"_s) && toast.contains(u"「"_s), qPrintable(toast));
+    // Nothing refused was uploaded or listed.
+    QCOMPARE(backend.uploads, kinds.size());
+    QCOMPARE(history.model().rowCount(), 1 + kinds.size());
+    QList<int> listedKinds;
+    QStringList listedNames;
+    for (int row = 1; row < history.model().rowCount(); ++row) {
+        const im::ImMessage &message = history.model().message(row);
+        QCOMPARE(message.status, im::ImMessageStatus::sent);
+        listedKinds.append(int(message.elemType));
+        listedNames.append(message.elemType == im::ImElemType::image ? message.imageElem.fileName
+                                                                     : message.fileElem.fileName);
+        // A picture's row knows its proportions before the service's copies exist.
+        if (message.elemType == im::ImElemType::image)
+            QCOMPARE(QSize(message.imageElem.original.width, message.imageElem.original.height),
+                     QSize(300, 200));
+    }
+    QCOMPARE(listedKinds, kinds);
+    QCOMPARE(listedNames, sentNames);
+    // The service got them in the same order.
+    QStringList sentOrder;
+    for (const im::ImMessage &message : std::as_const(backend.stored).mid(1))
+        sentOrder.append(message.msgID);
+    QStringList listedOrder;
+    for (int row = 1; row < history.model().rowCount(); ++row)
+        listedOrder.append(history.model().message(row).msgID);
+    QCOMPARE(sentOrder, listedOrder);
+}
+
+void MessageHistoryTest::aFailedUploadStaysFailedAndResendsOnce() {
+    QTemporaryDir dir;
+    FakeChatBackend backend;
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    QList<std::optional<int>> progress;
+    connect(&history, &MessageHistory::uploadProgressChanged, &history,
+            [&](const QString &msgID) { progress.append(history.uploadProgress(msgID)); });
+    backend.failUploads = true;
+    QVERIFY(!run(history.sendFiles({fixture(dir, u"photo.jpg"_s)})));
+    QCOMPARE(history.model().rowCount(), 1);
+    const im::ImMessage failed = history.model().message(0);
+    QCOMPARE(failed.status, im::ImMessageStatus::failed);
+    QCOMPARE(failed.elemType, im::ImElemType::image);
+    // Shown from the start of the upload to its end, then gone.
+    QCOMPARE(progress, (QList<std::optional<int>>{0, 50, std::nullopt}));
+    QVERIFY(!history.uploadProgress(failed.msgID));
+
+    backend.failUploads = false;
+    QVERIFY(run(history.resend(failed.msgID)));
+    QCOMPARE(backend.sentIds, (QStringList{failed.msgID, failed.msgID}));
+    QCOMPARE(history.model().rowCount(), 1);
+    QCOMPARE(history.model().message(0).status, im::ImMessageStatus::sent);
+    QCOMPARE(backend.stored.size(), 1);
+    QCOMPARE(backend.uploads, 2);
+}
+
+void MessageHistoryTest::savingAFile_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("answer"); // the save dialog's choice; empty: cancelled
+    QTest::addColumn<bool>("downloadSucceeds");
+    QTest::addColumn<QString>("proposed"); // empty: the dialog is not opened
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("errorToast");
+    const QString url = u"https://127.0.0.1:9/chatfiles/abc"_s;
+    const QString target = u"/tmp/saved.pdf"_s;
+    QTest::newRow("saved") << url << u"报价单.pdf"_s << target << true << u"报价单.pdf"_s << u"文件已保存"_s
+                           << QString();
+    QTest::newRow("folders in the name are not proposed")
+        << url << u"../../报价单.pdf"_s << target << true << u"报价单.pdf"_s << u"文件已保存"_s << QString();
+    QTest::newRow("cancelled") << url << u"a.pdf"_s << QString() << true << u"a.pdf"_s << QString()
+                               << QString();
+    QTest::newRow("download fails") << url << u"a.pdf"_s << target << false << u"a.pdf"_s << QString()
+                                    << u"文件下载失败，请稍后再试"_s;
+    QTest::newRow("not https") << u"http://127.0.0.1:9/chatfiles/abc"_s << u"a.pdf"_s << target << true
+                               << QString() << QString() << QString();
+}
+
+void MessageHistoryTest::savingAFile() {
+    QFETCH(QString, url);
+    QFETCH(QString, fileName);
+    QFETCH(QString, answer);
+    QFETCH(bool, downloadSucceeds);
+    QFETCH(QString, proposed);
+    QFETCH(QString, toast);
+    QFETCH(QString, errorToast);
+    FakeChatBackend backend;
+    im::ImMessage file = backend.storedMessage(1, u"txim2"_s, {});
+    file.elemType = im::ImElemType::file;
+    file.fileElem.fileName = fileName;
+    file.fileElem.fileSize = 2048;
+    file.fileElem.url = url;
+    backend.stored.append(file);
+    if (!answer.isEmpty())
+        backend.saveAnswer = answer;
+    backend.downloadSucceeds = downloadSucceeds;
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    const bool saved = run(history.saveFile(file.msgID));
+    QCOMPARE(saved, !toast.isEmpty());
+    QCOMPARE(backend.saveProposals, proposed.isEmpty() ? QStringList() : QStringList{proposed});
+    if (!answer.isEmpty() && !proposed.isEmpty()) {
+        QCOMPARE(backend.downloads.size(), 1);
+        QCOMPARE(backend.downloads.first().first, QUrl(url));
+        QCOMPARE(backend.downloads.first().second, answer);
+    } else {
+        QVERIFY(backend.downloads.isEmpty());
+    }
+    QCOMPARE(backend.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+    QCOMPARE(backend.errorToasts, errorToast.isEmpty() ? QStringList() : QStringList{errorToast});
 }
 
 TW_TEST_GUILESS_MAIN(MessageHistoryTest)

@@ -4,10 +4,9 @@
 #include "utils/clock.h"
 #include "utils/hostHandles.h"
 
-#include "hostapi/hostPlugin.h"
-#include "hostapi/pluginNames.h"
 #include "hostapi/pluginRegistry.h"
 
+#include "fakeFilePicker.h"
 #include "testEnvironment.h"
 
 #include <QCoro/QCoroTask>
@@ -24,21 +23,6 @@ namespace {
 
 constexpr qint64 orderId = 4711;
 constexpr qint64 gib = qint64(1) << 30;
-
-// The host's file picker, answering with the files a user would have picked.
-class FakeFilePicker : public hostapi::HostPlugin {
-public:
-    QStringList picked;
-    QString failure; // the picker itself fails with this message
-    QString name() const override { return hostapi::pluginNames::fileSelector(); }
-    void invokeMethod(const QString &method, const QVariantMap &, hostapi::ReplyHandler reply) override {
-        if (method != u"openFiles"_s)
-            return reply(hostapi::MethodReply::notImplemented());
-        if (!failure.isEmpty())
-            return reply(hostapi::MethodReply::error(u"picker"_s, failure));
-        reply(picked.isEmpty() ? hostapi::MethodReply::success() : hostapi::MethodReply::success(picked));
-    }
-};
 
 PickedImagesProcessing::Order order() {
     return {orderId, u"disk-token"_s, u"小林"_s, true};

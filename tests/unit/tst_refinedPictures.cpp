@@ -2,6 +2,7 @@
 #include "provider/common/appEvents.h"
 #include "provider/workspace/refinedPictures.h"
 
+#include "refinedFakes.h"
 #include "testEnvironment.h"
 #include "workspaceFakes.h"
 
@@ -107,48 +108,6 @@ public:
     }
 };
 
-class FakeDesktop final : public RefinedDesktop {
-public:
-    QStringList picked{u"/home/me/new.jpg"_s};
-    std::optional<QString> editorSaves = u"saved"_s;
-    QStringList savePaths;
-    QStringList alerts;
-    QStringList events; // "progress", "closed", "upload toast", "history"
-    bool progressOpen = false;
-
-    QCoro::Task<QStringList> pickPictures() override { co_return picked; }
-    QCoro::Task<std::optional<QString>> editImage(QString, QString savePath) override {
-        savePaths << savePath;
-        co_return editorSaves ? std::optional<QString>(savePath) : std::nullopt;
-    }
-    void showProgress(QString text) override {
-        events << u"progress "_s + text;
-        progressOpen = true;
-    }
-    void closeProgress() override {
-        events << u"closed"_s;
-        progressOpen = false;
-    }
-    QCoro::Task<void> showAlert(QString title, QString text, QString button) override {
-        alerts << title + u'|' + text + u'|' + button;
-        co_return;
-    }
-    QCoro::Task<void> showSimpleAlert(QString text) override {
-        alerts << text;
-        co_return;
-    }
-    QCoro::Task<bool> confirm(QString text) override {
-        alerts << text;
-        co_return true;
-    }
-    void showUploadToast() override { events << u"upload toast"_s; }
-    QCoro::Task<void> showHistory(RefinedHistoryState &history, int limit) override {
-        events << u"history %1 %2"_s.arg(history.history().value().size()).arg(limit);
-        co_return;
-    }
-    QString temporaryFolder() const override { return u"/tmp/tw"_s; }
-};
-
 class FakeHost final : public RefinedPicturesHost {
 public:
     int limit = 3;
@@ -196,7 +155,7 @@ class RefinedPicturesTest : public QObject {
 
 private:
     std::unique_ptr<PathDisk> m_disk;
-    std::unique_ptr<FakeDesktop> m_desktop;
+    std::unique_ptr<FakeRefinedDesktop> m_desktop;
     std::unique_ptr<FakeHost> m_host;
     std::unique_ptr<FakeWorkspaceChat> m_chat;
     std::unique_ptr<AppEvents> m_events;
@@ -220,7 +179,7 @@ private:
 private slots:
     void init() {
         m_disk = std::make_unique<PathDisk>();
-        m_desktop = std::make_unique<FakeDesktop>();
+        m_desktop = std::make_unique<FakeRefinedDesktop>();
         m_host = std::make_unique<FakeHost>();
         m_chat = std::make_unique<FakeWorkspaceChat>();
         m_events = std::make_unique<AppEvents>();
@@ -372,9 +331,16 @@ private slots:
         QVERIFY(successTexts().isEmpty());
         wait(m_pictures->onRefinedBatchDone(9001, 2));
         QCOMPARE(successTexts(), QStringList{u"图片已全部上传"_s});
-        QCOMPARE(m_chat->sent,
-                 (QList<std::pair<QString, QString>>{{u"@MLRD#9001"_s, u"我上传了2张精修图，请查收"_s}}));
+        // The group hears of the batch from the transfer recorder, not a second time from here.
+        QVERIFY(m_chat->sent.isEmpty());
         QCOMPARE(m_host->phaseChecks, 1);
+    }
+
+    // A batch whose uploads all failed reports no success.
+    void emptyBatchSaysNothing() {
+        wait(m_pictures->onRefinedBatchDone(9001, 0));
+        QVERIFY(successTexts().isEmpty());
+        QVERIFY(m_chat->sent.isEmpty());
     }
 
     void uploadAtAnotherPhaseLeavesIt() {

@@ -136,6 +136,27 @@ public:
         return true;
     }
 
+    // The same click on the item shown as `text`, wherever the list has put it.
+    bool activateNamed(const QString &view, const QString &text) const {
+        auto *items = find<QAbstractItemView>(view);
+        if (!items || !items->model())
+            return false;
+        const QModelIndexList found =
+            items->model()->match(items->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        return !found.isEmpty() && activate(view, found.first().row());
+    }
+
+    // Scrolls `view` so that the item `fromEnd` rows before its last stands at the top, as a user
+    // scrolls back a little.
+    bool showAtTop(const QString &view, int fromEnd) const {
+        auto *items = find<QAbstractItemView>(view);
+        const int count = items && items->model() ? items->model()->rowCount() : 0;
+        if (count <= fromEnd)
+            return false;
+        items->scrollTo(items->model()->index(count - 1 - fromEnd, 0), QAbstractItemView::PositionAtTop);
+        return true;
+    }
+
     // A click at the point `where` gives for the rectangle of the item in `row`.
     bool clickItem(const QString &view, int row, const std::function<QPoint(const QRect &)> &where) const {
         auto *items = find<QAbstractItemView>(view);
@@ -250,8 +271,12 @@ std::vector<Shot> tour(const Account &account) {
         // message, a reaction), the contacts filed by pinyin, the groups.
         {u"chat-conversations"_s, [](const Client &c) { return c.click(u"navEntry0"_s); },
          [](const Client &c) { return c.rows(u"conversationList"_s) > 2; }},
-        // The seeded chats by latest activity: the order group, the studio group, the buyer.
-        {u"chat-history"_s, [](const Client &c) { return c.activate(u"conversationList"_s, 2); },
+        // The chat with the buyer, wherever its latest activity has put it in the list.
+        {u"chat-history"_s,
+         [](const Client &c) { return c.activateNamed(u"conversationList"_s, u"陈小雨"_s); },
+         [](const Client &c) { return c.rows(u"messageHistory"_s) > 5; }},
+        // The same chat scrolled back to the picture, the file and the place the seller sent.
+        {u"chat-media"_s, [](const Client &c) { return c.showAtTop(u"messageHistory"_s, 4); },
          [](const Client &c) { return c.rows(u"messageHistory"_s) > 5; }},
         {u"chat-contacts"_s, [](const Client &c) { return c.click(u"navEntry2"_s); },
          [](const Client &c) { return c.rows(u"contactList"_s) > 4; }},

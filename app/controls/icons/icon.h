@@ -50,6 +50,7 @@
     ICON(LayoutGrid, "layout-grid")                                                                          \
     ICON(List, "list")                                                                                       \
     ICON(ListChecks, "list-checks")                                                                          \
+    ICON(MapPin, "map-pin")                                                                                  \
     ICON(MessageSquare, "message-square")                                                                    \
     ICON(MessageSquareText, "message-square-text")                                                           \
     ICON(Minus, "minus")                                                                                     \

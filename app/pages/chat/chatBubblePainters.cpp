@@ -5,7 +5,9 @@
 #include "controls/icons/icons.h"
 #include "imagecache/networkImageCache.h"
 #include "models/txim/linkPreviewData.h"
+#include "provider/chat/chatResources.h"
 #include "provider/chat/messageHistory.h"
+#include "services/format/formatNum.h"
 
 #include <QFontMetrics>
 #include <QJsonArray>
@@ -496,25 +498,144 @@ private:
     const FaceImages &m_faces;
 };
 
+// A place: the pin, then the name (wrapping) and the address below it, at most 240 pixels wide.
+class ChatBubblePainters::LocationPainter : public chatkit::BubblePainter {
+public:
+    static constexpr int pinSize = 28;
+    static constexpr int pinGap = 6;
+
+    QSize size(const im::ImMessage &message, int maxWidth,
+               const chatkit::ChatKitStyle &style) const override {
+        const int width = std::min(maxWidth, customContentWidth);
+        const int textWidth = std::max(40, width - pinSize - pinGap);
+        const ChatResources::LocationText place = ChatResources::splitLocation(message.locationElem.desc);
+        QSize text(0, 0);
+        if (!place.name.isEmpty())
+            text = nameText(place.name, style).size(textWidth);
+        if (place.address) {
+            const QSize address = addressText(*place.address, style).size(textWidth);
+            text = QSize(std::max(text.width(), address.width()), text.height() + address.height());
+        }
+        return {pinSize + pinGap + text.width(), std::max(pinSize, text.height())};
+    }
+    void paint(QPainter &painter, const QRect &box, const im::ImMessage &message,
+               const chatkit::BubbleState &state) const override {
+        Icons::paint(painter, QRect(box.topLeft(), QSize(pinSize, pinSize)), Icon::MapPin, pinColour);
+        const ChatResources::LocationText place = ChatResources::splitLocation(message.locationElem.desc);
+        const QPoint textAt = box.topLeft() + QPoint(pinSize + pinGap, 0);
+        const int textWidth = box.width() - pinSize - pinGap;
+        int nameHeight = 0;
+        if (!place.name.isEmpty()) {
+            const chatkit::RichText name = nameText(place.name, state.style);
+            nameHeight = name.size(textWidth).height();
+            name.paint(painter, textAt, textWidth);
+        }
+        if (place.address)
+            addressText(*place.address, state.style)
+                .paint(painter, textAt + QPoint(0, nameHeight), textWidth);
+    }
+    QString copyText(const im::ImMessage &message) const override {
+        const ChatResources::LocationText place = ChatResources::splitLocation(message.locationElem.desc);
+        return place.address ? place.name + u' ' + *place.address : place.name;
+    }
+
+private:
+    static inline const QColor pinColour{0xFF5C6168};
+    static chatkit::RichText nameText(const QString &name, const chatkit::ChatKitStyle &style) {
+        return {name,
+                chatkit::RichText::Source::PlainWithLinks,
+                sized(style.font, 12),
+                style.bubbleText,
+                style.bubbleText,
+                1.2};
+    }
+    static chatkit::RichText addressText(const QString &address, const chatkit::ChatKitStyle &style) {
+        return {address,
+                chatkit::RichText::Source::PlainWithLinks,
+                sized(style.font, 9),
+                QColor(0xFF999999),
+                QColor(0xFF999999),
+                1.2};
+    }
+};
+
+// A kind of element the client does not know (sound, video, merged messages, …).
+class ChatBubblePainters::UnknownPainter : public chatkit::BubblePainter {
+public:
+    QSize size(const im::ImMessage &, int maxWidth, const chatkit::ChatKitStyle &style) const override {
+        return plain(text, style).size(maxWidth);
+    }
+    void paint(QPainter &painter, const QRect &box, const im::ImMessage &,
+               const chatkit::BubbleState &state) const override {
+        plain(text, state.style).paint(painter, box.topLeft(), box.width());
+    }
+
+private:
+    static inline const QString text = u"[未知消息]"_s;
+};
+
+namespace {
+
+Icon fileIconFor(const QString &fileName) {
+    static const QStringList pictures{u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s,
+                                      u"bmp"_s, u"webp"_s, u"heic"_s};
+    static const QStringList archives{u"zip"_s, u"rar"_s, u"7z"_s, u"tar"_s, u"gz"_s};
+    static const QStringList documents{u"txt"_s, u"doc"_s,  u"docx"_s, u"pdf"_s,  u"md"_s,
+                                       u"xls"_s, u"xlsx"_s, u"ppt"_s,  u"pptx"_s, u"csv"_s};
+    const QString suffix = fileName.section(u'.', -1).toLower();
+    if (!fileName.contains(u'.'))
+        return Icon::File;
+    if (pictures.contains(suffix))
+        return Icon::FileImage;
+    if (archives.contains(suffix))
+        return Icon::FileArchive;
+    if (documents.contains(suffix))
+        return Icon::FileText;
+    return Icon::File;
+}
+
+chatkit::FileBubblePainter::Looks fileLooks() {
+    return {[](QPainter &painter, const QRectF &box, const QString &fileName, const QColor &colour) {
+                Icons::paint(painter, box, fileIconFor(fileName), colour);
+            },
+            [](qint64 bytes) { return FormatNum::formatFileSize((bytes + 1023) / 1024); }};
+}
+
+} // namespace
+
 ChatBubblePainters::ChatBubblePainters(MessageHistory &history, NetworkImageCache &images)
     : m_history(history)
     , m_images(images)
     , m_faces(images)
     , m_text(std::make_unique<CustomTextElem>(*this))
     , m_face(std::make_unique<FacePainter>(m_faces))
+    , m_image(images)
+    , m_file(fileLooks())
     , m_custom(std::make_unique<CustomPainter>(*this))
-    , m_revoked(std::make_unique<RevokedPainter>(history)) {}
+    , m_revoked(std::make_unique<RevokedPainter>(history))
+    , m_location(std::make_unique<LocationPainter>())
+    , m_unknown(std::make_unique<UnknownPainter>()) {}
 
 ChatBubblePainters::~ChatBubblePainters() = default;
 
 const chatkit::BubblePainter &ChatBubblePainters::painterFor(const im::ImMessage &message) const {
     if (message.status == im::ImMessageStatus::revoked)
         return *m_revoked;
-    if (message.elemType == im::ImElemType::custom)
+    switch (message.elemType) {
+    case im::ImElemType::text:
+        return *m_text;
+    case im::ImElemType::custom:
         return *m_custom;
-    if (message.elemType == im::ImElemType::face)
+    case im::ImElemType::face:
         return *m_face;
-    return *m_text;
+    case im::ImElemType::image:
+        return m_image;
+    case im::ImElemType::file:
+        return m_file;
+    case im::ImElemType::location:
+        return *m_location;
+    }
+    return *m_unknown;
 }
 
 const CustomMessageContent &ChatBubblePainters::contentOf(const im::ImMessage &message) const {

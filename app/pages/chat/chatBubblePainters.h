@@ -1,6 +1,8 @@
 #pragma once
 
 #include "chatkit/widgets/bubblePainter.h"
+#include "chatkit/widgets/fileBubblePainter.h"
+#include "chatkit/widgets/imageBubblePainter.h"
 #include "pages/chat/faceImages.h"
 #include "provider/chat/customMessageKinds.h"
 
@@ -13,9 +15,11 @@ class NetworkImageCache;
 
 // The client's own elements in the kit's message list: the custom payloads (cards, links, web
 // links, call records, the group-created notice, polls, customer-service messages, "[自定义]"),
-// the revoked notice with "重新编辑", stickers, and the text bubble `CustomTextElem` (the text with its links
-// and, once it came, the preview card of its first link). `painterFor` chooses one per message; a
-// custom payload is decoded once per message and the result kept.
+// the revoked notice with "重新编辑", the place with its pin, name and address, stickers, "[未知消息]"
+// for a kind the client does not know, the kit's picture and file elements, and the text bubble
+// `CustomTextElem` (the kit's text element and, once it came, the preview card of its first link).
+// `painterFor` chooses one per message; a custom payload is decoded once per message and the
+// result kept.
 class ChatBubblePainters {
 public:
     // Links the revoked row carries: "重新编辑".
@@ -40,13 +44,19 @@ private:
     class RevokedPainter;
     class CustomTextElem;
     class FacePainter;
+    class LocationPainter;
+    class UnknownPainter;
 
     MessageHistory &m_history;
     NetworkImageCache &m_images;
     FaceImages m_faces;
     std::unique_ptr<CustomTextElem> m_text;
     std::unique_ptr<FacePainter> m_face;
+    chatkit::ImageBubblePainter m_image;
+    chatkit::FileBubblePainter m_file;
     std::unique_ptr<CustomPainter> m_custom;
     std::unique_ptr<RevokedPainter> m_revoked;
+    std::unique_ptr<LocationPainter> m_location;
+    std::unique_ptr<UnknownPainter> m_unknown;
     mutable QHash<QString, CustomMessageContent> m_contents;
 };

@@ -3,15 +3,19 @@
 #include "chatkit/widgets/chatInputField.h"
 #include "chatkit/widgets/emojiGrid.h"
 #include "chatkit/widgets/facePanel.h"
+#include "chatkit/widgets/imageBubblePainter.h"
+#include "chatkit/widgets/joinRequestList.h"
 #include "chatkit/widgets/mentionPanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/icons/icons.h"
+#include "controls/pictureViewerDialog.h"
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
 #include "pages/chat/chatBubblePainters.h"
 #include "provider/chat/chatPageState.h"
+#include "provider/chat/chatResources.h"
 #include "provider/chat/customMessageKinds.h"
 #include "provider/chat/messageHistory.h"
 #include "utils/clock.h"
@@ -21,11 +25,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -39,6 +46,17 @@ chatkit::ChatKitStyle kitStyle() {
     chatkit::ChatKitStyle style;
     style.font = Theme::font(10);
     return style;
+}
+
+QStringList localFilesOf(const QMimeData *data) {
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
 }
 
 Icon iconFor(chatkit::KitIcon icon) {
@@ -128,11 +146,7 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
             m_goBack();
     });
     connect(m_orderButton, &QToolButton::clicked, this, [this] { m_state->openOrder(); });
-    connect(m_banner, &QPushButton::clicked, this, [this] {
-        QMenu menu(this);
-        menu.addAction(m_state->joinRequestBanner())->setEnabled(false);
-        menu.exec(m_banner->mapToGlobal(QPoint(0, m_banner->height())));
-    });
+    connect(m_banner, &QPushButton::clicked, this, &ChatPage::openJoinRequests);
     connect(m_input, &chatkit::ChatInputField::sendRequested, this, &ChatPage::send);
     connect(m_input, &chatkit::ChatInputField::emojiRequested, this, &ChatPage::openFacePanel);
     m_mentionPanel = new chatkit::MentionPanel(this);
@@ -156,11 +170,24 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
         if (!m_view || m_painters == nullptr || &m_painters->history() != m_state->history())
             rebuildHistory();
         refreshBars();
+        refreshJoinRequests();
     });
+    // Files dragged over the page are sent to the conversation when dropped.
+    setAcceptDrops(true);
+    m_dropOverlay = new QLabel(u"松开鼠标，发送文件"_s, this);
+    m_dropOverlay->setAlignment(Qt::AlignCenter);
+    m_dropOverlay->setFont(Theme::font(14, QFont::Medium));
+    m_dropOverlay->setStyleSheet(
+        u"QLabel { background: rgba(20, 20, 20, 210); color: white; border: 2px dashed #7E91FA; }"_s);
+    m_dropOverlay->hide();
+    // The input field would take dropped files as text; they are sent instead.
+    m_input->editor()->viewport()->installEventFilter(this);
     connect(m_state.get(), &ChatPageState::draftRestored, m_input, &chatkit::ChatInputField::setText);
     connect(&m_images, &NetworkImageCache::imageReady, this, [this] {
         if (m_view)
             m_view->viewport()->update();
+        if (m_joinRequests)
+            m_joinRequests->refreshAvatars();
     });
     refreshBars();
 }
@@ -235,7 +262,12 @@ void ChatPage::rebuildHistory() {
     decorations.showsName = [history](const im::ImMessage &message) {
         return history->isGroup() && !message.isSelf;
     };
-    decorations.forwardable = [painters](const im::ImMessage &message) { return !painters->isVote(message); };
+    decorations.progress = [history](const im::ImMessage &message) {
+        return history->uploadProgress(message.msgID);
+    };
+    decorations.forwardable = [painters](const im::ImMessage &message) {
+        return MessageHistory::isForwardable(message) && !painters->isVote(message);
+    };
     decorations.icon = [](QPainter &painter, const QRectF &box, chatkit::KitIcon icon, const QColor &colour) {
         Icons::paint(painter, box, iconFor(icon), colour);
     };
@@ -252,6 +284,9 @@ void ChatPage::rebuildHistory() {
             runFor(history, history->loadOlder());
     });
     connect(m_view, &chatkit::MessageListView::sendFailedClicked, this, &ChatPage::askResend);
+    connect(m_view, &chatkit::MessageListView::elementActivated, this, &ChatPage::openElement);
+    connect(history, &MessageHistory::uploadProgressChanged, m_view->viewport(),
+            qOverload<>(&QWidget::update));
     connect(m_view, &chatkit::MessageListView::linkActivated, this, &ChatPage::activateLink);
     connect(m_view, &chatkit::MessageListView::reactionClicked, history,
             [history](const QString &msgID, const QString &reaction) {
@@ -326,7 +361,7 @@ void ChatPage::openMessageMenu(const QString &msgID, QPoint globalPos) {
         menu.addAction(Icons::icon(Icon::Copy, Qt::black), u"复制"_s, this,
                        [copy] { QApplication::clipboard()->setText(copy); });
     menu.addAction(Icons::icon(Icon::Reply, Qt::black), u"回复"_s, this, [this, msgID] { reply(msgID); });
-    if (!m_painters->isVote(message))
+    if (MessageHistory::isForwardable(message) && !m_painters->isVote(message))
         menu.addAction(Icons::icon(Icon::Send, Qt::black), u"转发"_s, this,
                        [this, msgID] { forward(msgID); });
     menu.addAction(Icons::icon(Icon::Smile, Qt::black), u"表情回应"_s, this,
@@ -412,6 +447,132 @@ void ChatPage::activateLink(const QString &msgID, const QString &link) {
         QDesktopServices::openUrl(QUrl(*address));
 }
 
+void ChatPage::openElement(const QString &msgID) {
+    MessageHistory *history = m_state->history();
+    const int row = history ? history->model().rowOf(msgID) : -1;
+    if (row < 0)
+        return;
+    const im::ImMessage &message = history->model().message(row);
+    if (message.status == im::ImMessageStatus::revoked)
+        return;
+    switch (message.elemType) {
+    case im::ImElemType::image: {
+        const QUrl url = chatkit::ImageBubblePainter::viewerUrl(message.imageElem);
+        if (!url.isValid())
+            return;
+        auto *viewer = new PictureViewerDialog(m_images, {url.toString()}, 0, this);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        m_viewer = viewer;
+        viewer->open();
+        return;
+    }
+    case im::ImElemType::file:
+        runFor(history, history->saveFile(msgID));
+        return;
+    case im::ImElemType::location: {
+        const im::ImLocationElem &place = message.locationElem;
+        QDesktopServices::openUrl(ChatResources::markerPage(place.latitude, place.longitude,
+                                                            ChatResources::splitLocation(place.desc)));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+QWidget *ChatPage::pictureViewer() const {
+    return m_viewer.data();
+}
+
+QWidget *ChatPage::dropOverlay() const {
+    return m_dropOverlay;
+}
+
+bool ChatPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_input->editor()->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // Text dragged onto the field is still typed in; only files are the page's.
+        if (localFilesOf(static_cast<QDropEvent *>(event)->mimeData()).isEmpty())
+            return false;
+        if (event->type() == QEvent::DragEnter)
+            dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+        else if (event->type() == QEvent::DragMove)
+            dragMoveEvent(static_cast<QDragMoveEvent *>(event));
+        else
+            dropEvent(static_cast<QDropEvent *>(event));
+        return true;
+    case QEvent::DragLeave:
+        if (!m_dropOverlay->isVisible())
+            return false;
+        dragLeaveEvent(static_cast<QDragLeaveEvent *>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ChatPage::dragEnterEvent(QDragEnterEvent *event) {
+    if (!m_state->history() || localFilesOf(event->mimeData()).isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_dropOverlay->setGeometry(rect());
+    m_dropOverlay->raise();
+    m_dropOverlay->show();
+}
+
+void ChatPage::dragMoveEvent(QDragMoveEvent *event) {
+    if (m_dropOverlay->isVisible())
+        event->acceptProposedAction();
+}
+
+void ChatPage::dragLeaveEvent(QDragLeaveEvent *event) {
+    m_dropOverlay->hide();
+    QWidget::dragLeaveEvent(event);
+}
+
+void ChatPage::dropEvent(QDropEvent *event) {
+    m_dropOverlay->hide();
+    const QStringList files = localFilesOf(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    sendDroppedFiles(files);
+}
+
+void ChatPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_dropOverlay->isVisible())
+        m_dropOverlay->setGeometry(rect());
+}
+
+void ChatPage::sendDroppedFiles(const QStringList &paths) {
+    if (!m_state->history() || paths.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    constexpr int listed = 5;
+    QString list = names.mid(0, listed).join(u'\n');
+    if (names.size() > listed)
+        list += u"\n……共 %1 个文件"_s.arg(names.size());
+    QString title = m_state->conversationTitle();
+    if (title.isEmpty())
+        title = m_state->conversation().showName;
+    auto *dialog = new ConfirmDialog(this, u"发送给「%1」：\n%2"_s.arg(title, list), u"取消"_s, u"发送"_s);
+    runFor(this, OverlayDialog::run(dialog), [this, paths](std::optional<bool> answer) {
+        MessageHistory *history = m_state->history();
+        if (!answer.value_or(false) || !history)
+            return;
+        if (m_view)
+            m_view->scrollToNewest();
+        runFor(history, history->sendFiles(paths));
+    });
+}
+
 void ChatPage::askMention() {
     MessageHistory *history = m_state->history();
     if (!history || !history->isGroup())
@@ -424,6 +585,47 @@ void ChatPage::askMention() {
     m_mentionPanel->move(above.x(), std::max(0, above.y() - m_mentionPanel->height()));
     m_mentionPanel->show();
     m_mentionPanel->raise();
+}
+
+void ChatPage::openJoinRequests() {
+    if (m_joinRequests) {
+        m_joinRequests->window()->raise();
+        return;
+    }
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(u"进群申请列表"_s);
+    const int windowWidth = window()->width();
+    dialog->resize(int(windowWidth * 0.55), int(windowWidth * 0.45));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_joinRequests = new chatkit::JoinRequestList(
+        [this](const QString &faceUrl, int size) {
+            if (faceUrl.isEmpty())
+                return QPixmap();
+            const QImage image = m_images.imageOrRequest(
+                {QUrl(faceUrl), QSize(size, size), ImageFit::Crop, false, devicePixelRatioF()});
+            return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+        },
+        dialog);
+    layout->addWidget(m_joinRequests);
+    connect(m_joinRequests, &QObject::destroyed, this, [this] { m_joinRequests = nullptr; });
+    connect(m_joinRequests, &chatkit::JoinRequestList::accepted, this,
+            [this](const QString &fromUser) { runFor(this, m_state->handleJoinRequest(fromUser, true)); });
+    connect(m_joinRequests, &chatkit::JoinRequestList::refused, this,
+            [this](const QString &fromUser) { runFor(this, m_state->handleJoinRequest(fromUser, false)); });
+    refreshJoinRequests();
+    dialog->open();
+}
+
+void ChatPage::refreshJoinRequests() {
+    if (!m_joinRequests)
+        return;
+    QList<chatkit::JoinRequestList::Entry> entries;
+    for (const im::ImGroupApplication &request : m_state->joinRequests())
+        entries.append(
+            {request.fromUser, request.fromUserNickName, request.fromUserFaceUrl, request.requestMsg});
+    m_joinRequests->setEntries(std::move(entries));
 }
 
 void ChatPage::leave() {

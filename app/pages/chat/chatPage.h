@@ -19,6 +19,7 @@ class ChatInputField;
 class FacePanel;
 class MentionPanel;
 class MessageDelegate;
+class JoinRequestList;
 class MessageListView;
 } // namespace chatkit
 
@@ -44,6 +45,8 @@ public:
     // The emoji and sticker panel while it is open.
     chatkit::FacePanel *facePanel() const;
     chatkit::MentionPanel *mentionPanel() const { return m_mentionPanel; }
+    // The pop-up "进群申请列表" the banner opens; null while it is closed.
+    chatkit::JoinRequestList *joinRequestList() const { return m_joinRequests; }
 
     // Leaving: the draft is stored and the unread counter refreshed, then `goBack`.
     void leave();
@@ -51,9 +54,23 @@ public:
     void askResend(const QString &msgID);
     // The message menu at `globalPos`.
     void openMessageMenu(const QString &msgID, QPoint globalPos);
+    // What a click on a message's element opens: a picture large, the save dialog of a file, the
+    // map page of a place.
+    void openElement(const QString &msgID);
+    // Dropped files: asked once ("发送"), then sent one message each.
+    void sendDroppedFiles(const QStringList &paths);
+    // The picture viewer opened last, while it is open.
+    QWidget *pictureViewer() const;
+    QWidget *dropOverlay() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuildHistory();
@@ -65,6 +82,8 @@ private:
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
     void openFacePanel(QPoint globalBottomLeft);
+    void openJoinRequests();
+    void refreshJoinRequests();
 
     std::unique_ptr<ChatPageState> m_state;
     NetworkImageCache &m_images;
@@ -83,4 +102,7 @@ private:
     QLabel *m_replyBar = nullptr;
     QPointer<QWidget> m_facePanel;
     chatkit::MentionPanel *m_mentionPanel = nullptr;
+    QLabel *m_dropOverlay = nullptr;
+    QPointer<QWidget> m_viewer;
+    chatkit::JoinRequestList *m_joinRequests = nullptr; // while the pop-up is open
 };

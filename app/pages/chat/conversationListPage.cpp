@@ -1,5 +1,6 @@
 #include "pages/chat/conversationListPage.h"
 
+#include "chatkit/widgets/swipeActions.h"
 #include "controls/icons/icons.h"
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
@@ -35,8 +36,22 @@ public:
         return {option.rect.width(), rowHeight};
     }
 
+    void setSwipe(const chatkit::SwipeActions *swipe) { m_swipe = swipe; }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
+        // A swiped row slides left over its actions.
+        const int slid = m_swipe ? m_swipe->offset(index.row()) : 0;
+        painter->save();
+        painter->translate(-slid, 0);
+        paintRow(painter, option, index);
+        painter->restore();
+        if (slid > 0)
+            m_swipe->paintActions(*painter, option.rect, index.row(), Theme::font(10));
+    }
+
+private:
+    void paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
         using Role = ConversationListState::Role;
         const QRect row = option.rect;
         painter->save();
@@ -116,8 +131,8 @@ public:
         painter->restore();
     }
 
-private:
     NetworkImageCache &m_images;
+    const chatkit::SwipeActions *m_swipe = nullptr;
 };
 
 } // namespace
@@ -140,7 +155,8 @@ ConversationListPage::ConversationListPage(ConversationListState *state, ChatPag
     m_list = new QListView(left);
     m_list->setObjectName(u"conversationList"_s);
     m_list->setModel(m_state.get());
-    m_list->setItemDelegate(new ConversationRowDelegate(images, m_list));
+    auto *rows = new ConversationRowDelegate(images, m_list);
+    m_list->setItemDelegate(rows);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -169,6 +185,32 @@ ConversationListPage::ConversationListPage(ConversationListState *state, ChatPag
     m_chat->hide();
     layout->addWidget(divider());
 
+    m_swipe = new chatkit::SwipeActions(
+        *m_list,
+        [this](int row) {
+            const bool pinned = row >= 0 && row < m_state->rowCount() && m_state->conversation(row).isPinned;
+            return QList<chatkit::SwipeActions::Action>{
+                {u"清除聊天"_s, QColor(0xFFFA5151)},
+                {pinned ? u"取消置顶"_s : u"置顶"_s, QColor(0xFFFF9C19)},
+                {u"删除"_s, QColor(0xFFFA5151)}};
+        },
+        this);
+    rows->setSwipe(m_swipe);
+    connect(m_swipe, &chatkit::SwipeActions::actionTriggered, this, [this](int row, int action) {
+        if (row < 0 || row >= m_state->rowCount())
+            return;
+        switch (action) {
+        case 0:
+            runFor(this, m_state->clearMessages(row));
+            break;
+        case 1:
+            runFor(this, m_state->togglePinned(row));
+            break;
+        default:
+            runFor(this, m_state->remove(row));
+            break;
+        }
+    });
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex &index) { m_state->select(index.row()); });
     connect(m_state.get(), &ConversationListState::currentChanged, this,

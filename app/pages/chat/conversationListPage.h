@@ -9,6 +9,9 @@ class ConversationListState;
 class NetworkImageCache;
 class QLabel;
 class QListView;
+namespace chatkit {
+class SwipeActions;
+}
 
 // "/conversationListPage": the conversation list (300 pixels) and, beside it, the chat of the
 // conversation last tapped. Rows are painted; right-clicking a row opens its menu.
@@ -25,6 +28,8 @@ public:
     ConversationListState &state() const { return *m_state; }
     // The row menu for `row`, opened at `globalPos` clamped to the window.
     void openRowMenu(int row, QPoint globalPos);
+    // The swipe actions of the rows: "清除聊天", "置顶"/"取消置顶", "删除".
+    chatkit::SwipeActions *swipe() const { return m_swipe; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,4 +42,5 @@ private:
     QLabel *m_empty = nullptr;
     ChatPage *m_chat = nullptr;
     QWidget *m_nothingChosen = nullptr;
+    chatkit::SwipeActions *m_swipe = nullptr;
 };

@@ -235,7 +235,10 @@ void ManageImagePage::buildToolbar() {
     connect(m_viewSwitch, &QPushButton::clicked, this, [this] { m_state->toggleGridView(); });
     connect(m_selectAll, &QPushButton::clicked, this, [this] { m_state->toggleAllSelected(); });
     connect(m_copyNames, &QPushButton::clicked, this, [this] { m_state->copyFileNames(); });
-    connect(m_upload, &QPushButton::clicked, this, [this] { runFor(this, m_state->uploadOriginals()); });
+    connect(m_upload, &QPushButton::clicked, this, [this] {
+        runFor(this, m_state->currentTab() == Tab::Refined ? m_state->uploadRefinedPic()
+                                                           : m_state->uploadOriginals());
+    });
 
     m_downloadMenu = new QMenu(this);
     m_downloadMenu->setObjectName(u"downloadMenu"_s);

@@ -9,10 +9,12 @@
 #include "im/imMessageManager.h"
 #include "provider/common/appEvents.h"
 #include "services/constantData/constantUserId.h"
+#include "services/download/downloadServe.h"
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/route/simpleRouteService.h"
 #include "services/txim/linkPreviewService.h"
 #include "services/txim/tximService.h"
+#include "services/upload/localFilePicker.h"
 
 AppChatBackend::AppChatBackend(im::ImManager &sdk, AppEvents &events, QObject *parent)
     : ChatBackend(parent)
@@ -20,6 +22,7 @@ AppChatBackend::AppChatBackend(im::ImManager &sdk, AppEvents &events, QObject *p
     , m_events(events) {
     im::ImMessageManager &messages = m_sdk.messageManager();
     connect(&messages, &im::ImMessageManager::recvNewMessage, this, &ChatBackend::messageReceived);
+    connect(&messages, &im::ImMessageManager::sendMessageProgress, this, &ChatBackend::sendProgress);
     connect(&messages, &im::ImMessageManager::messageRevoked, this, &ChatBackend::messageRevoked);
     connect(&messages, &im::ImMessageManager::messageReactionsChanged, this, &ChatBackend::reactionsChanged);
     connect(&messages, &im::ImMessageManager::recvMessageReadReceipts, this,
@@ -54,6 +57,18 @@ im::ImResult<im::ImMessage> AppChatBackend::createCustom(const QString &data, co
 
 im::ImResult<im::ImMessage> AppChatBackend::createFace(int index, const QString &name) const {
     return m_sdk.messageManager().createFaceMessage(index, name);
+}
+
+im::ImResult<im::ImMessage> AppChatBackend::createImage(const QString &localPath) const {
+    return m_sdk.messageManager().createImageMessage(localPath);
+}
+
+im::ImResult<im::ImMessage> AppChatBackend::createFile(const QString &localPath) const {
+    return m_sdk.messageManager().createFileMessage(localPath);
+}
+
+im::ImResult<im::ImMessage> AppChatBackend::createLocation(const im::ImLocationElem &place) const {
+    return m_sdk.messageManager().createLocationMessage(place.desc, place.latitude, place.longitude);
 }
 
 QCoro::Task<im::ImResult<QList<im::ImConversation>>> AppChatBackend::recentConversations() {
@@ -98,6 +113,14 @@ QCoro::Task<im::ImResult<im::ImConversation>> AppChatBackend::conversation(QStri
 
 QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> AppChatBackend::groupApplications() {
     co_return co_await m_sdk.groupManager().getGroupApplicationList();
+}
+
+QCoro::Task<im::ImResult<void>> AppChatBackend::handleGroupApplication(QString groupID, QString fromUser,
+                                                                       bool accept) {
+    im::ImGroupManager &groups = m_sdk.groupManager();
+    if (accept)
+        co_return co_await groups.acceptGroupApplication(groupID, fromUser);
+    co_return co_await groups.refuseGroupApplication(groupID, fromUser);
 }
 
 QCoro::Task<std::optional<QHash<QString, QString>>> AppChatBackend::memberNames(QString groupID) {
@@ -148,6 +171,14 @@ QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> AppChatBackend::friends() {
 
 QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> AppChatBackend::joinedGroups() {
     co_return co_await m_sdk.groupManager().getJoinedGroupList();
+}
+
+QCoro::Task<std::optional<QString>> AppChatBackend::chooseSaveFile(QString fileName) {
+    co_return co_await LocalFilePicker::chooseSaveFile(QStringLiteral("保存文件"), fileName);
+}
+
+QCoro::Task<bool> AppChatBackend::download(QUrl url, QString savePath) {
+    co_return co_await DownloadServe::saveFileToLocal(url, savePath);
 }
 
 QJsonObject AppChatBackend::conversationJson(const im::ImConversation &conversation) {

@@ -24,6 +24,9 @@ public:
     im::ImResult<im::ImMessage> createText(const QString &text) const override;
     im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
                                              const QString &extension) const override;
+    im::ImResult<im::ImMessage> createImage(const QString &localPath) const override;
+    im::ImResult<im::ImMessage> createFile(const QString &localPath) const override;
+    im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const override;
     im::ImResult<im::ImMessage> createFace(int index, const QString &name) const override;
     QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override;
     QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,
@@ -36,11 +39,15 @@ public:
     QCoro::Task<im::ImResult<void>> setDraft(QString conversationID, QString text) override;
     QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) override;
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override;
+    QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
+                                                           bool accept) override;
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) override;
     QCoro::Task<bool> canMentionEveryone(QString groupID) override;
     QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override;
     QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override;
     QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() override;
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QString fileName) override;
+    QCoro::Task<bool> download(QUrl url, QString savePath) override;
     QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) override;
     QCoro::Task<void> refreshUnreadCount() override;
     void openOrderWorkspace(bool isBuyer, qint64 orderId) override;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -33,6 +34,10 @@ public:
     virtual im::ImResult<im::ImMessage> createText(const QString &text) const = 0;
     virtual im::ImResult<im::ImMessage> createCustom(const QString &data, const QString &desc,
                                                      const QString &extension) const = 0;
+    // A picture or a file on disk as a message; its bytes are uploaded when it is sent.
+    virtual im::ImResult<im::ImMessage> createImage(const QString &localPath) const = 0;
+    virtual im::ImResult<im::ImMessage> createFile(const QString &localPath) const = 0;
+    virtual im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const = 0;
     // A sticker of package `index` named `name`.
     virtual im::ImResult<im::ImMessage> createFace(int index, const QString &name) const = 0;
     // The user's latest conversations, the targets a message can be forwarded to.
@@ -49,6 +54,9 @@ public:
     virtual QCoro::Task<im::ImResult<void>> setDraft(QString conversationID, QString text) = 0;
     virtual QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) = 0;
     virtual QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() = 0;
+    // Accepts (`accept`) or refuses the pending request of `fromUser` to join `groupID`.
+    virtual QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
+                                                                   bool accept) = 0;
     // Whether the signed-in user may mention everybody in the group (its owner or an admin).
     virtual QCoro::Task<bool> canMentionEveryone(QString groupID) = 0;
     // Shown names of a group's members by user id; nothing when the members cannot be read.
@@ -59,6 +67,12 @@ public:
 
     virtual QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() = 0;
     virtual QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() = 0;
+
+    // The save dialog for a received file, proposing `fileName`; nothing when cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseSaveFile(QString fileName) = 0;
+    // The file at `url` (an address the chat service gave) into `savePath`; false, and `savePath`
+    // as it was, when it cannot be had whole.
+    virtual QCoro::Task<bool> download(QUrl url, QString savePath) = 0;
 
     // The order of an order group; nothing without a usable reply.
     virtual QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) = 0;
@@ -75,6 +89,8 @@ public:
 
 signals:
     void messageReceived(const im::ImMessage &message);
+    // The bytes of an own picture or file being sent: `sent` of `total` are out.
+    void sendProgress(const QString &msgID, qint64 sent, qint64 total);
     void messageRevoked(const QString &conversationID, const QString &msgID);
     void reactionsChanged(const QString &conversationID, const QString &msgID,
                           const QList<im::ImReaction> &reactions);

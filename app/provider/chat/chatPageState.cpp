@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 ChatPageState::ChatPageState(ChatBackend &backend, bool showReadStatus, QObject *parent)
@@ -40,7 +42,8 @@ void ChatPageState::open(const im::ImConversation &conversation) {
     m_typingText = QString();
     m_order.reset();
     m_isBuyer = false;
-    m_pendingJoinRequests = 0;
+    m_joinRequests.clear();
+    m_answering.clear();
     m_isOrderGroup = conversation.type == im::ImConversationType::group &&
                      conversation.groupID.startsWith(QString::fromUtf16(orderGroupPrefix));
     m_history = std::make_unique<MessageHistory>(m_backend, conversation, m_showReadStatus);
@@ -78,7 +81,7 @@ void ChatPageState::openOrder() {
 }
 
 QString ChatPageState::joinRequestBanner() const {
-    return m_pendingJoinRequests > 0 ? u"%1 条入群请求"_s.arg(m_pendingJoinRequests) : QString();
+    return m_joinRequests.isEmpty() ? QString() : u"%1 条入群请求"_s.arg(m_joinRequests.size());
 }
 
 QCoro::Task<bool> ChatPageState::getSimpleOrderInfo() {
@@ -125,11 +128,39 @@ QCoro::Task<void> ChatPageState::refreshJoinRequests() {
     const im::ImResult<QList<im::ImGroupApplication>> result = co_await task;
     if (!self || generation != m_generation || !result.ok())
         co_return;
-    int pending = 0;
-    for (const im::ImGroupApplication &application : result.data)
-        pending += application.groupID == m_conversation.groupID && application.handleStatus == 0;
-    m_pendingJoinRequests = pending;
+    QList<im::ImGroupApplication> pending;
+    for (const im::ImGroupApplication &application : result.data) {
+        if (application.groupID == m_conversation.groupID && application.handleStatus == 0)
+            pending.append(application);
+    }
+    m_joinRequests = std::move(pending);
     emit changed();
+}
+
+QCoro::Task<bool> ChatPageState::handleJoinRequest(QString fromUser, bool accept) {
+    const auto isFrom = [&fromUser](const im::ImGroupApplication &application) {
+        return application.fromUser == fromUser;
+    };
+    if (m_answering.contains(fromUser) ||
+        std::none_of(m_joinRequests.cbegin(), m_joinRequests.cend(), isFrom))
+        co_return false;
+    m_answering.insert(fromUser);
+    const quint64 generation = m_generation;
+    QPointer<ChatPageState> self(this);
+    auto task = m_backend.handleGroupApplication(m_conversation.groupID, fromUser, accept);
+    const im::ImResult<void> result = co_await task;
+    if (!self || generation != m_generation)
+        co_return false;
+    m_answering.remove(fromUser);
+    if (!result.ok()) {
+        m_backend.showErrorToast((accept ? u"同意入群申请失败："_s : u"拒绝入群申请失败："_s) + result.desc);
+        // Someone else may have handled it meanwhile: the list is asked again.
+        runFor(this, refreshJoinRequests());
+        co_return false;
+    }
+    m_joinRequests.removeIf(isFrom);
+    emit changed();
+    co_return true;
 }
 
 QCoro::Task<QList<im::ImConversation>> ChatPageState::forwardTargets() {

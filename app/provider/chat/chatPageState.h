@@ -6,7 +6,9 @@
 #include "provider/chat/customStickerPackageData.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -47,9 +49,15 @@ public:
     bool showsOrderButton() const;
     void openOrder();
 
-    int pendingJoinRequests() const { return m_pendingJoinRequests; }
+    // The group's requests not handled yet, oldest first.
+    const QList<im::ImGroupApplication> &joinRequests() const { return m_joinRequests; }
+    int pendingJoinRequests() const { return int(m_joinRequests.size()); }
     // "2 条入群请求"; empty without pending requests.
     QString joinRequestBanner() const;
+    // Accepts or refuses the pending request of `fromUser`. Handled, it leaves the list (and the
+    // banner's count); refused by the service, it stays and the error toast says why. A request
+    // already being answered is not sent again.
+    QCoro::Task<bool> handleJoinRequest(QString fromUser, bool accept);
 
     // The order of an order group into `simpleOrderInfo`. False (after the toast "网络连接不畅，请稍后再试"
     // when no usable answer came) when it is not loaded; an id that is no integer fails silently.
@@ -84,7 +92,8 @@ private:
     bool m_isOrderGroup = false;
     std::optional<SimpleOrderInfoData> m_order;
     bool m_isBuyer = false;
-    int m_pendingJoinRequests = 0;
+    QList<im::ImGroupApplication> m_joinRequests;
+    QSet<QString> m_answering;
     QList<CustomStickerPackage> m_customStickers;
     // Bumped by every open: answers for an earlier conversation are dropped.
     quint64 m_generation = 0;

@@ -7,6 +7,8 @@
 #include "utils/taskUtils.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 #include <QTimer>
 
@@ -37,6 +39,17 @@ MessageHistory::MessageHistory(ChatBackend &backend, im::ImConversation conversa
     , m_conversation(std::move(conversation))
     , m_showReadStatus(showReadStatus) {
     connect(&m_backend, &ChatBackend::messageReceived, this, &MessageHistory::receive);
+    connect(&m_backend, &ChatBackend::sendProgress, this,
+            [this](const QString &msgID, qint64 sent, qint64 total) {
+                const auto found = m_uploadProgress.find(msgID);
+                if (found == m_uploadProgress.end() || total <= 0)
+                    return;
+                const int percent = int(std::clamp<qint64>(sent * 100 / total, 0, 100));
+                if (percent == *found)
+                    return;
+                *found = percent;
+                emit uploadProgressChanged(msgID);
+            });
     connect(&m_backend, &ChatBackend::messageRevoked, this,
             [this](const QString &conversationID, const QString &msgID) {
                 if (conversationID != m_conversation.conversationID)
@@ -153,6 +166,17 @@ QCoro::Task<void> MessageHistory::fetchPeerRead() {
 void MessageHistory::receive(const im::ImMessage &message) {
     if (message.conversationID != m_conversation.conversationID)
         return;
+    if (message.onlineOnly) {
+        // Never stored, so never listed nor counted as unread: only a typing notice says anything.
+        const CustomMessageContent content =
+            message.elemType == im::ImElemType::custom
+                ? CustomMessageKinds::decode({message.customData, message.customExtension}, isGroup())
+                : CustomMessageContent{};
+        const CustomerServiceMessage *service = content.as<CustomerServiceMessage>();
+        if (service && service->isTyping())
+            emit peerTyping(true);
+        return;
+    }
     if (message.elemType == im::ImElemType::custom) {
         const CustomMessageContent content =
             CustomMessageKinds::decode({message.customData, message.customExtension}, isGroup());
@@ -284,6 +308,100 @@ QCoro::Task<bool> MessageHistory::sendFace(int index, QString name) {
     co_return co_await resend(message.msgID);
 }
 
+std::optional<QString> MessageHistory::refusalOf(const QString &path, bool &picture,
+                                                 QSize &pictureSize) const {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!info.isFile() || !info.isReadable())
+        return u"「%1」不是可读取的文件，无法发送"_s.arg(name);
+    if (info.size() == 0)
+        return u"「%1」是空文件，无法发送"_s.arg(name);
+    // By what the bytes are, not by the name: a photo named .txt is a picture, a text named .jpg
+    // is not (the service would refuse it as one).
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    static const QList<QByteArray> pictureFormats{"jpeg", "png", "gif", "bmp", "webp"};
+    picture = reader.canRead() && pictureFormats.contains(reader.format());
+    if (picture) {
+        pictureSize = reader.size();
+        if (info.size() > im::ImLimits::maxImageBytes)
+            return u"图片「%1」超过 10 MB，无法发送"_s.arg(name);
+    } else if (info.size() > im::ImLimits::maxFileBytes) {
+        return u"文件「%1」超过 20 MB，无法发送"_s.arg(name);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> MessageHistory::sendFiles(QStringList paths) {
+    bool allSent = true;
+    QStringList shown;
+    for (const QString &path : std::as_const(paths)) {
+        bool picture = false;
+        QSize pictureSize;
+        if (const std::optional<QString> refusal = refusalOf(path, picture, pictureSize)) {
+            m_backend.showErrorToast(*refusal);
+            allSent = false;
+            continue;
+        }
+        im::ImResult<im::ImMessage> created =
+            picture ? m_backend.createImage(path) : m_backend.createFile(path);
+        if (!created.ok()) {
+            m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
+            allSent = false;
+            continue;
+        }
+        im::ImMessage message = created.data;
+        if (picture) {
+            // The row is as high now as once the service's copies are known.
+            message.imageElem.original.width = pictureSize.width();
+            message.imageElem.original.height = pictureSize.height();
+        }
+        showOwn(message);
+        shown.append(message.msgID);
+    }
+    // One after the other, so that they arrive in the order they were dropped.
+    QPointer<MessageHistory> self(this);
+    for (const QString &msgID : std::as_const(shown)) {
+        const bool sent = co_await resend(msgID);
+        if (!self)
+            co_return false;
+        allSent = allSent && sent;
+    }
+    co_return allSent;
+}
+
+std::optional<int> MessageHistory::uploadProgress(const QString &msgID) const {
+    const auto found = m_uploadProgress.constFind(msgID);
+    return found == m_uploadProgress.cend() ? std::nullopt : std::optional(*found);
+}
+
+QCoro::Task<bool> MessageHistory::saveFile(QString msgID) {
+    const int row = m_model.rowOf(msgID);
+    if (row < 0 || m_model.message(row).elemType != im::ImElemType::file)
+        co_return false;
+    const im::ImFileElem file = m_model.message(row).fileElem;
+    const QUrl url(file.url);
+    if (!url.isValid() || url.scheme() != u"https"_s)
+        co_return false;
+    // The name as the sender gave it may hold folders: only its last part is proposed.
+    QString name = file.fileName.section(u'/', -1).section(u'\\', -1);
+    if (name.isEmpty() || name == u"."_s || name == u".."_s)
+        name = u"文件"_s;
+    QPointer<MessageHistory> self(this);
+    ChatBackend &backend = m_backend;
+    auto choose = backend.chooseSaveFile(name);
+    const std::optional<QString> path = co_await choose;
+    if (!self || !path)
+        co_return false;
+    auto task = backend.download(url, *path);
+    const bool saved = co_await task;
+    if (saved)
+        backend.showToast(u"文件已保存"_s);
+    else
+        backend.showErrorToast(u"文件下载失败，请稍后再试"_s);
+    co_return saved;
+}
+
 QCoro::Task<bool> MessageHistory::resend(QString msgID) {
     const int row = m_model.rowOf(msgID);
     if (row < 0)
@@ -294,12 +412,25 @@ QCoro::Task<bool> MessageHistory::resend(QString msgID) {
     QPointer<MessageHistory> self(this);
     const QString receiver = isGroup() ? QString() : m_conversation.userID;
     const QString group = isGroup() ? m_conversation.groupID : QString();
+    const bool uploads = (message.elemType == im::ImElemType::image && message.imageElem.fileID.isEmpty()) ||
+                         (message.elemType == im::ImElemType::file && message.fileElem.fileID.isEmpty());
+    if (uploads) {
+        m_uploadProgress.insert(msgID, 0);
+        emit uploadProgressChanged(msgID);
+    }
     auto task = m_backend.send(message, receiver, group);
     im::ImResult<im::ImMessage> sent = co_await task;
     if (!self)
         co_return false;
+    if (m_uploadProgress.remove(msgID) > 0)
+        emit uploadProgressChanged(msgID);
     if (!sent.ok()) {
         message.status = im::ImMessageStatus::failed;
+        // An upload the failed attempt made is kept, so the resend does not upload again.
+        if (!sent.data.imageElem.fileID.isEmpty())
+            message.imageElem.fileID = sent.data.imageElem.fileID;
+        if (!sent.data.fileElem.fileID.isEmpty())
+            message.fileElem.fileID = sent.data.fileElem.fileID;
         // Only when the row is still ours: an event may have brought the stored message meanwhile.
         const int now = m_model.rowOf(msgID);
         if (now >= 0 && m_model.message(now).seq == 0)
@@ -332,11 +463,19 @@ QCoro::Task<bool> MessageHistory::revoke(QString msgID) {
     co_return true;
 }
 
+bool MessageHistory::isForwardable(const im::ImMessage &message) {
+    return message.status != im::ImMessageStatus::revoked &&
+           (message.elemType == im::ImElemType::text || message.elemType == im::ImElemType::custom ||
+            message.elemType == im::ImElemType::location || message.elemType == im::ImElemType::face);
+}
+
 QCoro::Task<bool> MessageHistory::forward(QString msgID, QList<im::ImConversation> targets) {
     const int row = m_model.rowOf(msgID);
     if (row < 0)
         co_return false;
     const im::ImMessage original = m_model.message(row);
+    if (!isForwardable(original))
+        co_return false;
     ChatBackend &backend = m_backend;
     QPointer<MessageHistory> self(this);
     bool allSent = true;
@@ -345,6 +484,8 @@ QCoro::Task<bool> MessageHistory::forward(QString msgID, QList<im::ImConversatio
             original.elemType == im::ImElemType::text ? backend.createText(original.text)
             : original.elemType == im::ImElemType::face
                 ? backend.createFace(original.faceElem.index, original.faceElem.data)
+            : original.elemType == im::ImElemType::location
+                ? backend.createLocation(original.locationElem)
                 : backend.createCustom(original.customData, original.customDesc, original.customExtension);
         if (!copy.ok()) {
             allSent = false;

@@ -4,8 +4,10 @@
 #include "im/imTypes.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -56,10 +58,21 @@ public:
     QCoro::Task<bool> sendText(QString text, QStringList atUserList = {});
     // A sticker: package `index`, sticker `name`.
     QCoro::Task<bool> sendFace(int index, QString name);
+    // Files dropped onto the page, one message each in their order: pictures (known by their
+    // content, whatever their names say) as picture messages, everything else as file messages.
+    // What cannot go (no file, empty, over the service's limits) is refused with a toast before
+    // anything is uploaded; the others go on. False when any was refused or failed.
+    QCoro::Task<bool> sendFiles(QStringList paths);
     QCoro::Task<bool> resend(QString msgID);
+    // The share of an own picture or file uploaded so far, in percent, while it is being sent.
+    std::optional<int> uploadProgress(const QString &msgID) const;
+    // A received file saved where the user chooses ("文件已保存"); false when cancelled or failed.
+    QCoro::Task<bool> saveFile(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
-    // A copy of the message (text or custom) sent to each of `targets`; false when any failed
-    // (after the error toast "发送消息失败").
+    // A copy of the message (text, custom, place or sticker) sent to each of `targets`; false when any
+    // failed (after the error toast "发送消息失败"). Pictures and files are not forwarded: the
+    // service lets only their uploader send an upload.
+    static bool isForwardable(const im::ImMessage &message);
     QCoro::Task<bool> forward(QString msgID, QList<im::ImConversation> targets);
     // Adds `reactionID` of the user to the message, or takes it away when it is there. Each
     // attempt waits 50 ms first; up to five attempts until one is answered with code 0.
@@ -94,6 +107,7 @@ signals:
     // A message of someone else arrived while the conversation is open.
     void messageArrived(const QString &msgID);
     void memberNamesChanged();
+    void uploadProgressChanged(const QString &msgID);
 
 private:
     QCoro::Task<bool> loadPage(int count);
@@ -103,6 +117,8 @@ private:
     void receive(const im::ImMessage &message);
     // Shows a message the user just made in the list, as sending.
     void showOwn(im::ImMessage &message);
+    // Why a dropped file cannot be sent, or nothing when it can; `picture` tells how it goes.
+    std::optional<QString> refusalOf(const QString &path, bool &picture, QSize &pictureSize) const;
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
     QCoro::Task<void> fetchMemberNames();
@@ -125,4 +141,5 @@ private:
     std::optional<QHash<QString, QString>> m_memberNames;
     bool m_canMentionEveryone = false;
     quint64 m_generation = 0;
+    QHash<QString, int> m_uploadProgress;
 };

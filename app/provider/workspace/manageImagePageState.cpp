@@ -73,6 +73,17 @@ ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Service
             &ManageImagePageState::onOriginalRecorded);
     connect(&m_services.uploads, &OrderTransferRecorder::originalBatchDone, this,
             [this](qint64 orderId, int) { runFor(this, onOriginalBatchDone(orderId)); });
+    // The retouched side keeps its own bookkeeping (pending list, the phase 7 → 8 once).
+    connect(&m_services.uploads, &OrderTransferRecorder::refinedRecorded, this,
+            [this](qint64 orderId, const BaiduImageFile &picture, const TransfersModel &task) {
+                if (m_refined)
+                    m_refined->onSingleRefineImgUploaded(orderId, task.path, picture);
+            });
+    connect(&m_services.uploads, &OrderTransferRecorder::refinedBatchDone, this,
+            [this](qint64 orderId, int count) {
+                if (m_refined)
+                    runFor(m_refined.data(), m_refined->onRefinedBatchDone(orderId, count));
+            });
     connect(&m_selection, &SelectionSet::changed, this, &ManageImagePageState::stateChanged);
 }
 
@@ -849,14 +860,26 @@ QCoro::Task<void> ManageImagePageState::confirmRefine(int row) {
 // ---- uploads ----
 
 QCoro::Task<void> ManageImagePageState::uploadOriginals() {
+    auto task = startUploads(m_pendingOriginalUploads, false);
+    co_await task;
+}
+
+QCoro::Task<void> ManageImagePageState::uploadRefinedPic() {
+    if (!m_refined)
+        co_return;
+    auto task = startUploads(m_refined->pendingRefinedUploads(), true);
+    co_await task;
+}
+
+QCoro::Task<void> ManageImagePageState::startUploads(ObservableList<BGUploadDataModel> &pending,
+                                                     bool refined) {
     const QPointer<ManageImagePageState> self(this);
     const QString buyerName = m_orderInfo ? m_orderInfo->buyerName : QString();
-    auto pickTask =
-        m_services.desktop.pickOriginals(m_pendingOriginalUploads, m_diskAccessToken, buyerName, m_orderId);
+    auto pickTask = m_services.desktop.pickUploads(pending, m_diskAccessToken, buyerName, m_orderId, refined);
     QList<TransfersModel> tasks = co_await pickTask;
     if (!self)
         co_return;
-    if (m_pendingOriginalUploads.value().isEmpty() || tasks.isEmpty()) {
+    if (pending.value().isEmpty() || tasks.isEmpty()) {
         m_services.events.showErrorToast(u"尚未选择图片"_s);
         co_return;
     }

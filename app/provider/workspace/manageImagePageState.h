@@ -196,6 +196,8 @@ public:
 
     // "上传" on "原图".
     QCoro::Task<void> uploadOriginals();
+    // "上传" on "精修": through the queue into "已精修"; nothing before the retouched side is there.
+    QCoro::Task<void> uploadRefinedPic();
 
     // "下载样图"/"下载高清图" of the menu.
     QCoro::Task<void> downloadFromMenu(Tab tab, int row, bool fullResolution);
@@ -248,6 +250,8 @@ private:
     QCoro::Task<bool> runMoves(QList<netdisk::MoveItem> moves);
     QCoro::Task<void> moveFailed();
     QCoro::Task<void> setPhase(int phase);
+    // The picker's records for `pending`, started in the queue.
+    QCoro::Task<void> startUploads(ObservableList<BGUploadDataModel> &pending, bool refined);
     void onOriginalRecorded(qint64 orderId, const std::optional<BaiduImageFile> &picture,
                             const TransfersModel &task);
     QCoro::Task<void> onOriginalBatchDone(qint64 orderId);

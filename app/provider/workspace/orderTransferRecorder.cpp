@@ -24,6 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Retouched uploads are kept here too; the key keeps its first name, so the ids stored by earlier
+// runs still count.
 const QString kRecordedKey = u"RecordedOriginalUploads"_s;
 
 // The ids kept in the preferences store, when one is open.
@@ -64,6 +66,12 @@ OrderTransferRecorder::OrderTransferRecorder(TransfersProvider &transfers,
     connect(
         &transfers, &TransfersProvider::uploadFinished, this,
         [this](qint64 orderId, const TransfersProvider::UploadResult &result, const TransfersModel &task) {
+            if (isOrderRefined(task)) {
+                // Retouched pictures go to the cloud disk only.
+                if (const auto *disk = std::get_if<BaiduImageFile>(&result))
+                    recordRefined(orderId, *disk, task);
+                return;
+            }
             if (!isOrderOriginal(task))
                 return;
             std::optional<BaiduImageFile> picture;
@@ -98,6 +106,10 @@ QString OrderTransferRecorder::batchMessage(int count) {
     return u"我上传了"_s + QString::number(count) + u"张原图，请查收"_s;
 }
 
+QString OrderTransferRecorder::refinedBatchMessage(int count) {
+    return u"我上传了"_s + QString::number(count) + u"张精修图，请查收"_s;
+}
+
 QString OrderTransferRecorder::orderGroupId(qint64 orderId) {
     return u"@MLRD#"_s + QString::number(orderId);
 }
@@ -105,6 +117,11 @@ QString OrderTransferRecorder::orderGroupId(qint64 orderId) {
 bool OrderTransferRecorder::isOrderOriginal(const TransfersModel &task) {
     return task.isUpload && task.orderId > 0 &&
            !(task.baiduTask && task.baiduTask->isRefinedPic.value_or(false));
+}
+
+bool OrderTransferRecorder::isOrderRefined(const TransfersModel &task) {
+    return task.isUpload && task.orderId > 0 && task.baiduTask &&
+           task.baiduTask->isRefinedPic.value_or(false);
 }
 
 void OrderTransferRecorder::remember(const QString &transferId) {
@@ -154,8 +171,20 @@ QCoro::Task<void> OrderTransferRecorder::record(qint64 orderId, std::optional<Ba
     emit originalRecorded(orderId, picture, task);
 }
 
+void OrderTransferRecorder::recordRefined(qint64 orderId, const BaiduImageFile &picture,
+                                          const TransfersModel &task) {
+    if (m_recorded.contains(task.id))
+        return;
+    remember(task.id);
+    m_uncounted.insert(task.id);
+    emit refinedRecorded(orderId, picture, task);
+}
+
 QCoro::Task<void> OrderTransferRecorder::batchDone(QList<TransfersModel> batch) {
-    if (batch.isEmpty() || !isOrderOriginal(batch.first()))
+    if (batch.isEmpty())
+        co_return;
+    const bool refined = isOrderRefined(batch.first());
+    if (!refined && !isOrderOriginal(batch.first()))
         co_return;
     const QPointer<OrderTransferRecorder> self(this);
     const auto writing = [this, &batch] {
@@ -174,10 +203,15 @@ QCoro::Task<void> OrderTransferRecorder::batchDone(QList<TransfersModel> batch) 
     const qint64 orderId = batch.first().orderId;
     if (count > 0) {
         const std::shared_ptr<WorkspaceChat> chat = m_chat;
-        auto send = chat->sendGroupMessage(orderGroupId(orderId), batchMessage(count));
+        auto send = chat->sendGroupMessage(orderGroupId(orderId),
+                                           refined ? refinedBatchMessage(count) : batchMessage(count));
         co_await send;
     }
-    if (self)
+    if (!self)
+        co_return;
+    if (refined)
+        emit refinedBatchDone(orderId, count);
+    else
         emit originalBatchDone(orderId, count);
 }
 

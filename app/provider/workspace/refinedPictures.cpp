@@ -97,12 +97,10 @@ void RefinedPictures::onSingleRefineImgUploaded(qint64 orderId, const QString &p
 QCoro::Task<void> RefinedPictures::onRefinedBatchDone(qint64 orderId, int count) {
     if (orderId != m_services.host.orderId())
         co_return;
-    const QPointer<RefinedPictures> self(this);
-    m_services.events.showSuccessToast(u"图片已全部上传"_s);
-    auto sending = say(u"我上传了"_s + QString::number(count) + u"张精修图，请查收"_s);
-    co_await sending;
-    if (!self)
-        co_return;
+    // The order's group heard of the batch from the transfer recorder, which also counts the
+    // uploads that end while no workspace is open; a batch that delivered nothing says nothing.
+    if (count > 0)
+        m_services.events.showSuccessToast(u"图片已全部上传"_s);
     auto checking = m_services.host.checkOrderPhase();
     co_await checking;
 }

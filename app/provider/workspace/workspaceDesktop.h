@@ -17,11 +17,11 @@ public:
     virtual ~WorkspaceDesktop() = default;
 
     // The file picker with its preparation dialog (ImageUploader::pickImageWithMemory): one
-    // upload record per accepted picture, each also added to `previewList`; nothing when
-    // cancelled.
-    virtual QCoro::Task<QList<TransfersModel>> pickOriginals(ObservableList<BGUploadDataModel> &previewList,
-                                                             QString accessToken, QString buyerName,
-                                                             qint64 orderId) = 0;
+    // upload record per accepted picture (into "已精修" when `refined`, else "未处理原图"), each
+    // also added to `previewList`; nothing when cancelled.
+    virtual QCoro::Task<QList<TransfersModel>> pickUploads(ObservableList<BGUploadDataModel> &previewList,
+                                                           QString accessToken, QString buyerName,
+                                                           qint64 orderId, bool refined) = 0;
     // The confirmation dialog; true only when confirmed.
     virtual QCoro::Task<bool> confirm(QString text) = 0;
     // The save dialog titled `title` proposing `fileName`; the chosen file, nothing when cancelled.

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class QPainter;
 
 namespace chatkit {
@@ -16,6 +18,8 @@ namespace chatkit {
 struct BubbleState {
     const ChatKitStyle &style;
     bool highlighted = false; // the jump blink is lit
+    // Percent of the picture or file uploaded while an own message is being sent.
+    std::optional<int> progress;
 };
 
 // How one kind of message element is measured and painted. Painters hold no per-message state:

@@ -215,7 +215,8 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setFont(m_style.font);
     }
     const bool lit = m_blink && m_blink->isLit(message.msgID);
-    const BubbleState state{m_style, lit};
+    const BubbleState state{m_style, lit,
+                            m_decorations.progress ? m_decorations.progress(message) : std::nullopt};
     if (layout.frame == BubblePainter::Frame::Bare) {
         element.paint(*painter, layout.content, message, state);
         painter->restore();

@@ -37,6 +37,8 @@ public:
         // Whether the hover bar offers "转发".
         std::function<bool(const im::ImMessage &)> forwardable;
         std::function<void(QPainter &, const QRectF &, KitIcon, const QColor &)> icon;
+        // Percent uploaded while an own picture or file is being sent; nothing otherwise.
+        std::function<std::optional<int>(const im::ImMessage &)> progress;
     };
 
     enum class Part { None, Element, Link, Avatar, SendFailed, Reaction, React, Reply, Forward, More };

@@ -155,6 +155,9 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event) {
     case MessageDelegate::Part::Avatar:
         emit avatarClicked(id);
         break;
+    case MessageDelegate::Part::Element:
+        emit elementActivated(id);
+        break;
     case MessageDelegate::Part::React:
     case MessageDelegate::Part::Reply:
     case MessageDelegate::Part::Forward:

@@ -35,6 +35,8 @@ signals:
     void sendFailedClicked(const QString &msgID);
     void reactionClicked(const QString &msgID, const QString &reactionID);
     void avatarClicked(const QString &msgID);
+    // A left click on the element itself (not on one of its links): open what it shows.
+    void elementActivated(const QString &msgID);
     // A hover bar button or a right click on the element; `globalPos` is where a menu opens.
     void actionRequested(const QString &msgID, chatkit::MessageDelegate::Part part, QPoint globalPos);
 

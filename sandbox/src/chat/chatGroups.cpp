@@ -134,3 +134,29 @@ void ChatGroups::addGroupApplication(const QString &from, const QString &groupId
     m_state.event(m_state.groups.value(groupId).owner, u"groupApplicationListChanged"_s,
                   QJsonObject{{u"groupID"_s, groupId}});
 }
+
+void ChatGroups::handleGroupApplication(const QString &userId, const QString &groupId, const QString &from,
+                                        bool accept) {
+    const auto group = m_state.groups.constFind(groupId);
+    if (group == m_state.groups.cend())
+        chat::refuse(ChatCode::groupNotFound, u"group not found: "_s + groupId);
+    if (group->owner != userId)
+        chat::refuse(ChatCode::permissionDenied, u"only the owner handles join requests of "_s + groupId);
+    QSqlQuery pending = runSql(m_state.db,
+                               u"SELECT id FROM chat_group_requests WHERE group_id = ? AND from_user = ?"
+                               " AND handle_status = 0"_s,
+                               {groupId, from});
+    if (!pending.next())
+        chat::refuse(ChatCode::friendNotFound, u"no pending join request from "_s + from);
+    {
+        ChatSavepoint transaction(m_state.statements);
+        runSql(m_state.db,
+               u"UPDATE chat_group_requests SET handle_status = ? WHERE group_id = ? AND from_user = ?"
+               " AND handle_status = 0"_s,
+               {accept ? 1 : 2, groupId, from});
+        if (accept)
+            m_state.addMember(m_state.conversations[m_state.byKey.value(groupId)], from);
+        transaction.commit();
+    }
+    m_state.event(userId, u"groupApplicationListChanged"_s, QJsonObject{{u"groupID"_s, groupId}});
+}

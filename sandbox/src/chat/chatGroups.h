@@ -24,6 +24,11 @@ public:
     QJsonObject groupMembers(const QString &userId, const QString &groupId, int offset, int count) const;
     QJsonArray groupApplications(const QString &userId) const;
     void addGroupApplication(const QString &from, const QString &groupId, const QString &wording);
+    // The owner (`userId`) accepts or refuses the pending request of `from` to `groupId`; accepting
+    // makes `from` a member. The request stays listed with handle status 1 (accepted) or 2
+    // (refused).
+    void handleGroupApplication(const QString &userId, const QString &groupId, const QString &from,
+                                bool accept);
 
 private:
     ChatState &m_state;

@@ -580,5 +580,17 @@ void ChatServer::registerOperations() {
          [&groups](Session &session, const QJsonObject &) {
              return QJsonValue(groups.groupApplications(session.userId));
          }},
+        {u"acceptGroupApplication"_s,
+         [&groups](Session &session, const QJsonObject &request) {
+             groups.handleGroupApplication(session.userId, text(request, u"groupID"_s),
+                                           text(request, u"fromUser"_s), true);
+             return QJsonValue();
+         }},
+        {u"refuseGroupApplication"_s,
+         [&groups](Session &session, const QJsonObject &request) {
+             groups.handleGroupApplication(session.userId, text(request, u"groupID"_s),
+                                           text(request, u"fromUser"_s), false);
+             return QJsonValue();
+         }},
     };
 }

@@ -1,0 +1,62 @@
+#include "chatkit/widgets/fileBubblePainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace chatkit {
+
+namespace {
+
+constexpr int gap = 10;
+constexpr int barHeight = 3;
+
+QFont smaller(const QFont &font) {
+    QFont small = font;
+    small.setPointSizeF(std::max(6.0, font.pointSizeF() - 1.5));
+    return small;
+}
+
+} // namespace
+
+QSize FileBubblePainter::size(const im::ImMessage &, int maxWidth, const ChatKitStyle &style) const {
+    const int lines = QFontMetrics(style.font).height() + 4 + QFontMetrics(smaller(style.font)).height();
+    return {std::min(maxWidth, width), std::max(iconSize, lines) + barHeight + 4};
+}
+
+void FileBubblePainter::paint(QPainter &painter, const QRect &content, const im::ImMessage &message,
+                              const BubbleState &state) const {
+    const ChatKitStyle &style = state.style;
+    const im::ImFileElem &file = message.fileElem;
+    const QRect icon(content.left(), content.top(), iconSize, iconSize);
+    if (m_looks.icon)
+        m_looks.icon(painter, icon, file.fileName, style.primary);
+    const int textLeft = icon.right() + 1 + gap;
+    const int textWidth = std::max(0, content.right() + 1 - textLeft);
+    const QFontMetrics nameMetrics(style.font);
+    painter.setFont(style.font);
+    painter.setPen(style.bubbleText);
+    painter.drawText(QRect(textLeft, content.top(), textWidth, nameMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(file.fileName, Qt::ElideMiddle, textWidth));
+    QString detail = m_looks.sizeText ? m_looks.sizeText(file.fileSize) : QString::number(file.fileSize);
+    if (state.progress)
+        detail = u"上传中 %1%"_s.arg(*state.progress);
+    const QFont small = smaller(style.font);
+    painter.setFont(small);
+    painter.setPen(style.tipText);
+    painter.drawText(
+        QRect(textLeft, content.top() + nameMetrics.height() + 4, textWidth, QFontMetrics(small).height()),
+        Qt::AlignLeft | Qt::AlignVCenter, detail);
+    painter.setFont(style.font);
+    if (state.progress) {
+        const QRect bar(content.left(), content.bottom() + 1 - barHeight, content.width(), barHeight);
+        painter.fillRect(bar, QColor(0, 0, 0, 30));
+        painter.fillRect(
+            QRect(bar.topLeft(), QSize(bar.width() * std::clamp(*state.progress, 0, 100) / 100, barHeight)),
+            style.primary);
+    }
+}
+
+} // namespace chatkit
