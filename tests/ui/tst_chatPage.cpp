@@ -11,6 +11,8 @@
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
+#include "models/txim/messageReplyData.h"
+#include "pages/chat/chatBubblePainters.h"
 #include "pages/chat/chatPage.h"
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/messageHistory.h"
@@ -595,6 +597,89 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(backend.stored.last().text, u"a@b"_s);
         QVERIFY(backend.stored.last().atUserList.isEmpty());
+    }
+
+    void aReplyQuotesItsMessageAndTheQuoteLeadsBack() {
+        FakeChatBackend backend;
+        backend.fill(30);
+        backend.stored[27].nickName = u"小林"_s; // s28, from the peer
+        // A reply from the peer to a message not loaded yet, and one to a message that is gone.
+        im::ImMessage toOld = backend.storedMessage(31, u"txim2"_s, u"这张呢"_s);
+        toOld.cloudCustomData =
+            MessageReplyData::withReply({}, {u"s3"_s, u"m3"_s, u"我"_s, 1, 1'700'000'003, 3});
+        im::ImMessage toGone = backend.storedMessage(32, u"txim2"_s, u"那条呢"_s);
+        toGone.cloudCustomData =
+            MessageReplyData::withReply({}, {u"gone"_s, u"旧话"_s, u"我"_s, 1, 1'700'000'031, 0});
+        backend.stored << toOld << toGone;
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 800);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 20);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        QTest::qWait(80);
+        // The point of `row` where the hit test finds `wanted` (searched with the row hovered).
+        const auto pointOf = [&](int row, chatkit::MessageDelegate::Part wanted, const QString &detail = {}) {
+            const QModelIndex index = view->model()->index(row, 0);
+            view->scrollTo(index);
+            const QRect rect = view->visualRect(index);
+            QTest::mouseMove(view->viewport(), rect.center());
+            for (int y = rect.top(); y < rect.bottom(); y += 2) {
+                for (int x = rect.left(); x < rect.right(); x += 2) {
+                    const auto hit = delegate->hitTest(rect, index, QPoint(x, y));
+                    if (hit.part == wanted && (detail.isEmpty() || hit.detail == detail))
+                        return QPoint(x, y);
+                }
+            }
+            return QPoint();
+        };
+
+        // "回复" on the hover bar: the bar names whom and what; × takes it back.
+        const int s28 = history.model().rowOf(u"s28"_s);
+        QPoint reply = pointOf(s28, chatkit::MessageDelegate::Part::Reply);
+        QVERIFY(!reply.isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, reply);
+        QVERIFY(page->replyBar()->isVisible());
+        QCOMPARE(page->replyText()->text(), u"回复 小林：m28"_s);
+        QTest::mouseClick(page->replyCancelButton(), Qt::LeftButton);
+        QVERIFY(!page->replyBar()->isVisible());
+        QTest::qWait(30); // the history takes the bar's room
+        reply = pointOf(s28, chatkit::MessageDelegate::Part::Reply);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, reply);
+        QVERIFY(page->replyBar()->isVisible());
+        page->input()->editor()->setFocus();
+        typeInto(page->input()->editor(), u"好的"_s);
+        QTest::keyClick(page->input()->editor(), Qt::Key_Return);
+        QTRY_COMPARE(backend.stored.size(), 33);
+        QVERIFY(!page->replyBar()->isVisible());
+        QCOMPARE(MessageReplyData::fromCloudCustomData(backend.stored.last().cloudCustomData)->messageID,
+                 u"s28"_s);
+
+        // The sent reply paints its quote: a click on it blinks the original.
+        const QString sentId = backend.stored.last().msgID;
+        QTRY_VERIFY(history.model().rowOf(sentId) >= 0);
+        QTest::qWait(30);
+        QPoint quote = pointOf(history.model().rowOf(sentId), chatkit::MessageDelegate::Part::Link,
+                               ChatBubblePainters::quoteLink);
+        QVERIFY2(!quote.isNull(), "a reply paints its quote");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, quote);
+        QTRY_VERIFY(view->blink().running() && view->blink().target() == u"s28"_s);
+
+        // A quote of a message not loaded loads older pages until it is there.
+        quote = pointOf(history.model().rowOf(u"s31"_s), chatkit::MessageDelegate::Part::Link,
+                        ChatBubblePainters::quoteLink);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, quote);
+        QTRY_VERIFY(view->blink().target() == u"s3"_s);
+        QVERIFY(history.model().rowOf(u"s3"_s) >= 0);
+        QVERIFY(backend.toasts.isEmpty());
+
+        // One of a message that is gone says so.
+        quote = pointOf(history.model().rowOf(u"s32"_s), chatkit::MessageDelegate::Part::Link,
+                        ChatBubblePainters::quoteLink);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, quote);
+        QTRY_COMPARE(backend.toasts, QStringList{u"无法定位到原消息"_s});
     }
 
     void emojiDrawInColour() {

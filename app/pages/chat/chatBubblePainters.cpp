@@ -5,6 +5,7 @@
 #include "controls/icons/icons.h"
 #include "imagecache/networkImageCache.h"
 #include "models/txim/linkPreviewData.h"
+#include "models/txim/messageReplyData.h"
 #include "provider/chat/chatResources.h"
 #include "provider/chat/messageHistory.h"
 #include "services/format/formatNum.h"
@@ -315,21 +316,31 @@ public:
 
     QSize size(const im::ImMessage &message, int maxWidth,
                const chatkit::ChatKitStyle &style) const override {
+        const int quote = quoteHeight(message, maxWidth, style);
         const QSize text = m_text.size(message, maxWidth, style);
-        const std::optional<LinkPreviewData> preview =
-            LinkPreviewData::fromLocalCustomData(message.localCustomData);
-        if (!preview)
-            return text;
-        const int cardWidth = std::min(maxWidth, std::max(text.width(), previewCardWidth));
-        return {std::max(text.width(), cardWidth),
-                text.height() + previewGap + cardLayout(*preview, cardWidth, style).height};
+        int width = text.width();
+        if (quote > 0)
+            width = std::max(width, std::min(maxWidth, quoteWidth(message, style)));
+        int height = quote + text.height();
+        if (const std::optional<LinkPreviewData> preview =
+                LinkPreviewData::fromLocalCustomData(message.localCustomData)) {
+            const int cardWidth = std::min(maxWidth, std::max(width, previewCardWidth));
+            width = std::max(width, cardWidth);
+            height += previewGap + cardLayout(*preview, cardWidth, style).height;
+        }
+        return {width, height};
     }
 
     void paint(QPainter &painter, const QRect &content, const im::ImMessage &message,
                const chatkit::BubbleState &state) const override {
         // A row painted is a row seen: its link's preview is asked for now (once).
         m_owner.m_history.requestLinkPreview(message.msgID);
-        m_text.paint(painter, content, message, state);
+        const int quote = quoteHeight(message, content.width(), state.style);
+        if (quote > 0)
+            paintQuote(painter, QRect(content.topLeft(), QSize(content.width(), quote - quoteGap)),
+                       *MessageReplyData::fromCloudCustomData(message.cloudCustomData), state.style);
+        const QRect text = content.adjusted(0, quote, 0, 0);
+        m_text.paint(painter, text, message, state);
         const std::optional<LinkPreviewData> preview =
             LinkPreviewData::fromLocalCustomData(message.localCustomData);
         if (!preview)
@@ -340,11 +351,14 @@ public:
 
     QString linkAt(const im::ImMessage &message, const QSize &content, QPoint pos,
                    const chatkit::ChatKitStyle &style) const override {
+        const int quote = quoteHeight(message, content.width(), style);
+        if (pos.y() < quote)
+            return quote > 0 ? quoteLink : QString();
         const std::optional<LinkPreviewData> preview =
             LinkPreviewData::fromLocalCustomData(message.localCustomData);
         if (preview && cardRect(message, content, style).contains(pos))
             return preview->url;
-        return m_text.linkAt(message, content, pos, style);
+        return m_text.linkAt(message, content, pos - QPoint(0, quote), style);
     }
 
     QString copyText(const im::ImMessage &message) const override { return m_text.copyText(message); }
@@ -403,9 +417,57 @@ private:
         return layout;
     }
 
+    static constexpr int quoteGap = 6;
+    static constexpr int quotePadding = 6;
+    static constexpr int quoteBar = 3;
+
+    static QString quoteText(const MessageReplyData &reply) {
+        return reply.messageSender + u"："_s + reply.messageAbstract;
+    }
+    static QStringList quoteLines(const MessageReplyData &reply, int width,
+                                  const chatkit::ChatKitStyle &style) {
+        return clampedLines(quoteText(reply), sized(style.font, 9), width - quoteBar - 2 * quotePadding, 2);
+    }
+    // The quote above the text, with the gap below it; 0 for a text that quotes nothing.
+    static int quoteHeight(const im::ImMessage &message, int width, const chatkit::ChatKitStyle &style) {
+        const std::optional<MessageReplyData> reply =
+            MessageReplyData::fromCloudCustomData(message.cloudCustomData);
+        if (!reply)
+            return 0;
+        const int lines = int(std::max<qsizetype>(1, quoteLines(*reply, width, style).size()));
+        return lines * QFontMetrics(sized(style.font, 9)).lineSpacing() + 2 * quotePadding + quoteGap;
+    }
+    static int quoteWidth(const im::ImMessage &message, const chatkit::ChatKitStyle &style) {
+        const std::optional<MessageReplyData> reply =
+            MessageReplyData::fromCloudCustomData(message.cloudCustomData);
+        return QFontMetrics(sized(style.font, 9)).horizontalAdvance(quoteText(*reply)) + quoteBar +
+               2 * quotePadding + 1;
+    }
+    static void paintQuote(QPainter &painter, const QRect &box, const MessageReplyData &reply,
+                           const chatkit::ChatKitStyle &style) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(0x14000000));
+        painter.drawRoundedRect(box, 4, 4);
+        painter.fillRect(QRect(box.left(), box.top(), quoteBar, box.height()), QColor(0xFFB0B7C3));
+        const QFont font = sized(style.font, 9);
+        const QFontMetrics metrics(font);
+        painter.setFont(font);
+        painter.setPen(QColor(0xFF666666));
+        int y = box.top() + quotePadding;
+        for (const QString &line : quoteLines(reply, box.width(), style)) {
+            painter.drawText(QRect(box.left() + quoteBar + quotePadding, y,
+                                   box.width() - quoteBar - 2 * quotePadding, metrics.lineSpacing()),
+                             Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += metrics.lineSpacing();
+        }
+        painter.restore();
+    }
+
     QRect cardRect(const im::ImMessage &message, const QSize &content,
                    const chatkit::ChatKitStyle &style) const {
-        const int textHeight = m_text.size(message, content.width(), style).height();
+        const int textHeight = quoteHeight(message, content.width(), style) +
+                               m_text.size(message, content.width(), style).height();
         const int top = textHeight + previewGap;
         return {0, top, content.width(), content.height() - top};
     }

@@ -24,6 +24,8 @@ class ChatBubblePainters {
 public:
     // Links the revoked row carries: "重新编辑".
     static inline const QString reEditLink = QStringLiteral("tarnwick-chat:reedit");
+    // The quote above a reply's text: jumps to the quoted message.
+    static inline const QString quoteLink = QStringLiteral("tarnwick-chat:quote");
 
     // `history` is asked for link previews as text rows are painted.
     ChatBubblePainters(MessageHistory &history, NetworkImageCache &images);

@@ -13,6 +13,7 @@
 #include "controls/pictureViewerDialog.h"
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
+#include "models/txim/messageReplyData.h"
 #include "pages/chat/chatBubblePainters.h"
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/chatResources.h"
@@ -128,10 +129,25 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     hostLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_historyHost, 1);
 
-    m_replyBar = new QLabel(this);
-    m_replyBar->setStyleSheet(u"color: #cccccc; background: #2a2a2a; padding: 4px 12px;"_s);
+    m_replyBar = new QWidget(this);
+    m_replyBar->setAttribute(Qt::WA_StyledBackground);
+    m_replyBar->setStyleSheet(u"background: #2a2a2a;"_s);
+    auto *replyLayout = new QHBoxLayout(m_replyBar);
+    replyLayout->setContentsMargins(12, 4, 8, 4);
+    m_replyText = new QLabel(m_replyBar);
+    m_replyText->setStyleSheet(u"color: #cccccc;"_s);
+    m_replyCancel = new QToolButton(m_replyBar);
+    m_replyCancel->setIcon(Icons::icon(Icon::X, QColor(0xFFBBBBBB)));
+    m_replyCancel->setAutoRaise(true);
+    m_replyCancel->setToolTip(u"取消回复"_s);
+    replyLayout->addWidget(m_replyText, 1);
+    replyLayout->addWidget(m_replyCancel);
     m_replyBar->hide();
     layout->addWidget(m_replyBar);
+    connect(m_replyCancel, &QToolButton::clicked, this, [this] {
+        if (MessageHistory *history = m_state->history())
+            history->clearReplyTarget();
+    });
 
     m_input = new chatkit::ChatInputField(this);
     m_input->setFixedHeight(150);
@@ -205,7 +221,6 @@ void ChatPage::setConversation(const im::ImConversation &conversation) {
     if (m_state->history())
         runFor(this, m_state->leave(m_input->text()));
     m_input->setText(QString());
-    m_replyTo.clear();
     m_replyBar->hide();
     m_state->open(conversation);
     Clock::instance().singleShot(50, this, [this] {
@@ -310,6 +325,7 @@ void ChatPage::rebuildHistory() {
                 }
             });
     connect(history, &MessageHistory::memberNamesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    connect(history, &MessageHistory::replyTargetChanged, this, &ChatPage::showReplyTarget);
     m_view->show();
 }
 
@@ -394,14 +410,37 @@ void ChatPage::reply(const QString &msgID) {
     if (row < 0)
         return;
     const im::ImMessage &message = history->model().message(row);
-    m_replyTo = msgID;
-    const QString name = message.nickName.isEmpty() ? message.sender : message.nickName;
-    m_replyBar->setText(u"回复 "_s + name + u"："_s +
-                        (message.elemType == im::ImElemType::text ? message.text.left(40) : u"[自定义]"_s));
-    m_replyBar->show();
+    history->setReplyTarget(msgID);
     if (history->isGroup() && !message.isSelf)
-        m_input->insertMention(message.sender, name);
+        m_input->insertMention(message.sender,
+                               message.nickName.isEmpty() ? message.sender : message.nickName);
     m_input->focusInput();
+}
+
+void ChatPage::showReplyTarget() {
+    MessageHistory *history = m_state->history();
+    const std::optional<MessageReplyData> target = history ? history->replyTarget() : std::nullopt;
+    m_replyBar->setVisible(target.has_value());
+    if (target)
+        m_replyText->setText(
+            QFontMetrics(m_replyText->font())
+                .elidedText(u"回复 "_s + target->messageSender + u"："_s + target->messageAbstract,
+                            Qt::ElideRight, std::max(80, width() - 80)));
+}
+
+void ChatPage::jumpToQuoted(const QString &msgID) {
+    MessageHistory *history = m_state->history();
+    const int row = history ? history->model().rowOf(msgID) : -1;
+    if (row < 0)
+        return;
+    const std::optional<MessageReplyData> reply =
+        MessageReplyData::fromCloudCustomData(history->model().message(row).cloudCustomData);
+    if (!reply)
+        return;
+    runFor(history, history->locateQuoted(*reply), [this](std::optional<QString> original) {
+        if (original && m_view)
+            m_view->centerOn(*original);
+    });
 }
 
 void ChatPage::forward(const QString &msgID) {
@@ -436,6 +475,10 @@ void ChatPage::forward(const QString &msgID) {
 
 void ChatPage::activateLink(const QString &msgID, const QString &link) {
     MessageHistory *history = m_state->history();
+    if (link == ChatBubblePainters::quoteLink) {
+        jumpToQuoted(msgID);
+        return;
+    }
     if (link == ChatBubblePainters::reEditLink) {
         if (history)
             m_input->setText(history->reEditText(msgID));

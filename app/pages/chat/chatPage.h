@@ -42,6 +42,10 @@ public:
     QToolButton *orderButton() const { return m_orderButton; }
     QPushButton *joinBanner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }
+    // The bar over the input while a reply is being written, and its cancel button.
+    QWidget *replyBar() const { return m_replyBar; }
+    QLabel *replyText() const { return m_replyText; }
+    QToolButton *replyCancelButton() const { return m_replyCancel; }
     // The emoji and sticker panel while it is open.
     chatkit::FacePanel *facePanel() const;
     chatkit::MentionPanel *mentionPanel() const { return m_mentionPanel; }
@@ -78,6 +82,8 @@ private:
     void send(const QString &text);
     void react(const QString &msgID, QPoint globalPos);
     void reply(const QString &msgID);
+    void showReplyTarget();
+    void jumpToQuoted(const QString &msgID);
     void forward(const QString &msgID);
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
@@ -98,8 +104,9 @@ private:
     std::unique_ptr<chatkit::MessageDelegate> m_delegate;
     std::unique_ptr<ChatBubblePainters> m_painters;
     chatkit::ChatInputField *m_input = nullptr;
-    QString m_replyTo;
-    QLabel *m_replyBar = nullptr;
+    QWidget *m_replyBar = nullptr;
+    QLabel *m_replyText = nullptr;
+    QToolButton *m_replyCancel = nullptr;
     QPointer<QWidget> m_facePanel;
     chatkit::MentionPanel *m_mentionPanel = nullptr;
     QLabel *m_dropOverlay = nullptr;

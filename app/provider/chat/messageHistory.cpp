@@ -282,6 +282,10 @@ QCoro::Task<bool> MessageHistory::sendText(QString text, QStringList atUserList)
     im::ImMessage message = created.data;
     if (isGroup())
         message.atUserList = atUserList;
+    if (m_replyTarget) {
+        message.cloudCustomData = MessageReplyData::withReply(message.cloudCustomData, *m_replyTarget);
+        clearReplyTarget();
+    }
     showOwn(message);
     co_return co_await resend(message.msgID);
 }
@@ -561,6 +565,38 @@ QList<std::pair<QString, QString>> MessageHistory::mentionCandidates() const {
         return a.second == b.second ? a.first < b.first : a.second.localeAwareCompare(b.second) < 0;
     });
     return candidates + members;
+}
+
+void MessageHistory::setReplyTarget(const QString &msgID) {
+    constexpr int abstractLength = 100;
+    const int row = m_model.rowOf(msgID);
+    if (row < 0)
+        return;
+    const im::ImMessage &message = m_model.message(row);
+    m_replyTarget = MessageReplyData{message.msgID,
+                                     CustomMessageKinds::messageSummary(message).left(abstractLength),
+                                     message.nickName.isEmpty() ? message.sender : message.nickName,
+                                     int(message.elemType),
+                                     message.timestamp,
+                                     message.seq};
+    emit replyTargetChanged();
+}
+
+void MessageHistory::clearReplyTarget() {
+    if (!m_replyTarget)
+        return;
+    m_replyTarget.reset();
+    emit replyTargetChanged();
+}
+
+QCoro::Task<std::optional<QString>> MessageHistory::locateQuoted(MessageReplyData reply) {
+    if (reply.messageTime > 0)
+        co_return co_await locateMessage(reply.messageTime, reply.messageID);
+    if (reply.messageSeq > 0)
+        co_return co_await locateSeq(reply.messageSeq);
+    if (m_model.rowOf(reply.messageID) >= 0)
+        co_return reply.messageID;
+    co_return giveUp();
 }
 
 void MessageHistory::requestLinkPreview(const QString &msgID) {

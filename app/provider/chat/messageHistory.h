@@ -2,6 +2,7 @@
 
 #include "chatkit/core/messageListModel.h"
 #include "im/imTypes.h"
+#include "models/txim/messageReplyData.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -93,6 +94,15 @@ public:
     // then the other members.
     QList<std::pair<QString, QString>> mentionCandidates() const;
 
+    // "回复": the message the next text sent quotes (its sender, summary, time and sequence go
+    // with it in the cloud custom data); cleared once that text is sent, or by hand.
+    void setReplyTarget(const QString &msgID);
+    void clearReplyTarget();
+    const std::optional<MessageReplyData> &replyTarget() const { return m_replyTarget; }
+    // Where a quote's original is: loaded (older pages as needed, by its time, else its sequence)
+    // and answered by id; "无法定位到原消息" when it cannot be found.
+    QCoro::Task<std::optional<QString>> locateQuoted(MessageReplyData reply);
+
     // The preview card of a text message's first web link: asked for once per message (when its
     // row is first shown); a preview that comes is kept in the message's local custom data, which
     // changes that row alone. A failed or empty fetch leaves the message as it is.
@@ -107,6 +117,7 @@ signals:
     // A message of someone else arrived while the conversation is open.
     void messageArrived(const QString &msgID);
     void memberNamesChanged();
+    void replyTargetChanged();
     void uploadProgressChanged(const QString &msgID);
 
 private:
@@ -134,6 +145,7 @@ private:
     bool m_hasOlder = true;
     bool m_loading = false;
     QSet<QString> m_previewsAsked;
+    std::optional<MessageReplyData> m_replyTarget;
     // Texts of own messages revoked in this run, for "重新编辑".
     QHash<QString, QString> m_revokedTexts;
     // The peer read everything up to here (one-to-one).
