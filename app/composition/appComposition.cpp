@@ -1,5 +1,6 @@
 #include "composition/appComposition.h"
 
+#include "composition/appNavigationServices.h"
 #include "composition/appRefinedDesktop.h"
 #include "composition/appWorkspaceDesktop.h"
 #include "composition/dialogLoginCaptcha.h"
@@ -12,7 +13,6 @@
 #include "pages/editScriptPage/editScriptPage.h"
 #include "pages/file/filePage.h"
 #include "pages/login/loginPage.h"
-#include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationPage.h"
 #include "pages/orderPages/manageImagePage.h"
 #include "pages/orderPages/manageOrderPage.h"

@@ -7,6 +7,7 @@
 #include "provider/common/appEvents.h"
 #include "router/router.h"
 #include "utils/hostHandles.h"
+#include "utils/taskUtils.h"
 #include "utils/windowShape.h"
 
 #include <QCoro/QCoroTimer>
@@ -65,8 +66,7 @@ void connectAppEvents(AppEvents &events, Router &router) {
     QObject::connect(&events, &AppEvents::friendRequestNoticeRequested, &router,
                      [&router] { customSnackbar::showCustomSnackbar(&router); });
     QObject::connect(&events, &AppEvents::simpleAlertRequested, &router, [&router](const QString &text) {
-        auto alert = DialogManager::showSimpleAlert(&router, text);
-        Q_UNUSED(alert);
+        runFor(&router, DialogManager::showSimpleAlert(&router, text));
     });
     QObject::connect(&events, &AppEvents::signInWindowRequested, &router,
                      [&router] { showSignInWindow(QPointer<Router>(&router)); });

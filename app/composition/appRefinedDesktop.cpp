@@ -8,6 +8,7 @@
 #include "services/upload/imageUploader.h"
 #include "utils/appFolders.h"
 #include "utils/privateFiles.h"
+#include "utils/taskUtils.h"
 
 AppRefinedDesktop::AppRefinedDesktop(QWidget *context, AppEvents &events, NetworkImageCache &pictures)
     : m_context(context)
@@ -36,8 +37,7 @@ QCoro::Task<std::optional<QString>> AppRefinedDesktop::editImage(QString localFi
 void AppRefinedDesktop::showProgress(QString text) {
     closeProgress();
     m_progress = new SyncProgressDialog(m_context, text);
-    auto running = OverlayDialog::run(m_progress);
-    Q_UNUSED(running);
+    runFor(m_progress, OverlayDialog::run(m_progress));
 }
 
 void AppRefinedDesktop::closeProgress() {

@@ -15,6 +15,7 @@
 #include "services/baiduDisk/cloudDiskClients.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -311,12 +312,21 @@ private slots:
         QTemporaryDir target;
         const bool downloaded = found && QCoro::waitFor(backend.downloadFromCloudDisk(
                                              task, false, target.filePath(u"p.jpg"_s), demoSeller, {}));
+        // An upload is the first to meet the expired token in a backend of its own.
+        AppTransferBackend uploader(clients);
+        const QString picturePath = target.filePath(u"new.jpg"_s);
+        QImage newPicture(64, 48, QImage::Format_RGB32);
+        newPicture.fill(Qt::darkCyan);
+        const BaiduTransferTask upload{*token, picture.path.section(u'/', 3, 3), false, std::nullopt};
+        const bool uploaded = newPicture.save(picturePath, "JPEG") &&
+                              QCoro::waitFor(uploader.uploadToCloudDisk(upload, picturePath, {})).has_value();
         Clock::install(nullptr);
         m_sandbox->setClockOffset(0);
         QVERIFY(found);
         QCOMPARE(found->fsId, picture.fsId);
         QVERIFY(downloaded);
         QCOMPARE(QFileInfo(target.filePath(u"p.jpg"_s)).size(), picture.size);
+        QVERIFY(uploaded);
     }
 
     void readsSurviveAServerThatFails() {

@@ -262,8 +262,17 @@ private slots:
                 QDir(m_dir.filePath(u"压缩"_s)).entryList({u"square*"_s}).isEmpty());
     }
 
-    // A bucket upload that fails (here the bucket answers 500) is told, not silent.
+    // A bucket upload that fails (here the bucket answers 500) is told, not silent, and once: the
+    // queue's uploads by the uploader's own text, the file page's by its "上传失败" alone.
+    void failedUploadIsTold_data() {
+        QTest::addColumn<bool>("fromFilePage");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("queue") << false << u"网络连接不畅，图片上传失败，请稍后重试"_s;
+        QTest::newRow("file page") << true << u"上传失败"_s;
+    }
     void failedUploadIsTold() {
+        QFETCH(bool, fromFilePage);
+        QFETCH(QString, toast);
         const QString file = writePicture(u"told.jpg"_s, photoLike({300, 200}));
         QFile picture(file);
         QVERIFY(picture.open(QIODevice::ReadOnly));
@@ -277,9 +286,14 @@ private slots:
         QStringList toasts;
         QObject::connect(&events, &AppEvents::errorToastRequested, &events,
                          [&](const QString &text) { toasts << text; });
-        QVERIFY(!QCoro::waitFor(ImageUploader::uploadHighDefiAndCompressedImages(file, {}, &events)));
+        if (fromFilePage) {
+            FilePageState state(events);
+            QVERIFY(!QCoro::waitFor(state.uploadFile(file)));
+        } else {
+            QVERIFY(!QCoro::waitFor(ImageUploader::uploadHighDefiAndCompressedImages(file, {}, &events)));
+        }
         m_sandbox.clearFaults();
-        QCOMPARE(toasts, QStringList{u"网络连接不畅，图片上传失败，请稍后重试"_s});
+        QCOMPARE(toasts, QStringList{toast});
     }
 
     void unknownObjectAndWrongSignatureAreRefused() {

@@ -1,8 +1,8 @@
 // The placeholder routes: their texts, and the counter pages sharing one counter.
 #include "composition/appComposition.h"
+#include "composition/appNavigationServices.h"
 #include "controls/dialogs/toast.h"
 #include "myApp.h"
-#include "pages/navigationPage/appNavigationServices.h"
 #include "pages/navigationPage/navigationEntries.h"
 #include "pages/navigationPage/navigationPage.h"
 #include "pages/placeholders/counterPage.h"

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,15 @@ QImage noise(QSize size) {
             line[x] = random.generate() | 0xff000000u;
     }
     return image;
+}
+
+// Progressive scans, as some cameras and most web tools write them; libjpeg then holds every
+// coefficient of the picture until the last scan.
+bool saveProgressive(const QImage &image, QIODevice *device, int quality) {
+    QImageWriter writer(device, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image);
 }
 
 // Cyan rising to the right, magenta downwards: a CMYK JPEG as print workflows write them, which
@@ -207,6 +217,14 @@ private slots:
             << u"rgb"_s << QSize(900, 2000) << QSize(900, 2000) << 49.0 << QImage::Format_RGB888;
         QTest::newRow("grey 4000x3000 at half")
             << u"grey"_s << QSize(4000, 3000) << QSize(2000, 1500) << 49.0 << QImage::Format_Grayscale8;
+        QTest::newRow("progressive 4000x3000 at half")
+            << u"progressive"_s << QSize(4000, 3000) << QSize(2000, 1500) << 49.0 << QImage::Format_RGB888;
+        // At quality 100 the sharp edges give coefficients beyond 8 bits: rows kept at full width.
+        QTest::newRow("progressive quality 100 at half")
+            << u"progressive100"_s << QSize(4000, 3000) << QSize(2000, 1500) << 49.0 << QImage::Format_RGB888;
+        QTest::newRow("progressive grey 3001x2001 whole")
+            << u"progressiveGrey"_s << QSize(3001, 2001) << QSize(3001, 2001) << 49.0
+            << QImage::Format_Grayscale8;
         // Not row by row: libjpeg cannot give CMYK as RGB, so Qt's reader does exactly as before.
         QTest::newRow("cmyk 4000x3000 through Qt")
             << u"cmyk"_s << QSize(4000, 3000) << QSize(2000, 1500) << std::numeric_limits<double>::infinity()
@@ -223,7 +241,14 @@ private slots:
             QVERIFY(saveCmykJpeg(file, original));
         else if (kind == u"grey"_s)
             QVERIFY(photoLike(original).convertToFormat(QImage::Format_Grayscale8).save(file, "JPEG", 95));
-        else
+        else if (kind.startsWith(u"progressive"_s)) {
+            QFile output(file);
+            QVERIFY(output.open(QIODevice::WriteOnly));
+            const QImage picture = kind == u"progressiveGrey"_s
+                                       ? photoLike(original).convertToFormat(QImage::Format_Grayscale8)
+                                       : photoLike(original);
+            QVERIFY(saveProgressive(picture, &output, kind == u"progressive100"_s ? 100 : 95));
+        } else
             QVERIFY(photoLike(original).save(file, "JPEG", 95));
         const QSize target = ImageUploader::compressedSize(original);
 
@@ -247,22 +272,29 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("copied");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("cut inside the header") << u"header"_s << false << QSize(3000, 2000);
-        QTest::newRow("stray marker in the data") << u"marker"_s << false << QSize(3000, 2000);
-        QTest::newRow("cut inside the data") << u"cut"_s << true << QSize(3000, 2000);
-        QTest::newRow("small, stray marker in the data") << u"marker"_s << false << QSize(800, 600);
-        QTest::newRow("small, cut inside the data") << u"cut"_s << true << QSize(800, 600);
+        QTest::addColumn<bool>("progressive");
+        QTest::newRow("cut inside the header") << u"header"_s << false << QSize(3000, 2000) << false;
+        QTest::newRow("stray marker in the data") << u"marker"_s << false << QSize(3000, 2000) << false;
+        QTest::newRow("cut inside the data") << u"cut"_s << true << QSize(3000, 2000) << false;
+        QTest::newRow("small, stray marker in the data") << u"marker"_s << false << QSize(800, 600) << false;
+        QTest::newRow("small, cut inside the data") << u"cut"_s << true << QSize(800, 600) << false;
+        // Cut short, a progressive picture lacks its last scans: what arrived is shown.
+        QTest::newRow("progressive, stray marker in the data")
+            << u"marker"_s << false << QSize(3000, 2000) << true;
+        QTest::newRow("progressive, cut inside the data") << u"cut"_s << true << QSize(3000, 2000) << true;
     }
     void brokenJpegs() {
         QFETCH(QString, damage);
         QFETCH(bool, copied);
         QFETCH(QSize, size);
+        QFETCH(bool, progressive);
         const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QVERIFY(photoLike(size).save(&buffer, "JPEG", 95));
+        QVERIFY(progressive ? saveProgressive(photoLike(size), &buffer, 95)
+                            : photoLike(size).save(&buffer, "JPEG", 95));
         if (damage == u"header"_s)
             bytes.truncate(300);
         else if (damage == u"marker"_s)

@@ -99,8 +99,7 @@ EditContentPage::EditContentPage(EditContentPageState *state, AppEvents &events,
             [this] { customSnackbar::uploadToast(this, m_events); });
     connect(m_state, &EditContentPageState::loaded, this, &EditContentPage::showLoaded);
 
-    auto loading = m_state->load();
-    Q_UNUSED(loading);
+    runFor(this, m_state->load());
     // The notice waits for the first frame, so it lies over the page rather than before it.
     QTimer::singleShot(0, this, [this] { m_events.showSuccessToast(kOriginalityNotice, noticeMs); });
 }

@@ -51,6 +51,24 @@ QCoro::Task<std::optional<QString>> AppTransferBackend::renewedToken(QString tok
     co_return fresh;
 }
 
+template <typename Result>
+QCoro::Task<Result>
+AppTransferBackend::withRenewal(QString token, QString orderPath,
+                                std::function<QCoro::Task<Result>(QString token)> attempt) {
+    const QString current = currentToken(token);
+    auto first = attempt(current);
+    Result result = co_await first;
+    if (result)
+        co_return result;
+    auto renewing = renewedToken(current, orderPath);
+    const std::optional<QString> fresh = co_await renewing;
+    if (!fresh)
+        co_return result;
+    auto again = attempt(*fresh);
+    result = co_await again;
+    co_return result;
+}
+
 bool AppTransferBackend::isOverdue() const {
     return GetUserInfoServe::isOverdue();
 }
@@ -76,18 +94,12 @@ AppTransferBackend::uploadToCloudDisk(BaiduTransferTask task, QString file, Frac
     const BaiduImageDirType stage =
         task.isRefinedPic.value_or(false) ? BaiduImageDirType::refined : BaiduImageDirType::original;
     const QString orderDirName = task.orderDirName.value_or(QString());
-    const QString token = currentToken(task.accessToken);
-    auto first = uploadWith(token, stage, file, orderDirName, onProgress);
-    const std::optional<BaiduImageFile> uploaded = co_await first;
-    if (uploaded)
-        co_return uploaded;
-    auto renewing = renewedToken(token, orderDirName);
-    const std::optional<QString> fresh = co_await renewing;
-    if (!fresh)
-        co_return uploaded;
-    auto again = uploadWith(*fresh, stage, file, orderDirName, onProgress);
-    const std::optional<BaiduImageFile> retried = co_await again;
-    co_return retried;
+    auto uploading = withRenewal<std::optional<BaiduImageFile>>(
+        task.accessToken, orderDirName, [this, stage, file, orderDirName, onProgress](QString token) {
+            return uploadWith(std::move(token), stage, file, orderDirName, onProgress);
+        });
+    const std::optional<BaiduImageFile> uploaded = co_await uploading;
+    co_return uploaded;
 }
 
 QCoro::Task<std::optional<BaiduImageFile>> AppTransferBackend::uploadWith(QString token,
@@ -115,18 +127,14 @@ QCoro::Task<bool> AppTransferBackend::downloadFromCloudDisk(BaiduTransferTask ta
                                                             FractionProgress onProgress) {
     if (!task.mediaItem)
         co_return false;
-    const QString token = currentToken(task.accessToken);
-    auto first = downloadWith(token, *task.mediaItem, needWatermark, savePath, sellerId, onProgress);
-    const bool done = co_await first;
-    if (done)
-        co_return true;
-    auto renewing = renewedToken(token, task.mediaItem->path);
-    const std::optional<QString> fresh = co_await renewing;
-    if (!fresh)
-        co_return false;
-    auto again = downloadWith(*fresh, *task.mediaItem, needWatermark, savePath, sellerId, onProgress);
-    const bool retried = co_await again;
-    co_return retried;
+    const CloudDiskFile entry = *task.mediaItem;
+    auto downloading = withRenewal<bool>(
+        task.accessToken, entry.path,
+        [this, entry, needWatermark, savePath, sellerId, onProgress](QString token) {
+            return downloadWith(std::move(token), entry, needWatermark, savePath, sellerId, onProgress);
+        });
+    const bool done = co_await downloading;
+    co_return done;
 }
 
 QCoro::Task<bool> AppTransferBackend::downloadWith(QString token, CloudDiskFile entry, bool needWatermark,
@@ -149,18 +157,12 @@ QCoro::Task<std::optional<qint64>> AppTransferBackend::orderSeller(qint64 orderI
 
 QCoro::Task<std::optional<CloudDiskFile>>
 AppTransferBackend::findCloudDiskFile(QString accessToken, QString path, std::optional<qint64> fsId) {
-    const QString token = currentToken(accessToken);
-    auto first = findWith(token, path, fsId);
-    const std::optional<CloudDiskFile> found = co_await first;
-    if (found)
-        co_return found;
-    auto renewing = renewedToken(token, path);
-    const std::optional<QString> fresh = co_await renewing;
-    if (!fresh)
-        co_return found;
-    auto again = findWith(*fresh, path, fsId);
-    const std::optional<CloudDiskFile> retried = co_await again;
-    co_return retried;
+    auto finding =
+        withRenewal<std::optional<CloudDiskFile>>(accessToken, path, [this, path, fsId](QString token) {
+            return findWith(std::move(token), path, fsId);
+        });
+    const std::optional<CloudDiskFile> found = co_await finding;
+    co_return found;
 }
 
 QCoro::Task<std::optional<CloudDiskFile>> AppTransferBackend::findWith(QString token, QString path,

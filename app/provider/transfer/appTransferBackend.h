@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 class AppEvents;
 class CloudDiskClients;
 
@@ -39,6 +41,11 @@ private:
     // The fresh token of `token`'s order when the disk refused `token` as expired, else nothing.
     QCoro::Task<std::optional<QString>> renewedToken(QString token, QString orderPath);
     QString currentToken(const QString &token) const { return m_renewed.value(token, token); }
+    // `attempt` with the current successor of `token`, and once more with a fresh token when the
+    // disk refused that one as expired; the last attempt's result.
+    template <typename Result>
+    QCoro::Task<Result> withRenewal(QString token, QString orderPath,
+                                    std::function<QCoro::Task<Result>(QString token)> attempt);
     // One attempt each, with `token`.
     QCoro::Task<std::optional<BaiduImageFile>> uploadWith(QString token, BaiduImageDirType stage,
                                                           QString file, QString orderDirName,

@@ -6,6 +6,7 @@
 #include "provider/workspace/workspaceChat.h"
 #include "services/baiduDisk/baiduDiskManager.h"
 #include "services/logger/loggerManager.h"
+#include "utils/taskUtils.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -89,8 +90,7 @@ void RefinedPictures::onSingleRefineImgUploaded(qint64 orderId, const QString &p
     // Raised once: the next upload may arrive before the backend has answered the first update.
     if (m_services.host.sellerPhase() == OrderPhase::awaitingRetouching && !m_phaseRaised) {
         m_phaseRaised = true;
-        auto update = m_services.host.updatePhases(OrderPhase::retouchedDelivered);
-        Q_UNUSED(update);
+        runFor(this, m_services.host.updatePhases(OrderPhase::retouchedDelivered));
     }
 }
 
@@ -202,8 +202,7 @@ QCoro::Task<bool> RefinedPictures::reloadRefinedImg(BaiduImageFile picture) {
         LoggerManager::instance().error(u"重新上传精修图失败:"_s + u"旧版本未能移入历史修改 "_s +
                                         picture.file.path);
     m_services.host.replaceRefined(picture.file.path, *uploaded);
-    auto refreshing = m_services.host.refreshRefinedTab();
-    Q_UNUSED(refreshing);
+    runFor(this, m_services.host.refreshRefinedTab());
     m_services.events.showSuccessToast(u"重新上传成功"_s);
     auto sending = say(u"我更新了1张精修图"_s);
     co_await sending;

@@ -3,9 +3,15 @@
 #include <QIODevice>
 #include <QtDebug>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -77,12 +83,161 @@ void skipInputData(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
+// A progressive JPEG keeps every DCT coefficient of the picture until its last scan: 128 bytes per
+// 8 x 8 block, 72 MiB for a 6000 x 4000 photograph, whatever the output size. The coefficient
+// arrays libjpeg asks for are kept here instead, each block row stored compactly between
+// accesses: the DC coefficient as 16 bits and the 63 AC ones as 8 bits while all of them fit (as
+// nearly all of a photograph's do once quantised), the row at full width otherwise. Lossless, so
+// the decoded picture is the same; libjpeg sees a window of the rows it asked for, valid until its
+// next access to the same array, as with its own memory manager.
+class CompactCoefficients {
+public:
+    CompactCoefficients(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess)
+        : m_blocksPerRow(blocksPerRow)
+        , m_rows(rows)
+        , m_window(size_t(maxAccess) * blocksPerRow * DCTSIZE2)
+        , m_windowRows(maxAccess) {
+        pointIntoWindow();
+    }
+
+    JBLOCKARRAY access(JDIMENSION start, JDIMENSION count, bool writable) {
+        store();
+        if (count > m_windowRows.size()) { // more than announced: the window grows to fit
+            m_window.resize(size_t(count) * m_blocksPerRow * DCTSIZE2);
+            m_windowRows.resize(count);
+            pointIntoWindow();
+        }
+        m_start = start;
+        m_count = count;
+        m_dirty = writable;
+        for (JDIMENSION i = 0; i < m_count && start + i < m_rows; ++i)
+            load(m_stored[start + i], m_windowRows[i]);
+        return m_windowRows.data();
+    }
+
+private:
+    struct Row {
+        std::vector<int8_t> compact; // 64 a block, the DC slot unused
+        std::vector<JCOEF> dc;       // one a block, with the compact form
+        std::vector<JCOEF> whole;    // a row with an AC coefficient outside 8 bits
+    };
+
+    void load(const Row &row, JBLOCKROW into) const {
+        const size_t blocks = m_blocksPerRow;
+        if (!row.whole.empty()) {
+            std::memcpy(into, row.whole.data(), blocks * sizeof(JBLOCK));
+            return;
+        }
+        if (row.dc.empty()) { // never written: libjpeg expects zeros
+            std::memset(into, 0, blocks * sizeof(JBLOCK));
+            return;
+        }
+        for (size_t b = 0; b < blocks; ++b) {
+            JCOEF *__restrict block = into[b];
+            const int8_t *__restrict compact = &row.compact[b * DCTSIZE2];
+            for (int k = 0; k < DCTSIZE2; ++k)
+                block[k] = compact[k];
+            block[0] = row.dc[b];
+        }
+    }
+
+    static void save(const JBLOCKROW from, size_t blocks, Row &row) {
+        row.compact.resize(blocks * DCTSIZE2);
+        row.dc.resize(blocks);
+        // Any bit above the low 8 of (coefficient + 128), the DC coefficient left out; whole blocks
+        // at a time, so that the loop is vectorised.
+        static constexpr std::array<int, DCTSIZE2> acOnly = [] {
+            std::array<int, DCTSIZE2> mask{};
+            mask.fill(~0xFF);
+            mask[0] = 0;
+            return mask;
+        }();
+        int outside = 0;
+        for (size_t b = 0; b < blocks; ++b) {
+            const JCOEF *__restrict block = from[b];
+            int8_t *__restrict compact = &row.compact[b * DCTSIZE2];
+            for (int k = 0; k < DCTSIZE2; ++k) {
+                outside |= (block[k] + 128) & acOnly[size_t(k)];
+                compact[k] = int8_t(block[k]);
+            }
+            row.dc[b] = block[0];
+        }
+        if (outside == 0) {
+            row.whole = {};
+            return;
+        }
+        row.compact = {};
+        row.dc = {};
+        row.whole.assign(from[0], from[0] + blocks * DCTSIZE2);
+    }
+
+    // Every row pointer stays valid, even past the rows of the last access.
+    void pointIntoWindow() {
+        for (size_t i = 0; i < m_windowRows.size(); ++i)
+            m_windowRows[i] = reinterpret_cast<JBLOCKROW>(&m_window[i * m_blocksPerRow * DCTSIZE2]);
+    }
+
+    // Writes the window back if libjpeg may have changed it.
+    void store() {
+        if (!m_dirty)
+            return;
+        for (JDIMENSION i = 0; i < m_count && m_start + i < m_rows; ++i)
+            save(m_windowRows[i], m_blocksPerRow, m_stored[m_start + i]);
+        m_dirty = false;
+    }
+
+    JDIMENSION m_blocksPerRow;
+    JDIMENSION m_rows;
+    std::vector<Row> m_stored = std::vector<Row>(m_rows);
+    std::vector<JCOEF> m_window; // the rows of the last access, whole blocks one after another
+    std::vector<JBLOCKROW> m_windowRows;
+    JDIMENSION m_start = 0;
+    JDIMENSION m_count = 0;
+    bool m_dirty = false;
+};
+
 } // namespace
 
 struct JpegScanlineReader::State {
     jpeg_decompress_struct decompress{};
     ErrorManager errors{};
     DeviceSource source{};
+    // The coefficient arrays of a progressive picture, for as long as the reader lives.
+    std::vector<std::unique_ptr<CompactCoefficients>> coefficients;
+    void (*realizeOwnArrays)(j_common_ptr) = nullptr;
+
+    static State *of(j_common_ptr info) { return static_cast<State *>(info->client_data); }
+
+    // No exception may cross libjpeg's C frames: a failed allocation becomes libjpeg's own
+    // out-of-memory error (raised once the handler is left), which ends the reading with false.
+    static jvirt_barray_ptr requestArray(j_common_ptr info, int, boolean, JDIMENSION blocksPerRow,
+                                         JDIMENSION rows, JDIMENSION maxAccess) {
+        State *state = of(info);
+        CompactCoefficients *array = nullptr;
+        try {
+            state->coefficients.push_back(
+                std::make_unique<CompactCoefficients>(blocksPerRow, rows, maxAccess));
+            array = state->coefficients.back().get();
+        } catch (const std::bad_alloc &) {
+        }
+        if (!array)
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+        // libjpeg treats the handle as opaque and gives it back only to accessArray.
+        return reinterpret_cast<jvirt_barray_ptr>(array);
+    }
+    // Nothing to set up for ours (rows are stored as they are written); libjpeg's own sample arrays.
+    static void realizeArrays(j_common_ptr info) { of(info)->realizeOwnArrays(info); }
+    static JBLOCKARRAY accessArray(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION start,
+                                   JDIMENSION count, boolean writable) {
+        JBLOCKARRAY rows = nullptr;
+        try {
+            rows = reinterpret_cast<CompactCoefficients *>(array)->access(start, count, writable == TRUE);
+        } catch (const std::bad_alloc &) {
+        }
+        if (!rows)
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+        return rows;
+    }
 };
 
 JpegScanlineReader::JpegScanlineReader(QIODevice *device)
@@ -91,6 +246,12 @@ JpegScanlineReader::JpegScanlineReader(QIODevice *device)
     d->errors.base.error_exit = exitOnError;
     d->errors.base.output_message = warn;
     jpeg_create_decompress(&d->decompress);
+    d->decompress.client_data = d.get();
+    jpeg_memory_mgr *memory = d->decompress.mem;
+    d->realizeOwnArrays = memory->realize_virt_arrays;
+    memory->request_virt_barray = State::requestArray;
+    memory->realize_virt_arrays = State::realizeArrays;
+    memory->access_virt_barray = State::accessArray;
     d->source.device = device;
     d->source.base.init_source = initSource;
     d->source.base.fill_input_buffer = fillInputBuffer;
@@ -135,6 +296,10 @@ bool JpegScanlineReader::start(int denominator) {
     d->decompress.out_color_space = isGrayscale() ? JCS_GRAYSCALE : JCS_RGB;
     d->decompress.scale_num = 1;
     d->decompress.scale_denom = unsigned(denominator);
+    // Smoothing guesses the coefficients a progressive picture cut short never got, from its
+    // neighbours' rows, and reads rows past those it asks the coefficient arrays for (harmless with
+    // libjpeg's own arrays, held whole, not with ours). A complete picture is not smoothed anyway.
+    d->decompress.do_block_smoothing = FALSE;
     return jpeg_start_decompress(&d->decompress) == TRUE;
 }
 

@@ -10,7 +10,9 @@ class QIODevice;
 // Reads a JPEG row by row through libjpeg, shrunk by libjpeg's DCT scaling while decoding, so that
 // the whole picture is never held at once. Broken data ends the reading with false (never by
 // leaving the process), its reason given as a warning; data that stops early gives grey rows for
-// the rest, with a warning, as libjpeg and Qt's reader do.
+// the rest, with a warning, as libjpeg and Qt's reader do. A progressive JPEG needs every DCT
+// coefficient until its last scan; they are held packed (about half of libjpeg's own 128 bytes a
+// block), the decoded rows unchanged.
 class JpegScanlineReader {
 public:
     // `device` is open for reading and outlives the reader.

@@ -380,7 +380,11 @@ QString netdiskOrderTokenFor(SandboxContext &context, qint64 sellerId, qint64 or
     } else {
         token = randomHex(32);
         expires = now + NetdiskAccess::orderTokenLifetimeMs;
-        runSql(context.db(), u"DELETE FROM netdisk_order_tokens WHERE expires_ms <= ?"_s, {now});
+        // An expired token is still known as expired for a while, so that a transfer holding it
+        // (queued before a restart, say) is told to renew it rather than that it was never valid.
+        constexpr qint64 keptExpiredMs = 30LL * 24 * 3600 * 1000;
+        runSql(context.db(), u"DELETE FROM netdisk_order_tokens WHERE expires_ms <= ?"_s,
+               {now - keptExpiredMs});
         runSql(
             context.db(),
             u"INSERT INTO netdisk_order_tokens (access_token, order_id, seller_id, expires_ms) VALUES (?, ?, ?, ?)"_s,

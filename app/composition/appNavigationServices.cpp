@@ -1,4 +1,4 @@
-#include "pages/navigationPage/appNavigationServices.h"
+#include "composition/appNavigationServices.h"
 
 #include "controls/versionUpdateDialogs.h"
 #include "imagecache/networkImageCache.h"
