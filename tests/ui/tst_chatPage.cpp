@@ -573,7 +573,7 @@ private slots:
 
     void mentionsNeedAGroupAndEverybodyNeedsAnAdmin() {
         FakeChatBackend backend;
-        backend.fill(1);
+        backend.fill(2);
         backend.members = {{u"txim2"_s, u"小林"_s}, {backend.self, u"我"_s}};
         std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
         page->resize(700, 600);
@@ -585,6 +585,31 @@ private slots:
         typeInto(editor, u"@"_s);
         QCOMPARE(page->mentionPanel()->shown(), (QList<chatkit::MentionCandidate>{{u"txim2"_s, u"小林"_s}}));
         QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+
+        // A long press on another member's avatar mentions them; a short click does not.
+        QTRY_COMPARE(page->state().history()->model().rowCount(), 2);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const QModelIndex theirs = view->model()->index(page->state().history()->model().rowOf(u"s2"_s), 0);
+        QTRY_VERIFY(view->visualRect(theirs).isValid());
+        const QRect row = view->visualRect(theirs);
+        QPoint avatar;
+        for (int y = row.top(); y < row.bottom() && avatar.isNull(); y += 2) {
+            for (int x = row.left(); x < row.right() && avatar.isNull(); x += 2) {
+                if (delegate->hitTest(row, theirs, QPoint(x, y)).part ==
+                    chatkit::MessageDelegate::Part::Avatar)
+                    avatar = QPoint(x, y);
+            }
+        }
+        QVERIFY(!avatar.isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar);
+        QVERIFY(page->input()->mentionedUserIDs().isEmpty());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, avatar);
+        QTest::qWait(ChatPage::avatarLongPressMs + 150);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, avatar);
+        QCOMPARE(page->input()->mentionedUserIDs(), QStringList{u"txim2"_s});
+        QCOMPARE(page->input()->text(), u"@小林 "_s);
 
         // In a one-to-one chat "@" is a character like any other.
         page->setConversation(peer());

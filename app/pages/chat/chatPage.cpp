@@ -10,6 +10,7 @@
 #include "chatkit/widgets/messageListView.h"
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/icons/icons.h"
+#include "controls/itemLongPress.h"
 #include "controls/pictureViewerDialog.h"
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
@@ -326,6 +327,16 @@ void ChatPage::rebuildHistory() {
             });
     connect(history, &MessageHistory::memberNamesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     connect(history, &MessageHistory::replyTargetChanged, this, &ChatPage::showReplyTarget);
+    // A long press on another member's avatar mentions them.
+    auto *longPress = new ItemLongPress(m_view, avatarLongPressMs);
+    connect(
+        longPress, &ItemLongPress::longPressed, this, [this, history](const QModelIndex &index, QPoint at) {
+            const chatkit::MessageDelegate::Hit hit =
+                m_delegate->hitTest(m_view->visualRect(index), index, at);
+            const im::ImMessage &message = history->model().message(index.row());
+            if (hit.part == chatkit::MessageDelegate::Part::Avatar && history->isGroup() && !message.isSelf)
+                m_input->insertMention(message.sender, history->senderName(message));
+        });
     m_view->show();
 }
 
@@ -412,8 +423,7 @@ void ChatPage::reply(const QString &msgID) {
     const im::ImMessage &message = history->model().message(row);
     history->setReplyTarget(msgID);
     if (history->isGroup() && !message.isSelf)
-        m_input->insertMention(message.sender,
-                               message.nickName.isEmpty() ? message.sender : message.nickName);
+        m_input->insertMention(message.sender, history->senderName(message));
     m_input->focusInput();
 }
 

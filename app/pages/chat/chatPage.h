@@ -35,6 +35,8 @@ public:
              QWidget *parent = nullptr);
     ~ChatPage() override;
 
+    static constexpr int avatarLongPressMs = 500;
+
     ChatPageState &state() const { return *m_state; }
     void setConversation(const im::ImConversation &conversation);
     chatkit::MessageListView *historyView() const { return m_view; }

@@ -550,6 +550,14 @@ MessageHistory::RevokedNotice MessageHistory::revokedNotice(const im::ImMessage 
     return {name + u"撤回了一条消息"_s, false};
 }
 
+QString MessageHistory::senderName(const im::ImMessage &message) const {
+    if (m_memberNames) {
+        if (const QString name = m_memberNames->value(message.sender); !name.isEmpty())
+            return name;
+    }
+    return message.nickName.isEmpty() ? message.sender : message.nickName;
+}
+
 QList<std::pair<QString, QString>> MessageHistory::mentionCandidates() const {
     QList<std::pair<QString, QString>> candidates;
     if (!isGroup() || !m_memberNames)
@@ -573,12 +581,10 @@ void MessageHistory::setReplyTarget(const QString &msgID) {
     if (row < 0)
         return;
     const im::ImMessage &message = m_model.message(row);
-    m_replyTarget = MessageReplyData{message.msgID,
-                                     CustomMessageKinds::messageSummary(message).left(abstractLength),
-                                     message.nickName.isEmpty() ? message.sender : message.nickName,
-                                     int(message.elemType),
-                                     message.timestamp,
-                                     message.seq};
+    m_replyTarget = MessageReplyData{
+        message.msgID,       CustomMessageKinds::messageSummary(message).left(abstractLength),
+        senderName(message), int(message.elemType),
+        message.timestamp,   message.seq};
     emit replyTargetChanged();
 }
 

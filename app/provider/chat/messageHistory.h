@@ -90,6 +90,9 @@ public:
     QString readStatus(const im::ImMessage &message) const;
     // Shown names of a group's members (for call tips and the @-member panel); nothing until read.
     const std::optional<QHash<QString, QString>> &memberNames() const { return m_memberNames; }
+    // The name a message's sender goes by here: the group's name for the member, else the
+    // message's nickname, else the sender id.
+    QString senderName(const im::ImMessage &message) const;
     // Whom the @-member panel offers, by name: "所有人" first for the group's owner and admins,
     // then the other members.
     QList<std::pair<QString, QString>> mentionCandidates() const;
