@@ -16,8 +16,15 @@ bool FaceImages::isWebAddress(const QString &face) {
 bool FaceImages::hasPicture(const QString &face) const {
     if (isWebAddress(face))
         return true;
+    constexpr qsizetype maxKnown = 512;
+    if (const auto known = m_exists.constFind(face); known != m_exists.cend())
+        return *known;
     const std::optional<QString> asset = ChatResources::faceAsset(face);
-    return asset && QFileInfo::exists(Assets::path(*asset));
+    const bool exists = asset && QFileInfo::exists(Assets::path(*asset));
+    if (m_exists.size() >= maxKnown)
+        m_exists.clear();
+    m_exists.insert(face, exists);
+    return exists;
 }
 
 QImage FaceImages::image(const QString &face, QSize size, qreal devicePixelRatio) const {

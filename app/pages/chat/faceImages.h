@@ -23,4 +23,7 @@ private:
     static bool isWebAddress(const QString &face);
     NetworkImageCache &m_images;
     mutable QHash<QString, QImage> m_assets;
+    // Whether a face's asset exists, asked on every paint: kept (a bounded table, as the names come
+    // from messages).
+    mutable QHash<QString, bool> m_exists;
 };

@@ -183,7 +183,15 @@ void FacePanel::paintEvent(QPaintEvent *) {
 }
 
 void FacePanel::mouseMoveEvent(QMouseEvent *event) {
-    const int face = faceIndexAt(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    // A package's tab tells its name.
+    QString tip;
+    for (int tab = 1; tab < tabCount(); ++tab) {
+        if (tabRect(tab).contains(pos))
+            tip = m_packages.at(tab - 1).name;
+    }
+    setToolTip(tip);
+    const int face = faceIndexAt(pos);
     if (face != m_marked) {
         m_marked = face;
         update();
