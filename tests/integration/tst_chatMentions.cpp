@@ -96,6 +96,12 @@ private slots:
         QCOMPARE(quote->messageID, mentioned.msgID);
         QCOMPARE(quote->messageAbstract, u"@买家 样片已上传"_s);
         QCOMPARE(QCoro::waitFor(sellers.locateQuoted(*quote)), std::optional<QString>(mentioned.msgID));
+        // The open conversation is marked read as the reply arrives; that request is answered
+        // before the next one on the same connection, so nothing is left in flight at the end.
+        QTRY_COMPARE(QCoro::waitFor(seller.client->conversationManager().getConversation(
+                                        orderConversation().conversationID))
+                         .data.unreadCount,
+                     0);
     }
 };
 
