@@ -26,6 +26,8 @@ public:
     static inline const QString reEditLink = QStringLiteral("tarnwick-chat:reedit");
     // The quote above a reply's text: jumps to the quoted message.
     static inline const QString quoteLink = QStringLiteral("tarnwick-chat:quote");
+    // A poll option's count: this, then the option's position in the poll.
+    static inline const QString votersLink = QStringLiteral("tarnwick-chat:voters:");
 
     // `history` is asked for link previews as text rows are painted.
     ChatBubblePainters(MessageHistory &history, NetworkImageCache &images);

@@ -91,6 +91,8 @@ private:
     void askMention();
     void openFacePanel(QPoint globalBottomLeft);
     void openJoinRequests();
+    // The voters page of a poll's `option`.
+    void openVoters(const QString &msgID, int option);
     void refreshJoinRequests();
 
     std::unique_ptr<ChatPageState> m_state;

@@ -59,6 +59,8 @@ public:
                                                                    bool accept) = 0;
     // Whether the signed-in user may mention everybody in the group (its owner or an admin).
     virtual QCoro::Task<bool> canMentionEveryone(QString groupID) = 0;
+    // The profiles (nickname, avatar) of users, in no particular order; unknown users are left out.
+    virtual QCoro::Task<im::ImResult<QList<im::ImUserFullInfo>>> usersInfo(QStringList userIDs) = 0;
     // Shown names of a group's members by user id; nothing when the members cannot be read.
     virtual QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) = 0;
 

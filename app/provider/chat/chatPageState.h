@@ -3,6 +3,7 @@
 #include "chatkit/core/stickerPackage.h"
 #include "im/imTypes.h"
 #include "models/order/simpleOrderInfoData.h"
+#include "models/txim/customMessages.h"
 #include "provider/chat/customStickerPackageData.h"
 
 #include <QCoro/QCoroTask>
@@ -16,6 +17,7 @@
 
 class ChatBackend;
 class MessageHistory;
+class VoteDetailState;
 
 // What the chat page knows and decides for the conversation it shows: its title, whether it is an
 // order's group and that order (for the order button), the customer-service typing text, the
@@ -64,6 +66,8 @@ public:
     QCoro::Task<bool> getSimpleOrderInfo();
     QCoro::Task<void> getConvTitle();
     QCoro::Task<void> refreshJoinRequests();
+    // The state of the voters page of a poll option (the caller takes it).
+    VoteDetailState *voteDetail(const PollMessage::Option &option) const;
     // The conversations a message can be forwarded to (those a list would show).
     QCoro::Task<QList<im::ImConversation>> forwardTargets();
 
