@@ -689,10 +689,11 @@ void MessageHistory::requestLinkPreview(const QString &msgID) {
     if (message.elemType != im::ImElemType::text || message.status == im::ImMessageStatus::revoked ||
         LinkPreviewData::fromLocalCustomData(message.localCustomData))
         return;
+    // Each message is looked at once, links or not: painting asks again and again.
+    m_previewsAsked.insert(msgID);
     const QStringList links = chatkit::webLinksIn(message.text);
     if (links.isEmpty())
         return;
-    m_previewsAsked.insert(msgID);
     runFor(this, m_backend.linkPreview(links.first()), [this, msgID](std::optional<LinkPreviewData> preview) {
         if (!preview || preview->isEmpty())
             return;
