@@ -26,6 +26,7 @@
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/conversationListController.h"
 #include "provider/chat/conversationListState.h"
+#include "provider/chat/customStickerPackageData.h"
 #include "provider/chat/localSetting.h"
 #include "provider/common/appEvents.h"
 #include "provider/common/cloudDiskPictures.h"
@@ -212,6 +213,8 @@ void installChatPages(Router &router, TypeRegistry &shared) {
         ChatBackend &backend = chatBackend(shared);
         auto *chat = createChatPage(backend, shared.get<LocalSetting>().isShowReadingStatus(),
                                     NetworkImages::shared(), {});
+        chat->state().setCustomStickerPackages(
+            shared.get<CustomStickerPackageData>().customStickerPackageList());
         return new ConversationListPage(new ConversationListState(conversationList(shared)), chat,
                                         NetworkImages::shared());
     });
@@ -231,6 +234,8 @@ void installChatPages(Router &router, TypeRegistry &shared) {
             SimpleRouteService::decodeConversation(location.query.value(u"selectedConversation"_s));
         auto *page = createChatPage(backend, shared.get<LocalSetting>().isShowReadingStatus(),
                                     NetworkImages::shared(), [&router] { router.back(); });
+        page->state().setCustomStickerPackages(
+            shared.get<CustomStickerPackageData>().customStickerPackageList());
         page->setConversation(im::ImConversation::fromJson(record, backend.selfID()));
         return page;
     });

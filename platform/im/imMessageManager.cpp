@@ -13,7 +13,8 @@ namespace im {
 
 namespace {
 constexpr int maxContentBytes = 12 * 1024;
-}
+constexpr int maxFaceNameLength = 200;
+} // namespace
 
 ImResult<ImMessage> ImMessageManager::newMessage(ImElemType type) const {
     ImMessage message;
@@ -31,6 +32,14 @@ ImResult<ImMessage> ImMessageManager::createTextMessage(const QString &text) con
         return {ImCode::invalidParameters, u"消息内容为空或超过 12 KB"_s, {}};
     ImResult<ImMessage> result = newMessage(ImElemType::text);
     result.data.text = text;
+    return result;
+}
+
+ImResult<ImMessage> ImMessageManager::createTextAtMessage(const QString &text,
+                                                          const QStringList &atUserList) const {
+    ImResult<ImMessage> result = createTextMessage(text);
+    if (result.ok())
+        result.data.atUserList = atUserList;
     return result;
 }
 
@@ -77,6 +86,14 @@ ImResult<ImMessage> ImMessageManager::createLocationMessage(const QString &desc,
         return {ImCode::invalidParameters, u"位置坐标超出范围"_s, {}};
     ImResult<ImMessage> result = newMessage(ImElemType::location);
     result.data.locationElem = {desc, latitude, longitude};
+    return result;
+}
+
+ImResult<ImMessage> ImMessageManager::createFaceMessage(int index, const QString &data) const {
+    if (data.isEmpty() || data.size() > maxFaceNameLength)
+        return {ImCode::invalidParameters, u"表情名称为空或过长"_s, {}};
+    ImResult<ImMessage> result = newMessage(ImElemType::face);
+    result.data.faceElem = {index, data};
     return result;
 }
 
@@ -136,11 +153,17 @@ QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message
                                               {u"latitude"_s, message.locationElem.latitude},
                                               {u"longitude"_s, message.locationElem.longitude}};
         break;
+    case ImElemType::face:
+        elem[u"faceElem"_s] =
+            QJsonObject{{u"index"_s, message.faceElem.index}, {u"data"_s, message.faceElem.data}};
+        break;
     }
     QJsonObject params{{u"message"_s, elem},
                        {u"clientMsgID"_s, message.msgID},
                        {u"cloudCustomData"_s, message.cloudCustomData},
                        {u"priority"_s, int(priority)}};
+    if (!message.atUserList.isEmpty())
+        params[u"atUserList"_s] = QJsonArray::fromStringList(message.atUserList);
     if (groupID.isEmpty())
         params[u"receiver"_s] = receiver;
     else

@@ -22,6 +22,8 @@ public:
 
     // A message ready to send (status sending, own id); fails only on unusable input.
     ImResult<ImMessage> createTextMessage(const QString &text) const;
+    // A group text that mentions `atUserList` (user ids, or ImAt::atAll).
+    ImResult<ImMessage> createTextAtMessage(const QString &text, const QStringList &atUserList) const;
     ImResult<ImMessage> createCustomMessage(const QString &data, const QString &desc = {},
                                             const QString &extension = {}) const;
     // A picture or file on disk, uploaded when the message is sent (10 MB and 20 MB at most;
@@ -30,6 +32,8 @@ public:
     ImResult<ImMessage> createImageMessage(const QString &localPath) const;
     ImResult<ImMessage> createFileMessage(const QString &localPath, const QString &fileName = {}) const;
     ImResult<ImMessage> createLocationMessage(const QString &desc, double latitude, double longitude) const;
+    // A sticker of package `index` named `data`.
+    ImResult<ImMessage> createFaceMessage(int index, const QString &data) const;
     // To one user (`receiver`) or to a group (`groupID`), never both. Sending the same message
     // again after a failure cannot store it twice; a picture or file already uploaded by the failed
     // attempt (the returned message holds its fileID) is not uploaded again.

@@ -61,6 +61,10 @@ ImMessage ImMessage::fromJson(const QJsonObject &json, const QString &self) {
     const QJsonObject location = json.value(u"locationElem"_s).toObject();
     message.locationElem = {location.value(u"desc"_s).toString(), location.value(u"latitude"_s).toDouble(),
                             location.value(u"longitude"_s).toDouble()};
+    const QJsonObject face = json.value(u"faceElem"_s).toObject();
+    message.faceElem = {face.value(u"index"_s).toInt(), face.value(u"data"_s).toString()};
+    for (const QJsonValue &user : json.value(u"atUserList"_s).toArray())
+        message.atUserList << user.toString();
     for (const QJsonValue &value : json.value(u"reactions"_s).toArray()) {
         const QJsonObject reaction = value.toObject();
         QStringList users;
@@ -88,6 +92,10 @@ ImConversation ImConversation::fromJson(const QJsonObject &json, const QString &
     conversation.draftText = json.value(u"draftText"_s).toString();
     conversation.draftTimestamp = json.value(u"draftTimestamp"_s).toInteger();
     conversation.orderKey = json.value(u"orderKey"_s).toInteger();
+    for (const QJsonValue &value : json.value(u"groupAtInfoList"_s).toArray()) {
+        const QJsonObject at = value.toObject();
+        conversation.groupAtInfoList.append({at.value(u"seq"_s).toInteger(), at.value(u"atType"_s).toInt(1)});
+    }
     return conversation;
 }
 

@@ -39,7 +39,7 @@ template <> struct ImResult<void> {
 
 enum class ImConnectionState { disconnected, connecting, connected };
 
-enum class ImElemType { text = 1, custom = 2, image = 3, file = 6, location = 7 };
+enum class ImElemType { text = 1, custom = 2, image = 3, file = 6, location = 7, face = 8 };
 enum class ImMessageStatus { sending = 1, sent = 2, failed = 3, revoked = 6 };
 enum class ImConversationType { c2c = 1, group = 2 };
 enum class ImPriority { high = 1, normal = 2, low = 3 };
@@ -96,6 +96,23 @@ struct ImLocationElem {
     double longitude = 0;
 };
 
+// Who a group message mentions: members by user id, or everybody with `atAll`.
+namespace ImAt {
+inline const QString atAll = QStringLiteral("__kImSDK_MesssageAtALL__");
+}
+
+// A mention of the user in a conversation that the user has not read yet.
+struct ImGroupAtInfo {
+    qint64 seq = 0;
+    int atType = 1; // 1 the user, 2 everybody, 3 both
+};
+
+// A sticker: `data` names the picture (e.g. "gcs01"), `index` the package it belongs to.
+struct ImFaceElem {
+    int index = 0;
+    QString data;
+};
+
 struct ImMessage {
     QString msgID;
     qint64 seq = 0;
@@ -115,9 +132,14 @@ struct ImMessage {
     QString customDesc;
     QString customExtension;
     QString cloudCustomData;
+    // JSON kept on this device only (what the client learnt about the message, e.g. the preview
+    // of its link); never sent.
+    QString localCustomData;
     ImImageElem imageElem;
     ImFileElem fileElem;
     ImLocationElem locationElem;
+    ImFaceElem faceElem;
+    QStringList atUserList; // the members a group message mentions
     QList<ImReaction> reactions;
     // Delivered only to whoever was online and never stored (typing notices): no sequence.
     bool onlineOnly = false;
@@ -140,6 +162,8 @@ struct ImConversation {
     std::optional<ImMessage> lastMessage;
     QString draftText;
     qint64 draftTimestamp = 0;
+    QList<ImGroupAtInfo> groupAtInfoList; // the user's unread mentions
+
     qint64 orderKey = 0;
     static ImConversation fromJson(const QJsonObject &json, const QString &self);
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -257,6 +258,28 @@ private slots:
         QCOMPARE(sent.data.locationElem.latitude, 30.25);
         QCOMPARE(sending->messageManager().createLocationMessage(u"x"_s, 91, 0).code,
                  ImCode::invalidParameters);
+    }
+
+    void stickersArriveWithTheirPackageAndName() {
+        ImTest::Client sending(*m_sandbox, seller);
+        ImTest::Client receiving(*m_sandbox, buyer);
+        QVERIFY(sending.ok() && receiving.ok());
+        QSignalSpy arrived(&receiving->messageManager(), &ImMessageManager::recvNewMessage);
+        const ImResult<ImMessage> sent =
+            sendTo(sending, sending->messageManager().createFaceMessage(4352, u"gcs01"_s), buyer);
+        QVERIFY2(sent.ok(), qPrintable(sent.desc));
+        QCOMPARE(sent.data.elemType, ImElemType::face);
+        QVERIFY(arrived.size() == 1 || arrived.wait(3000));
+        const auto message = arrived.first().first().value<ImMessage>();
+        QCOMPARE(message.elemType, ImElemType::face);
+        QCOMPARE(message.faceElem.index, 4352);
+        QCOMPARE(message.faceElem.data, u"gcs01"_s);
+        // The history gives it back the same way.
+        const ImResult<QList<ImMessage>> page = QCoro::waitFor(
+            receiving->messageManager().getHistoryMessageList(message.conversationID, 1, std::nullopt));
+        QVERIFY(page.ok() && !page.data.isEmpty());
+        QCOMPARE(page.data.first().faceElem.data, u"gcs01"_s);
+        QCOMPARE(sending->messageManager().createFaceMessage(4351, {}).code, ImCode::invalidParameters);
     }
 
     void customerServiceTypesThenAnswers() {

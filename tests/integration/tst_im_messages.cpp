@@ -107,6 +107,50 @@ private slots:
         QCOMPARE(QCoro::waitFor(reader->conversationManager().getTotalUnreadMessageCount()).data, before);
     }
 
+    void mentionsWaitInTheConversationUntilRead() {
+        ImTest::Client owner(*m_sandbox, seller);
+        ImTest::Client member(*m_sandbox, buyer);
+        QVERIFY(owner.ok() && member.ok());
+        const QString conversation = u"group_"_s + orderGroup;
+        QVERIFY(
+            QCoro::waitFor(member->conversationManager().cleanConversationUnreadMessages(conversation)).ok());
+        QSignalSpy arrived(&member->messageManager(), &ImMessageManager::recvNewMessage);
+        const auto send = [&](const QString &text, const QStringList &at, ImTest::Client &from,
+                              const QString &receiver = {}) {
+            return QCoro::waitFor(
+                from->messageManager().sendMessage(from->messageManager().createTextAtMessage(text, at).data,
+                                                   receiver, receiver.isEmpty() ? orderGroup : QString()));
+        };
+
+        const ImResult<ImMessage> toMe = send(u"@买家 看下样片"_s, {buyer}, owner);
+        QVERIFY2(toMe.ok(), qPrintable(toMe.desc));
+        QCOMPARE(toMe.data.atUserList, QStringList{buyer});
+        QVERIFY(arrived.size() == 1 || arrived.wait(3000));
+        QCOMPARE(arrived.first().first().value<ImMessage>().atUserList, QStringList{buyer});
+        const ImResult<ImMessage> toAll = send(u"@所有人 明天拍摄"_s, {ImAt::atAll}, owner);
+        QVERIFY2(toAll.ok(), qPrintable(toAll.desc));
+
+        // The member's conversation holds both, the sender's none.
+        ImConversation record =
+            QCoro::waitFor(member->conversationManager().getConversation(conversation)).data;
+        QCOMPARE(record.groupAtInfoList.size(), 2);
+        QCOMPARE(record.groupAtInfoList.at(0).seq, toMe.data.seq);
+        QCOMPARE(record.groupAtInfoList.at(0).atType, 1);
+        QCOMPARE(record.groupAtInfoList.at(1).atType, 2);
+        QVERIFY(QCoro::waitFor(owner->conversationManager().getConversation(conversation))
+                    .data.groupAtInfoList.isEmpty());
+        // Reading the conversation settles them.
+        QVERIFY(
+            QCoro::waitFor(member->conversationManager().cleanConversationUnreadMessages(conversation)).ok());
+        record = QCoro::waitFor(member->conversationManager().getConversation(conversation)).data;
+        QVERIFY(record.groupAtInfoList.isEmpty());
+
+        // Everybody only from the owner or an admin; only members; only in groups.
+        QCOMPARE(send(u"@所有人"_s, {ImAt::atAll}, member).code, 10007);
+        QCOMPARE(send(u"@外人"_s, {outsider}, owner).code, ImCode::invalidParameters);
+        QCOMPARE(send(u"@你"_s, {buyer}, owner, buyer).code, ImCode::invalidParameters);
+    }
+
     void friendRequestsCarryEveryPendingOne() {
         ImTest::Client target(*m_sandbox, u"txim20005"_s);
         QVERIFY(target.ok());

@@ -40,6 +40,11 @@ public:
     int groupListOpened = 0;
     int customerServiceOpened = 0;
     bool peerRead = false;
+    QHash<QString, LinkPreviewData> previews; // by link; a link not here has no preview
+    QStringList previewRequests;
+    bool holdPreviews = false;       // previews wait while it is set
+    QHash<QString, QString> members; // a group's members: user id → shown name
+    bool mayMentionEveryone = false;
     // Group messages by id: how many members read them and how many not.
     QHash<QString, std::pair<int, int>> groupReads;
     QList<QStringList> receiptRequests;
@@ -104,6 +109,13 @@ public:
         message.customData = data;
         message.customDesc = desc;
         message.customExtension = extension;
+        return {0, {}, message};
+    }
+    im::ImResult<im::ImMessage> createFace(int index, const QString &name) const override {
+        im::ImMessage message;
+        message.msgID = QStringLiteral("local%1").arg(++m_created);
+        message.elemType = im::ImElemType::face;
+        message.faceElem = {index, name};
         return {0, {}, message};
     }
     im::ImResult<im::ImMessage> createImage(const QString &localPath) const override {
@@ -229,8 +241,16 @@ public:
         }
         co_return im::ImResult<QList<im::ImUserFullInfo>>{0, {}, found};
     }
-    QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
-        co_return QHash<QString, QString>{};
+    QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override { co_return members; }
+    QCoro::Task<bool> canMentionEveryone(QString) override { co_return mayMentionEveryone; }
+    QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override {
+        previewRequests.append(link);
+        do
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        while (holdPreviews);
+        if (const auto found = previews.constFind(link); found != previews.cend())
+            co_return *found;
+        co_return std::nullopt;
     }
     QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override {
         co_return im::ImResult<QList<im::ImFriendInfo>>{0, {}, friendList};

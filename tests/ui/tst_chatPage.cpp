@@ -1,13 +1,18 @@
 // The chat page over a chat service in memory: every kind of message painted, the failed mark
 // and its prompt, the hover bar, the height cache, and the kit's list keeping its place.
 #include "chatkit/widgets/chatInputField.h"
+#include "chatkit/widgets/emojiGrid.h"
+#include "chatkit/widgets/facePanel.h"
 #include "chatkit/widgets/imageBubblePainter.h"
+#include "chatkit/widgets/mentionPanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "composition/appComposition.h"
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
+#include "models/txim/messageReplyData.h"
+#include "pages/chat/chatBubblePainters.h"
 #include "pages/chat/chatPage.h"
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/messageHistory.h"
@@ -16,11 +21,13 @@
 #include "fakeChatBackend.h"
 #include "testEnvironment.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QNetworkAccessManager>
@@ -41,6 +48,26 @@ im::ImConversation peer() {
     conversation.conversationID = u"c2c_txim2"_s;
     conversation.userID = u"txim2"_s;
     conversation.showName = u"小林"_s;
+    return conversation;
+}
+
+// Key presses carrying `text`, one per character, as a keyboard (with an input method) sends them.
+void typeInto(QWidget *widget, const QString &text) {
+    for (const QChar c : text) {
+        const int key = c == u'@' ? int(Qt::Key_At) : (c.unicode() < 128 ? int(c.toUpper().unicode()) : 0);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+im::ImConversation group() {
+    im::ImConversation conversation;
+    conversation.conversationID = u"group_@TGS#g1"_s;
+    conversation.type = im::ImConversationType::group;
+    conversation.groupID = u"@TGS#g1"_s;
+    conversation.showName = u"摄影群"_s;
     return conversation;
 }
 
@@ -305,6 +332,380 @@ private slots:
         emit backend.messageReceived(backend.storedMessage(102, u"txim2"_s, u"又一条"_s));
         QTest::qWait(30);
         QVERIFY(view->isAtNewest());
+    }
+
+    void aLinkPreviewGrowsItsRowOnceItComes_data() {
+        QTest::addColumn<bool>("pageHasPreview");
+        QTest::newRow("a preview") << true;
+        QTest::newRow("a failed or empty fetch") << false;
+    }
+    void aLinkPreviewGrowsItsRowOnceItComes() {
+        QFETCH(bool, pageHasPreview);
+        FakeChatBackend backend;
+        // Enough rows for the scroll bar from the start, so the row width stays what it is.
+        backend.fill(16);
+        backend.stored.append(
+            backend.storedMessage(17, u"txim2"_s, u"样片在这里 https://shop.example/p/9 看看"_s));
+        backend.stored.append(backend.storedMessage(18, backend.self, u"好"_s));
+        if (pageHasPreview)
+            backend.previews.insert(
+                u"https://shop.example/p/9"_s,
+                {u"https://shop.example/p/9"_s, u"婚纱样片 第九组"_s, u"外景与棚拍"_s, {}});
+        backend.holdPreviews = true;
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 18);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const int row = history.model().rowOf(u"s17"_s);
+        QTRY_COMPARE(backend.previewRequests, QStringList{u"https://shop.example/p/9"_s});
+        QTest::qWait(30);
+        // Every row measured at the width it is shown at.
+        view->doItemsLayout();
+        const int before = view->visualRect(view->model()->index(row, 0)).height();
+        const int measured = delegate->measurements();
+        const QImage plainShot = view->viewport()->grab().toImage();
+        // Painted again and again, the page is asked for once.
+        for (int repaint = 0; repaint < 3; ++repaint)
+            view->viewport()->repaint();
+        QTest::qWait(30);
+        QCOMPARE(backend.previewRequests.size(), 1);
+        backend.holdPreviews = false;
+        QTest::qWait(30);
+        if (pageHasPreview) {
+            QTRY_VERIFY(LinkPreviewData::fromLocalCustomData(history.model().message(row).localCustomData));
+            QTRY_VERIFY(view->visualRect(view->model()->index(row, 0)).height() > before + 30);
+            view->doItemsLayout();
+            // Only that row is measured again.
+            QCOMPARE(delegate->measurements(), measured + 1);
+            QVERIFY(view->viewport()->grab().toImage() != plainShot);
+            // The card opens the page.
+            const QModelIndex index = view->model()->index(row, 0);
+            const QRect rect = view->visualRect(index);
+            const auto hit = delegate->hitTest(rect, index, QPoint(rect.left() + 70, rect.bottom() - 30));
+            QCOMPARE(hit.detail, u"https://shop.example/p/9"_s);
+            // What the service sends again of the message keeps the preview.
+            emit backend.messageReceived(backend.stored.at(16));
+            QVERIFY(LinkPreviewData::fromLocalCustomData(history.model().message(row).localCustomData));
+        } else {
+            QCOMPARE(view->visualRect(view->model()->index(row, 0)).height(), before);
+            QCOMPARE(delegate->measurements(), measured);
+            QVERIFY(history.model().message(row).localCustomData.isEmpty());
+        }
+    }
+
+    void theFacePanelWorksWithKeysAndMouse() {
+        FakeChatBackend backend;
+        backend.fill(2);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 2);
+        const auto openPanel = [&]() -> chatkit::FacePanel * {
+            QTest::mouseClick(page->input()->emojiButton(), Qt::LeftButton);
+            chatkit::FacePanel *panel = nullptr;
+            [&] { QTRY_VERIFY((panel = page->facePanel()) && panel->isVisible()); }();
+            return panel;
+        };
+
+        // The emoji tab: arrows and Enter put the marked emoji into the field.
+        chatkit::FacePanel *panel = openPanel();
+        QCOMPARE(panel->currentTab(), 0);
+        QTest::keyClick(panel, Qt::Key_Right);
+        QTest::keyClick(panel, Qt::Key_Right);
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_VERIFY(!page->facePanel());
+        QCOMPARE(page->input()->text(), chatkit::EmojiGrid::panelEmoji().at(1));
+
+        // Tab moves to the first sticker package; Down, Right and Enter send its seventh sticker.
+        panel = openPanel();
+        QTest::keyClick(panel, Qt::Key_Tab);
+        QCOMPARE(panel->currentTab(), 1);
+        QTest::keyClick(panel, Qt::Key_Down);
+        QTest::keyClick(panel, Qt::Key_Down);
+        QTest::keyClick(panel, Qt::Key_Right);
+        QCOMPARE(panel->markedFace(), 6);
+        QTest::keyClick(panel, Qt::Key_Enter);
+        QTRY_COMPARE(history.model().rowCount(), 3);
+        QTRY_COMPARE(history.model().message(2).status, im::ImMessageStatus::sent);
+        QCOMPARE(backend.stored.last().elemType, im::ImElemType::face);
+        QCOMPARE(backend.stored.last().faceElem.index, 4351);
+        QCOMPARE(backend.stored.last().faceElem.data, u"ys07"_s);
+
+        // With the mouse: the camera tab, then its second sticker.
+        panel = openPanel();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->tabRect(2).center());
+        QCOMPARE(panel->currentTab(), 2);
+        QTest::mouseMove(panel, panel->faceRect(1).center());
+        QCOMPARE(panel->faceAt(panel->faceRect(1).center()), u"gcs02"_s);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->faceRect(1).center());
+        QTRY_COMPARE(history.model().rowCount(), 4);
+        QTRY_COMPARE(backend.stored.last().faceElem.data, u"gcs02"_s);
+        QCOMPARE(backend.stored.last().faceElem.index, 4352);
+
+        // Esc closes without sending; the emoji tab scrolls to what lies below.
+        panel = openPanel();
+        QVERIFY(panel->faceRect(80).isNull());
+        for (int down = 0; down < 9; ++down)
+            QTest::keyClick(panel, Qt::Key_Down);
+        QVERIFY(!panel->faceRect(80).isNull());
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QTRY_VERIFY(!page->facePanel());
+        QCOMPARE(backend.stored.size(), 4);
+    }
+
+    void receivedStickersShowTheirPicture_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("gcs01 from folder 4352") << u"gcs01"_s << true;
+        QTest::newRow("ys05 from folder 4351") << u"ys05"_s << true;
+        QTest::newRow("a folder the client has not") << u"yz01"_s << false;
+        QTest::newRow("a name stepping out") << u"gcs/../../../../etc/passwd"_s << false;
+    }
+    void receivedStickersShowTheirPicture() {
+        QFETCH(QString, face);
+        QFETCH(bool, picture);
+        FakeChatBackend backend;
+        im::ImMessage sticker = backend.storedMessage(1, u"txim2"_s, {});
+        sticker.elemType = im::ImElemType::face;
+        sticker.faceElem = {4352, face};
+        backend.stored.append(sticker);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 1);
+        auto *view = page->historyView();
+        const QModelIndex index = view->model()->index(0, 0);
+        QTRY_VERIFY(view->visualRect(index).isValid());
+        QTest::qWait(20);
+        const QRect row = view->visualRect(index);
+        const QImage shot = view->viewport()->grab().toImage();
+        // The sticker stands without a bubble beside the avatar: its colours, not the bubble's grey.
+        const int avatarRight = 12 + 36 + 8;
+        int coloured = 0;
+        for (int y = row.top(); y < row.bottom(); y += 2) {
+            for (int x = avatarRight; x < avatarRight + 80; x += 2) {
+                const QColor c = shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
+                coloured += c.saturation() > 80 ? 1 : 0;
+            }
+        }
+        QCOMPARE(coloured > 50, picture);
+        // Below the time line, 80 pixels of sticker rather than a line of text.
+        QCOMPARE(row.height() >= 28 + 80, picture);
+    }
+
+    void mentionsAreChosenInThePanelAndSentAsTokens() {
+        FakeChatBackend backend;
+        backend.fill(2);
+        backend.members = {{u"txim2"_s, u"小林"_s},
+                           {u"txim3"_s, u"王五"_s},
+                           {u"txim4"_s, u"Alice"_s},
+                           {backend.self, u"我"_s}};
+        backend.mayMentionEveryone = true;
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(group());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 2);
+        QTRY_VERIFY(!history.mentionCandidates().isEmpty());
+        QPlainTextEdit *editor = page->input()->editor();
+        chatkit::MentionPanel *panel = page->mentionPanel();
+        editor->setFocus();
+
+        // "@" opens the panel: everybody first (for an admin), then the others, never oneself.
+        typeInto(editor, u"你好"_s);
+        typeInto(editor, u"@"_s);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->shown().size(), 4);
+        QCOMPARE(panel->shown().first().name, u"所有人"_s);
+        // Typing filters; Enter puts the one marked in as a token.
+        typeInto(editor, u"王"_s);
+        QCOMPARE(panel->shown(), (QList<chatkit::MentionCandidate>{{u"txim3"_s, u"王五"_s}}));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(page->input()->text(), u"你好@王五 "_s);
+        QCOMPARE(page->input()->mentionedUserIDs(), QStringList{u"txim3"_s});
+        QVERIFY(backend.sentIds.isEmpty());
+
+        // Up from the top wraps to the last; Esc closes and leaves the "@" as typed.
+        typeInto(editor, u"@"_s);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(panel->marked(), 3);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(page->input()->text(), u"你好@王五 @"_s);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+
+        // With the mouse: a click on a row.
+        typeInto(editor, u"@"_s);
+        const int alice = int(panel->shown().indexOf(chatkit::MentionCandidate{u"txim4"_s, u"Alice"_s}));
+        QVERIFY(alice >= 0);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rowRect(alice).center());
+        QCOMPARE(page->input()->text(), u"你好@王五 @Alice "_s);
+
+        // A token is one piece: the cursor steps over it, Backspace takes it whole.
+        QTest::keyClick(editor, Qt::Key_Left);
+        QTest::keyClick(editor, Qt::Key_Left);
+        QCOMPARE(editor->textCursor().position(), int(u"你好@王五 "_s.size()));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(page->input()->text(), u"你好@王五 "_s);
+        QCOMPARE(page->input()->mentionedUserIDs(), QStringList{u"txim3"_s});
+
+        // Everybody, then send: the message carries whom it mentions.
+        typeInto(editor, u"@"_s);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        typeInto(editor, u"看下"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(backend.stored.size(), 3);
+        QCOMPARE(backend.stored.last().text, u"你好@王五 @所有人 看下"_s);
+        QCOMPARE(backend.stored.last().atUserList, (QStringList{u"txim3"_s, im::ImAt::atAll}));
+        QVERIFY(page->input()->text().isEmpty());
+    }
+
+    void mentionsNeedAGroupAndEverybodyNeedsAnAdmin() {
+        FakeChatBackend backend;
+        backend.fill(2);
+        backend.members = {{u"txim2"_s, u"小林"_s}, {backend.self, u"我"_s}};
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(group());
+        page->show();
+        QTRY_VERIFY(!page->state().history()->mentionCandidates().isEmpty());
+        QPlainTextEdit *editor = page->input()->editor();
+        editor->setFocus();
+        typeInto(editor, u"@"_s);
+        QCOMPARE(page->mentionPanel()->shown(), (QList<chatkit::MentionCandidate>{{u"txim2"_s, u"小林"_s}}));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+
+        // A long press on another member's avatar mentions them; a short click does not.
+        QTRY_COMPARE(page->state().history()->model().rowCount(), 2);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const QModelIndex theirs = view->model()->index(page->state().history()->model().rowOf(u"s2"_s), 0);
+        QTRY_VERIFY(view->visualRect(theirs).isValid());
+        const QRect row = view->visualRect(theirs);
+        QPoint avatar;
+        for (int y = row.top(); y < row.bottom() && avatar.isNull(); y += 2) {
+            for (int x = row.left(); x < row.right() && avatar.isNull(); x += 2) {
+                if (delegate->hitTest(row, theirs, QPoint(x, y)).part ==
+                    chatkit::MessageDelegate::Part::Avatar)
+                    avatar = QPoint(x, y);
+            }
+        }
+        QVERIFY(!avatar.isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar);
+        QVERIFY(page->input()->mentionedUserIDs().isEmpty());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, avatar);
+        QTest::qWait(ChatPage::avatarLongPressMs + 150);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, avatar);
+        QCOMPARE(page->input()->mentionedUserIDs(), QStringList{u"txim2"_s});
+        QCOMPARE(page->input()->text(), u"@小林 "_s);
+
+        // In a one-to-one chat "@" is a character like any other.
+        page->setConversation(peer());
+        QTRY_VERIFY(!page->state().history()->isGroup());
+        page->input()->setText({});
+        editor->setFocus();
+        typeInto(editor, u"a@b"_s);
+        QVERIFY(!page->mentionPanel()->isVisible());
+        QVERIFY(!page->input()->mentionButton()->isVisibleTo(page.get()));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(backend.stored.last().text, u"a@b"_s);
+        QVERIFY(backend.stored.last().atUserList.isEmpty());
+    }
+
+    void aReplyQuotesItsMessageAndTheQuoteLeadsBack() {
+        FakeChatBackend backend;
+        backend.fill(30);
+        backend.stored[27].nickName = u"小林"_s; // s28, from the peer
+        // A reply from the peer to a message not loaded yet, and one to a message that is gone.
+        im::ImMessage toOld = backend.storedMessage(31, u"txim2"_s, u"这张呢"_s);
+        toOld.cloudCustomData =
+            MessageReplyData::withReply({}, {u"s3"_s, u"m3"_s, u"我"_s, 1, 1'700'000'003, 3});
+        im::ImMessage toGone = backend.storedMessage(32, u"txim2"_s, u"那条呢"_s);
+        toGone.cloudCustomData =
+            MessageReplyData::withReply({}, {u"gone"_s, u"旧话"_s, u"我"_s, 1, 1'700'000'031, 0});
+        backend.stored << toOld << toGone;
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 800);
+        page->setConversation(peer());
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 20);
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        QTest::qWait(80);
+        // The point of `row` where the hit test finds `wanted` (searched with the row hovered).
+        const auto pointOf = [&](int row, chatkit::MessageDelegate::Part wanted, const QString &detail = {}) {
+            const QModelIndex index = view->model()->index(row, 0);
+            view->scrollTo(index);
+            const QRect rect = view->visualRect(index);
+            QTest::mouseMove(view->viewport(), rect.center());
+            for (int y = rect.top(); y < rect.bottom(); y += 2) {
+                for (int x = rect.left(); x < rect.right(); x += 2) {
+                    const auto hit = delegate->hitTest(rect, index, QPoint(x, y));
+                    if (hit.part == wanted && (detail.isEmpty() || hit.detail == detail))
+                        return QPoint(x, y);
+                }
+            }
+            return QPoint();
+        };
+
+        // "回复" on the hover bar: the bar names whom and what; × takes it back.
+        const int s28 = history.model().rowOf(u"s28"_s);
+        QPoint reply = pointOf(s28, chatkit::MessageDelegate::Part::Reply);
+        QVERIFY(!reply.isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, reply);
+        QVERIFY(page->replyBar()->isVisible());
+        QCOMPARE(page->replyText()->text(), u"回复 小林：m28"_s);
+        QTest::mouseClick(page->replyCancelButton(), Qt::LeftButton);
+        QVERIFY(!page->replyBar()->isVisible());
+        QTest::qWait(30); // the history takes the bar's room
+        reply = pointOf(s28, chatkit::MessageDelegate::Part::Reply);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, reply);
+        QVERIFY(page->replyBar()->isVisible());
+        page->input()->editor()->setFocus();
+        typeInto(page->input()->editor(), u"好的"_s);
+        QTest::keyClick(page->input()->editor(), Qt::Key_Return);
+        QTRY_COMPARE(backend.stored.size(), 33);
+        QVERIFY(!page->replyBar()->isVisible());
+        QCOMPARE(MessageReplyData::fromCloudCustomData(backend.stored.last().cloudCustomData)->messageID,
+                 u"s28"_s);
+
+        // The sent reply paints its quote: a click on it blinks the original.
+        const QString sentId = backend.stored.last().msgID;
+        QTRY_VERIFY(history.model().rowOf(sentId) >= 0);
+        QTest::qWait(30);
+        QPoint quote = pointOf(history.model().rowOf(sentId), chatkit::MessageDelegate::Part::Link,
+                               ChatBubblePainters::quoteLink);
+        QVERIFY2(!quote.isNull(), "a reply paints its quote");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, quote);
+        QTRY_VERIFY(view->blink().running() && view->blink().target() == u"s28"_s);
+
+        // A quote of a message not loaded loads older pages until it is there.
+        quote = pointOf(history.model().rowOf(u"s31"_s), chatkit::MessageDelegate::Part::Link,
+                        ChatBubblePainters::quoteLink);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, quote);
+        QTRY_VERIFY(view->blink().target() == u"s3"_s);
+        QVERIFY(history.model().rowOf(u"s3"_s) >= 0);
+        QVERIFY(backend.toasts.isEmpty());
+
+        // One of a message that is gone says so.
+        quote = pointOf(history.model().rowOf(u"s32"_s), chatkit::MessageDelegate::Part::Link,
+                        ChatBubblePainters::quoteLink);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, quote);
+        QTRY_COMPARE(backend.toasts, QStringList{u"无法定位到原消息"_s});
     }
 
     void emojiDrawInColour() {

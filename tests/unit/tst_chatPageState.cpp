@@ -5,6 +5,8 @@
 #include "fakeChatBackend.h"
 #include "testEnvironment.h"
 
+#include <QDir>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -60,6 +62,9 @@ private slots:
     void markerPageEncodesEachValue();
     void faceFolders_data();
     void faceFolders();
+    void faceAssetsStayInTheirFolders_data();
+    void faceAssetsStayInTheirFolders();
+    void everyKitStickerHasItsPicture();
 };
 
 void ChatPageStateTest::orderGroupsLoadTheirOrder_data() {
@@ -278,6 +283,47 @@ void ChatPageStateTest::faceFolders() {
     QFETCH(QString, name);
     QFETCH(QString, path);
     QCOMPARE(ChatResources::facePath(name), path);
+}
+
+void ChatPageStateTest::faceAssetsStayInTheirFolders_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("asset");
+    QTest::newRow("gcs01") << u"gcs01"_s << u"custom_face_resource/4352/gcs01@2x.png"_s;
+    QTest::newRow("ys") << u"ys03"_s << u"custom_face_resource/4351/ys03@2x.png"_s;
+    QTest::newRow("a path already") << u"assets/custom_face_resource/4351/ys01@2x.png"_s
+                                    << u"custom_face_resource/4351/ys01@2x.png"_s;
+    QTest::newRow("no folder") << u"smile"_s << QString();
+    // A name comes from the sender: nothing may step out of the face folders.
+    QTest::newRow("up and out") << u"gcs/../../../../etc/passwd"_s << QString();
+    QTest::newRow("a path up and out") << u"assets/custom_face_resource/../../secret.png"_s << QString();
+    QTest::newRow("backslashes") << u"gcs\\..\\..\\x"_s << QString();
+    QTest::newRow("a drive") << u"gcs:C:/x"_s << QString();
+    QTest::newRow("an empty part") << u"gcs//x"_s << QString();
+}
+
+void ChatPageStateTest::faceAssetsStayInTheirFolders() {
+    QFETCH(QString, name);
+    QFETCH(QString, asset);
+    QCOMPARE(ChatResources::faceAsset(name).value_or(QString()), asset);
+}
+
+void ChatPageStateTest::everyKitStickerHasItsPicture() {
+    const QList<chatkit::StickerPackage> packages =
+        ChatResources::stickerPackages({{u"自定义"_s, {u"https://cdn.example/s1.png"_s}}});
+    QCOMPARE(packages.size(), 3);
+    QCOMPARE(packages.at(0).index, 4351);
+    QCOMPARE(packages.at(1).index, 4352);
+    QCOMPARE(packages.at(2).index, ChatResources::firstCustomStickerIndex);
+    QCOMPARE(packages.at(2).stickers, QStringList{u"https://cdn.example/s1.png"_s});
+    const QDir assets(TestEnvironment::sourceAssetsDirectory());
+    for (const chatkit::StickerPackage &package : packages.mid(0, 2)) {
+        QVERIFY(!package.stickers.isEmpty());
+        for (const QString &sticker : package.stickers) {
+            const std::optional<QString> asset = ChatResources::faceAsset(sticker);
+            QVERIFY2(asset && asset->contains(QString::number(package.index)), qPrintable(sticker));
+            QVERIFY2(!QImage(assets.filePath(*asset)).isNull(), qPrintable(*asset));
+        }
+    }
 }
 
 TW_TEST_GUILESS_MAIN(ChatPageStateTest)

@@ -21,6 +21,26 @@ private slots:
         QVERIFY(ConversationListState::isListed(group));
     }
 
+    void unreadMentionsMarkTheRow_data() {
+        QTest::addColumn<QList<int>>("atTypes");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("none") << QList<int>{} << QString();
+        QTest::newRow("me") << QList<int>{1} << u"[有人@我]"_s;
+        QTest::newRow("everybody") << QList<int>{2} << u"[@所有人]"_s;
+        QTest::newRow("everybody and me in one") << QList<int>{3} << u"[有人@我]"_s;
+        QTest::newRow("everybody, later me") << QList<int>{2, 1} << u"[有人@我]"_s;
+    }
+    void unreadMentionsMarkTheRow() {
+        QFETCH(QList<int>, atTypes);
+        QFETCH(QString, mark);
+        im::ImConversation conversation;
+        conversation.groupID = u"@TGS#1"_s;
+        qint64 seq = 0;
+        for (int atType : atTypes)
+            conversation.groupAtInfoList.append({++seq, atType});
+        QCOMPARE(ConversationListState::mentionMark(conversation), mark);
+    }
+
     void menuIsClampedToTheWindow_data() {
         QTest::addColumn<QPoint>("click");
         QTest::addColumn<QPoint>("menu");
@@ -87,6 +107,7 @@ private slots:
         QTest::newRow("picture") << int(im::ImElemType::image) << u"小林：[图片]"_s;
         QTest::newRow("file") << int(im::ImElemType::file) << u"小林：[文件]"_s;
         QTest::newRow("place") << int(im::ImElemType::location) << u"小林：[位置]"_s;
+        QTest::newRow("sticker") << int(im::ImElemType::face) << u"小林：[表情]"_s;
         QTest::newRow("a kind the client does not know (sound)") << 4 << u"小林：[未知消息]"_s;
     }
     void builtInKindsSummarise() {

@@ -4,6 +4,7 @@
 #include "imagecache/networkImageSource.h"
 
 #include "testEnvironment.h"
+#include "tinyHttpServer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,70 +42,6 @@ QByteArray encoded(const QImage &image, const char *format = "PNG") {
     image.save(&buffer, format);
     return bytes;
 }
-
-// Just enough HTTP/1.1 for GET: answers each path with the configured status and body, counts
-// requests, and can hang up without answering.
-class TinyHttpServer : public QObject {
-public:
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-        bool hangUp = false;
-        QByteArray location; // a redirect's target
-    };
-
-    TinyHttpServer() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-
-    QUrl url(const QString &path) const {
-        return QUrl(u"http://127.0.0.1:"_s + QString::number(m_server.serverPort()) + path);
-    }
-    void answer(const QString &path, Answer answer) { m_answers.insert(path, answer); }
-    int hits(const QString &path) const { return m_hits.value(path); }
-    int totalHits() const {
-        int total = 0;
-        for (int n : m_hits)
-            total += n;
-        return total;
-    }
-
-private:
-    void serve(QTcpSocket *socket) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            QByteArray &buffer = m_buffers[socket];
-            buffer += socket->readAll();
-            int end;
-            while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
-                const QByteArray head = buffer.left(end);
-                buffer.remove(0, end + 4);
-                const QString path = QString::fromLatin1(head.split(' ').value(1));
-                const QString plain = QUrl(path).path();
-                ++m_hits[plain];
-                const Answer answer = m_answers.value(plain, Answer{404, "missing"});
-                if (answer.hangUp) {
-                    socket->abort();
-                    return;
-                }
-                socket->write(
-                    "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n" +
-                    (answer.location.isEmpty() ? QByteArray() : "Location: " + answer.location + "\r\n") +
-                    "Content-Length: " + QByteArray::number(answer.body.size()) +
-                    "\r\nContent-Type: image/png\r\n\r\n" + answer.body);
-            }
-        });
-    }
-
-    QTcpServer m_server;
-    QHash<QString, Answer> m_answers;
-    QHash<QString, int> m_hits;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 
 // A transport that records every address it was asked for.
 class RecordingTransport : public QNetworkAccessManager {

@@ -1,3 +1,4 @@
+#include "models/txim/messageReplyData.h"
 #include "provider/chat/messageHistory.h"
 
 #include "fakeChatBackend.h"
@@ -80,6 +81,11 @@ private slots:
     void readStatusFollowsThePeer();
     void hiddenServiceMessagesAndTyping();
     void forwardSendsACopyToEachTarget();
+    void aReplyCarriesItsQuoteOnce();
+    void aQuoteLeadsBackToItsOriginal_data();
+    void aQuoteLeadsBackToItsOriginal();
+    void quotesAreReadFromCloudCustomData_data();
+    void quotesAreReadFromCloudCustomData();
     void aPlaceIsForwardedAsAPlaceAPictureNotAtAll();
     void onlineOnlyMessagesAreNeverListed();
     void droppedFilesGoByWhatTheyHold_data();
@@ -316,6 +322,91 @@ void MessageHistoryTest::forwardSendsACopyToEachTarget() {
     QCOMPARE(backend.errorToasts, QStringList{u"发送消息失败"_s});
 }
 
+void MessageHistoryTest::aReplyCarriesItsQuoteOnce() {
+    FakeChatBackend backend;
+    backend.fill(3);
+    backend.stored[1].nickName = u"小林"_s;
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    QSignalSpy changed(&history, &MessageHistory::replyTargetChanged);
+    history.setReplyTarget(u"s2"_s);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(history.replyTarget());
+    QVERIFY(run(history.sendText(u"收到，按这个来"_s)));
+    const std::optional<MessageReplyData> quote =
+        MessageReplyData::fromCloudCustomData(backend.stored.last().cloudCustomData);
+    QVERIFY(quote);
+    QCOMPARE(*quote, (MessageReplyData{u"s2"_s, u"m2"_s, u"小林"_s, 1, 1'700'000'002, 2}));
+    // The quote went with that text only.
+    QVERIFY(!history.replyTarget());
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(run(history.sendText(u"还有一件事"_s)));
+    QVERIFY(!MessageReplyData::fromCloudCustomData(backend.stored.last().cloudCustomData));
+    // A quote of something that is no text reads as its summary.
+    im::ImMessage sticker = backend.storedMessage(10, u"txim2"_s, {});
+    sticker.elemType = im::ImElemType::face;
+    sticker.faceElem = {4352, u"gcs01"_s};
+    emit backend.messageReceived(sticker);
+    history.setReplyTarget(u"s10"_s);
+    QCOMPARE(history.replyTarget()->messageAbstract, u"[表情]"_s);
+    history.clearReplyTarget();
+    QVERIFY(!history.replyTarget());
+}
+
+void MessageHistoryTest::aQuoteLeadsBackToItsOriginal_data() {
+    QTest::addColumn<qint64>("seq");
+    QTest::addColumn<bool>("byTime");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("historyCalls");
+    QTest::newRow("loaded") << qint64(95) << true << true << 1;
+    QTest::newRow("older pages first, by time") << qint64(12) << true << true << 3;
+    QTest::newRow("older pages first, by sequence") << qint64(12) << false << true << 3;
+    QTest::newRow("gone from the history") << qint64(150) << true << false << 1;
+    QTest::newRow("older than the history") << qint64(-3) << true << false << 4;
+}
+
+void MessageHistoryTest::aQuoteLeadsBackToItsOriginal() {
+    QFETCH(qint64, seq);
+    QFETCH(bool, byTime);
+    QFETCH(bool, found);
+    QFETCH(int, historyCalls);
+    FakeChatBackend backend;
+    backend.fill(100);
+    MessageHistory history(backend, peerConversation(), false);
+    QVERIFY(run(history.open()));
+    MessageReplyData quote{u"s%1"_s.arg(seq), u"m"_s, u"小林"_s, 1, byTime ? 1'700'000'000 + seq : 0,
+                           byTime ? 0 : seq};
+    const std::optional<QString> original = run(history.locateQuoted(quote));
+    QCOMPARE(original.has_value(), found);
+    QCOMPARE(backend.historyCalls, historyCalls);
+    if (found)
+        QCOMPARE(*original, quote.messageID);
+    QCOMPARE(backend.toasts, found ? QStringList{} : QStringList{u"无法定位到原消息"_s});
+}
+
+void MessageHistoryTest::quotesAreReadFromCloudCustomData_data() {
+    QTest::addColumn<QString>("cloudCustomData");
+    QTest::addColumn<bool>("quote");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("not JSON") << u"messageReply"_s << false;
+    QTest::newRow("no quote") << u"{\"other\":1}"_s << false;
+    QTest::newRow("a quote without the id") << u"{\"messageReply\":{\"messageAbstract\":\"x\"}}"_s << false;
+    QTest::newRow("a quote that is no object") << u"{\"messageReply\":\"s1\"}"_s << false;
+    QTest::newRow("a quote") << u"{\"messageReply\":{\"messageID\":\"s1\",\"messageAbstract\":\"x\"}}"_s
+                             << true;
+}
+
+void MessageHistoryTest::quotesAreReadFromCloudCustomData() {
+    QFETCH(QString, cloudCustomData);
+    QFETCH(bool, quote);
+    QCOMPARE(MessageReplyData::fromCloudCustomData(cloudCustomData).has_value(), quote);
+    // Putting a quote in keeps what else the data holds.
+    const QString written =
+        MessageReplyData::withReply(u"{\"other\":1}"_s, {u"s9"_s, u"摘要"_s, u"小林"_s, 1, 5, 9});
+    QCOMPARE(MessageReplyData::fromCloudCustomData(written)->messageSeq, 9);
+    QVERIFY(written.contains(u"\"other\":1"_s));
+}
+
 void MessageHistoryTest::aPlaceIsForwardedAsAPlaceAPictureNotAtAll() {
     FakeChatBackend backend;
     im::ImMessage place = backend.storedMessage(1, u"txim2"_s, {});
@@ -324,7 +415,10 @@ void MessageHistoryTest::aPlaceIsForwardedAsAPlaceAPictureNotAtAll() {
     im::ImMessage picture = backend.storedMessage(2, u"txim2"_s, {});
     picture.elemType = im::ImElemType::image;
     picture.imageElem.fileID = u"p1"_s;
-    backend.stored = {place, picture};
+    im::ImMessage sticker = backend.storedMessage(3, u"txim2"_s, {});
+    sticker.elemType = im::ImElemType::face;
+    sticker.faceElem = {4352, u"gcs01"_s};
+    backend.stored = {place, picture, sticker};
     MessageHistory history(backend, peerConversation(), false);
     QVERIFY(run(history.open()));
     const im::ImConversation group = groupConversation();
@@ -336,6 +430,11 @@ void MessageHistoryTest::aPlaceIsForwardedAsAPlaceAPictureNotAtAll() {
     QVERIFY(!MessageHistory::isForwardable(history.model().message(1)));
     QVERIFY(!run(history.forward(u"s2"_s, {group})));
     QCOMPARE(backend.sentIds.size(), 1);
+    // A sticker goes on as the same sticker.
+    QVERIFY(run(history.forward(u"s3"_s, {group})));
+    QCOMPARE(backend.stored.last().elemType, im::ImElemType::face);
+    QCOMPARE(backend.stored.last().faceElem.index, 4352);
+    QCOMPARE(backend.stored.last().faceElem.data, u"gcs01"_s);
 }
 
 void MessageHistoryTest::onlineOnlyMessagesAreNeverListed() {

@@ -1,8 +1,11 @@
 #include "pages/chat/chatBubblePainters.h"
 
+#include "chatkit/widgets/textBubblePainter.h"
 #include "chatkit/widgets/textDocumentPainter.h"
 #include "controls/icons/icons.h"
 #include "imagecache/networkImageCache.h"
+#include "models/txim/linkPreviewData.h"
+#include "models/txim/messageReplyData.h"
 #include "provider/chat/chatResources.h"
 #include "provider/chat/messageHistory.h"
 #include "services/format/formatNum.h"
@@ -13,6 +16,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -322,6 +326,259 @@ private:
     const MessageHistory &m_history;
 };
 
+// The client's text bubble: the text with its web addresses as links and, under it, the preview
+// card of the first one once the page's preview came (the whole card opens the page).
+class ChatBubblePainters::CustomTextElem : public chatkit::BubblePainter {
+public:
+    explicit CustomTextElem(const ChatBubblePainters &owner)
+        : m_owner(owner) {}
+
+    QSize size(const im::ImMessage &message, int maxWidth,
+               const chatkit::ChatKitStyle &style) const override {
+        const int quote = quoteHeight(message, maxWidth, style);
+        const QSize text = m_text.size(message, maxWidth, style);
+        int width = text.width();
+        if (quote > 0)
+            width = std::max(width, std::min(maxWidth, quoteWidth(message, style)));
+        int height = quote + text.height();
+        if (const std::optional<LinkPreviewData> preview =
+                LinkPreviewData::fromLocalCustomData(message.localCustomData)) {
+            const int cardWidth = std::min(maxWidth, std::max(width, previewCardWidth));
+            width = std::max(width, cardWidth);
+            height += previewGap + cardLayout(*preview, cardWidth, style).height;
+        }
+        return {width, height};
+    }
+
+    void paint(QPainter &painter, const QRect &content, const im::ImMessage &message,
+               const chatkit::BubbleState &state) const override {
+        // A row painted is a row seen: its link's preview is asked for now (once).
+        m_owner.m_history.requestLinkPreview(message.msgID);
+        const int quote = quoteHeight(message, content.width(), state.style);
+        if (quote > 0)
+            paintQuote(painter, QRect(content.topLeft(), QSize(content.width(), quote - quoteGap)),
+                       *MessageReplyData::fromCloudCustomData(message.cloudCustomData), state.style);
+        const QRect text = content.adjusted(0, quote, 0, 0);
+        m_text.paint(painter, text, message, state);
+        const std::optional<LinkPreviewData> preview =
+            LinkPreviewData::fromLocalCustomData(message.localCustomData);
+        if (!preview)
+            return;
+        const QRect card = cardRect(message, content.size(), state.style).translated(content.topLeft());
+        paintCard(painter, card, *preview, state.style);
+    }
+
+    QString linkAt(const im::ImMessage &message, const QSize &content, QPoint pos,
+                   const chatkit::ChatKitStyle &style) const override {
+        const int quote = quoteHeight(message, content.width(), style);
+        if (pos.y() < quote)
+            return quote > 0 ? quoteLink : QString();
+        const std::optional<LinkPreviewData> preview =
+            LinkPreviewData::fromLocalCustomData(message.localCustomData);
+        if (preview && cardRect(message, content, style).contains(pos))
+            return preview->url;
+        return m_text.linkAt(message, content, pos - QPoint(0, quote), style);
+    }
+
+    QString copyText(const im::ImMessage &message) const override { return m_text.copyText(message); }
+
+    static constexpr int previewCardWidth = 240;
+    static constexpr int previewGap = 8;
+
+private:
+    static constexpr int cardPadding = 8;
+    static constexpr int thumbSize = 48;
+
+    struct CardLayout {
+        QStringList title, description;
+        QString host;
+        int height = 0;
+    };
+
+    // At most `maxLines` lines of `text` within `width`, the last one cut with "…" when more follows.
+    static QStringList clampedLines(const QString &text, const QFont &font, int width, int maxLines) {
+        QStringList lines;
+        if (text.isEmpty() || width <= 0)
+            return lines;
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == maxLines - 1) {
+                const QFontMetrics metrics(font);
+                lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+                break;
+            }
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    static QFont titleFont(const chatkit::ChatKitStyle &style) {
+        QFont font = style.font;
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+
+    static CardLayout cardLayout(const LinkPreviewData &preview, int width,
+                                 const chatkit::ChatKitStyle &style) {
+        CardLayout layout;
+        const int textWidth =
+            width - 2 * cardPadding - (preview.imageUrl.isEmpty() ? 0 : thumbSize + cardPadding);
+        layout.title = clampedLines(preview.title, titleFont(style), textWidth, 2);
+        const QFont small = sized(style.font, 9);
+        layout.description = clampedLines(preview.description, small, textWidth, 3);
+        layout.host = QUrl(preview.url).host();
+        const int lines = QFontMetrics(titleFont(style)).lineSpacing() * int(layout.title.size()) +
+                          QFontMetrics(small).lineSpacing() * int(layout.description.size() + 1);
+        layout.height = 2 * cardPadding + std::max(lines, preview.imageUrl.isEmpty() ? 0 : thumbSize);
+        return layout;
+    }
+
+    static constexpr int quoteGap = 6;
+    static constexpr int quotePadding = 6;
+    static constexpr int quoteBar = 3;
+
+    static QString quoteText(const MessageReplyData &reply) {
+        return reply.messageSender + u"："_s + reply.messageAbstract;
+    }
+    static QStringList quoteLines(const MessageReplyData &reply, int width,
+                                  const chatkit::ChatKitStyle &style) {
+        return clampedLines(quoteText(reply), sized(style.font, 9), width - quoteBar - 2 * quotePadding, 2);
+    }
+    // The quote above the text, with the gap below it; 0 for a text that quotes nothing.
+    static int quoteHeight(const im::ImMessage &message, int width, const chatkit::ChatKitStyle &style) {
+        const std::optional<MessageReplyData> reply =
+            MessageReplyData::fromCloudCustomData(message.cloudCustomData);
+        if (!reply)
+            return 0;
+        const int lines = int(std::max<qsizetype>(1, quoteLines(*reply, width, style).size()));
+        return lines * QFontMetrics(sized(style.font, 9)).lineSpacing() + 2 * quotePadding + quoteGap;
+    }
+    static int quoteWidth(const im::ImMessage &message, const chatkit::ChatKitStyle &style) {
+        const std::optional<MessageReplyData> reply =
+            MessageReplyData::fromCloudCustomData(message.cloudCustomData);
+        return QFontMetrics(sized(style.font, 9)).horizontalAdvance(quoteText(*reply)) + quoteBar +
+               2 * quotePadding + 1;
+    }
+    static void paintQuote(QPainter &painter, const QRect &box, const MessageReplyData &reply,
+                           const chatkit::ChatKitStyle &style) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(0x14000000));
+        painter.drawRoundedRect(box, 4, 4);
+        painter.fillRect(QRect(box.left(), box.top(), quoteBar, box.height()), QColor(0xFFB0B7C3));
+        const QFont font = sized(style.font, 9);
+        const QFontMetrics metrics(font);
+        painter.setFont(font);
+        painter.setPen(QColor(0xFF666666));
+        int y = box.top() + quotePadding;
+        for (const QString &line : quoteLines(reply, box.width(), style)) {
+            painter.drawText(QRect(box.left() + quoteBar + quotePadding, y,
+                                   box.width() - quoteBar - 2 * quotePadding, metrics.lineSpacing()),
+                             Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += metrics.lineSpacing();
+        }
+        painter.restore();
+    }
+
+    QRect cardRect(const im::ImMessage &message, const QSize &content,
+                   const chatkit::ChatKitStyle &style) const {
+        const int textHeight = quoteHeight(message, content.width(), style) +
+                               m_text.size(message, content.width(), style).height();
+        const int top = textHeight + previewGap;
+        return {0, top, content.width(), content.height() - top};
+    }
+
+    void paintCard(QPainter &painter, const QRect &card, const LinkPreviewData &preview,
+                   const chatkit::ChatKitStyle &style) const {
+        const CardLayout layout = cardLayout(preview, card.width(), style);
+        painter.save();
+        painter.setPen(QColor::fromRgba(0x1F000000));
+        painter.setBrush(QColor::fromRgba(0xB3FFFFFF));
+        painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        int y = card.top() + cardPadding;
+        const int x = card.left() + cardPadding;
+        const int textWidth =
+            card.width() - 2 * cardPadding - (preview.imageUrl.isEmpty() ? 0 : thumbSize + cardPadding);
+        const auto drawLines = [&](const QStringList &lines, const QFont &font, const QColor &colour) {
+            const QFontMetrics metrics(font);
+            painter.setFont(font);
+            painter.setPen(colour);
+            for (const QString &line : lines) {
+                painter.drawText(QRect(x, y, textWidth, metrics.lineSpacing()),
+                                 Qt::AlignLeft | Qt::AlignVCenter, line);
+                y += metrics.lineSpacing();
+            }
+        };
+        drawLines(layout.title, titleFont(style), style.bubbleText);
+        drawLines(layout.description, sized(style.font, 9), QColor(0xFF666666));
+        drawLines({layout.host}, sized(style.font, 9), tipColour);
+        if (!preview.imageUrl.isEmpty()) {
+            const QRect thumb(card.right() - cardPadding - thumbSize + 1, card.top() + cardPadding, thumbSize,
+                              thumbSize);
+            const QImage image =
+                m_owner.images().imageOrRequest({QUrl(preview.imageUrl), thumb.size(), ImageFit::Crop, false,
+                                                 painter.device()->devicePixelRatioF()});
+            QPainterPath clip;
+            clip.addRoundedRect(thumb, 4, 4);
+            if (image.isNull()) {
+                painter.fillPath(clip, QColor(0xFFD8D8D8));
+            } else {
+                painter.setClipPath(clip);
+                painter.drawImage(thumb, image);
+            }
+        }
+        painter.restore();
+    }
+
+    const ChatBubblePainters &m_owner;
+    chatkit::TextBubblePainter m_text;
+};
+
+// A sticker, without a bubble: its picture from the face folders (or a custom package's address);
+// a face without a picture reads "[表情]".
+class ChatBubblePainters::FacePainter : public chatkit::BubblePainter {
+public:
+    static constexpr int stickerSize = 80;
+
+    explicit FacePainter(const FaceImages &faces)
+        : m_faces(faces) {}
+
+    Frame frame(const im::ImMessage &message) const override {
+        return m_faces.hasPicture(message.faceElem.data) ? Frame::Plain : Frame::Bubble;
+    }
+    QSize size(const im::ImMessage &message, int maxWidth,
+               const chatkit::ChatKitStyle &style) const override {
+        if (!m_faces.hasPicture(message.faceElem.data))
+            return plain(placeholder, style).size(maxWidth);
+        return {std::min(maxWidth, stickerSize), std::min(maxWidth, stickerSize)};
+    }
+    void paint(QPainter &painter, const QRect &box, const im::ImMessage &message,
+               const chatkit::BubbleState &state) const override {
+        if (!m_faces.hasPicture(message.faceElem.data)) {
+            plain(placeholder, state.style).paint(painter, box.topLeft(), box.width());
+            return;
+        }
+        const QImage image =
+            m_faces.image(message.faceElem.data, box.size(), painter.device()->devicePixelRatioF());
+        if (image.isNull())
+            return;
+        const QSize shown = image.deviceIndependentSize().toSize();
+        painter.drawImage(QRect(box.topLeft() + QPoint((box.width() - shown.width()) / 2, 0), shown), image);
+        if (state.highlighted) {
+            painter.setPen(QPen(state.style.highlightBubble, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 6, 6);
+        }
+    }
+
+private:
+    static inline const QString placeholder = QStringLiteral("[表情]");
+    const FaceImages &m_faces;
+};
+
 // A place: the pin, then the name (wrapping) and the address below it, at most 240 pixels wide.
 class ChatBubblePainters::LocationPainter : public chatkit::BubblePainter {
 public:
@@ -383,7 +640,7 @@ private:
     }
 };
 
-// A kind of element the client does not know (sound, video, faces, merged messages, …).
+// A kind of element the client does not know (sound, video, merged messages, …).
 class ChatBubblePainters::UnknownPainter : public chatkit::BubblePainter {
 public:
     QSize size(const im::ImMessage &, int maxWidth, const chatkit::ChatKitStyle &style) const override {
@@ -427,9 +684,12 @@ chatkit::FileBubblePainter::Looks fileLooks() {
 
 } // namespace
 
-ChatBubblePainters::ChatBubblePainters(const MessageHistory &history, NetworkImageCache &images)
+ChatBubblePainters::ChatBubblePainters(MessageHistory &history, NetworkImageCache &images)
     : m_history(history)
     , m_images(images)
+    , m_faces(images)
+    , m_text(std::make_unique<CustomTextElem>(*this))
+    , m_face(std::make_unique<FacePainter>(m_faces))
     , m_image(images)
     , m_file(fileLooks())
     , m_custom(std::make_unique<CustomPainter>(*this))
@@ -444,9 +704,11 @@ const chatkit::BubblePainter &ChatBubblePainters::painterFor(const im::ImMessage
         return *m_revoked;
     switch (message.elemType) {
     case im::ImElemType::text:
-        return m_text;
+        return *m_text;
     case im::ImElemType::custom:
         return *m_custom;
+    case im::ImElemType::face:
+        return *m_face;
     case im::ImElemType::image:
         return m_image;
     case im::ImElemType::file:

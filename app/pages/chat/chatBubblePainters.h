@@ -3,7 +3,7 @@
 #include "chatkit/widgets/bubblePainter.h"
 #include "chatkit/widgets/fileBubblePainter.h"
 #include "chatkit/widgets/imageBubblePainter.h"
-#include "chatkit/widgets/textBubblePainter.h"
+#include "pages/chat/faceImages.h"
 #include "provider/chat/customMessageKinds.h"
 
 #include <QHash>
@@ -15,17 +15,22 @@ class NetworkImageCache;
 
 // The client's own elements in the kit's message list: the custom payloads (cards, links, web
 // links, call records, the group-created notice, polls, customer-service messages, "[自定义]"),
-// the revoked notice with "重新编辑", the place with its pin, name and address, "[未知消息]" for a
-// kind the client does not know, and the kit's text, picture and file elements. `painterFor`
-// chooses one per message; a custom payload is decoded once per message and the result kept.
+// the revoked notice with "重新编辑", the place with its pin, name and address, stickers, "[未知消息]"
+// for a kind the client does not know, the kit's picture and file elements, and the text bubble
+// `CustomTextElem` (the kit's text element and, once it came, the preview card of its first link).
+// `painterFor` chooses one per message; a custom payload is decoded once per message and the
+// result kept.
 class ChatBubblePainters {
 public:
     // Links the revoked row carries: "重新编辑".
     static inline const QString reEditLink = QStringLiteral("tarnwick-chat:reedit");
+    // The quote above a reply's text: jumps to the quoted message.
+    static inline const QString quoteLink = QStringLiteral("tarnwick-chat:quote");
     // A poll option's count: this, then the option's position in the poll.
     static inline const QString votersLink = QStringLiteral("tarnwick-chat:voters:");
 
-    ChatBubblePainters(const MessageHistory &history, NetworkImageCache &images);
+    // `history` is asked for link previews as text rows are painted.
+    ChatBubblePainters(MessageHistory &history, NetworkImageCache &images);
     ~ChatBubblePainters();
 
     const chatkit::BubblePainter &painterFor(const im::ImMessage &message) const;
@@ -35,17 +40,22 @@ public:
     const QHash<QString, QString> *memberNames() const;
     bool isVote(const im::ImMessage &message) const;
     NetworkImageCache &images() const { return m_images; }
+    const FaceImages &faces() const { return m_faces; }
     const MessageHistory &history() const { return m_history; }
 
 private:
     class CustomPainter;
     class RevokedPainter;
+    class CustomTextElem;
+    class FacePainter;
     class LocationPainter;
     class UnknownPainter;
 
-    const MessageHistory &m_history;
+    MessageHistory &m_history;
     NetworkImageCache &m_images;
-    chatkit::TextBubblePainter m_text;
+    FaceImages m_faces;
+    std::unique_ptr<CustomTextElem> m_text;
+    std::unique_ptr<FacePainter> m_face;
     chatkit::ImageBubblePainter m_image;
     chatkit::FileBubblePainter m_file;
     std::unique_ptr<CustomPainter> m_custom;

@@ -2,15 +2,19 @@
 
 #include "chatkit/widgets/chatInputField.h"
 #include "chatkit/widgets/emojiGrid.h"
+#include "chatkit/widgets/facePanel.h"
 #include "chatkit/widgets/imageBubblePainter.h"
 #include "chatkit/widgets/joinRequestList.h"
+#include "chatkit/widgets/mentionPanel.h"
 #include "chatkit/widgets/messageDelegate.h"
 #include "chatkit/widgets/messageListView.h"
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/icons/icons.h"
+#include "controls/itemLongPress.h"
 #include "controls/pictureViewerDialog.h"
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
+#include "models/txim/messageReplyData.h"
 #include "pages/chat/chatBubblePainters.h"
 #include "pages/chat/tximVoteDetail.h"
 #include "provider/chat/chatPageState.h"
@@ -128,16 +132,31 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     hostLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_historyHost, 1);
 
-    m_replyBar = new QLabel(this);
-    m_replyBar->setStyleSheet(u"color: #cccccc; background: #2a2a2a; padding: 4px 12px;"_s);
+    m_replyBar = new QWidget(this);
+    m_replyBar->setAttribute(Qt::WA_StyledBackground);
+    m_replyBar->setStyleSheet(u"background: #2a2a2a;"_s);
+    auto *replyLayout = new QHBoxLayout(m_replyBar);
+    replyLayout->setContentsMargins(12, 4, 8, 4);
+    m_replyText = new QLabel(m_replyBar);
+    m_replyText->setStyleSheet(u"color: #cccccc;"_s);
+    m_replyCancel = new QToolButton(m_replyBar);
+    m_replyCancel->setIcon(Icons::icon(Icon::X, QColor(0xFFBBBBBB)));
+    m_replyCancel->setAutoRaise(true);
+    m_replyCancel->setToolTip(u"取消回复"_s);
+    replyLayout->addWidget(m_replyText, 1);
+    replyLayout->addWidget(m_replyCancel);
     m_replyBar->hide();
     layout->addWidget(m_replyBar);
+    connect(m_replyCancel, &QToolButton::clicked, this, [this] {
+        if (MessageHistory *history = m_state->history())
+            history->clearReplyTarget();
+    });
 
     m_input = new chatkit::ChatInputField(this);
     m_input->setFixedHeight(150);
     m_input->setStyleSheet(u"QPlainTextEdit { background: #2a2a2a; color: #eeeeee; }"_s);
     m_input->emojiButton()->setIcon(Icons::icon(Icon::Smile, QColor(0xFFBBBBBB)));
-    m_input->findChildren<QToolButton *>().at(1)->setIcon(Icons::icon(Icon::AtSign, QColor(0xFFBBBBBB)));
+    m_input->mentionButton()->setIcon(Icons::icon(Icon::AtSign, QColor(0xFFBBBBBB)));
     layout->addWidget(m_input);
 
     connect(m_back, &QToolButton::clicked, this, [this] {
@@ -148,12 +167,24 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     connect(m_orderButton, &QToolButton::clicked, this, [this] { m_state->openOrder(); });
     connect(m_banner, &QPushButton::clicked, this, &ChatPage::openJoinRequests);
     connect(m_input, &chatkit::ChatInputField::sendRequested, this, &ChatPage::send);
-    connect(m_input, &chatkit::ChatInputField::emojiRequested, this, [this](QPoint at) {
-        auto *grid = new chatkit::EmojiGrid(chatkit::EmojiGrid::panelEmoji(), 10, this);
-        connect(grid, &chatkit::EmojiGrid::picked, m_input, &chatkit::ChatInputField::insertText);
-        grid->popUpAt(at);
-    });
+    connect(m_input, &chatkit::ChatInputField::emojiRequested, this, &ChatPage::openFacePanel);
+    m_mentionPanel = new chatkit::MentionPanel(this);
+    m_mentionPanel->setFixedWidth(240);
     connect(m_input, &chatkit::ChatInputField::mentionRequested, this, &ChatPage::askMention);
+    connect(m_input, &chatkit::ChatInputField::mentionQueryChanged, this, [this](const QString &query) {
+        m_mentionPanel->setQuery(query);
+        // The panel grows and shrinks with what matches; its bottom stays on the field.
+        const QPoint above = m_input->mapTo(this, QPoint(12, 0));
+        m_mentionPanel->move(above.x(), std::max(0, above.y() - m_mentionPanel->height()));
+    });
+    connect(m_input, &chatkit::ChatInputField::mentionEnded, m_mentionPanel, &QWidget::hide);
+    connect(m_input, &chatkit::ChatInputField::mentionKeyPressed, this, [this](int key) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
+            m_mentionPanel->moveMark(key == Qt::Key_Up ? -1 : 1);
+        else
+            m_mentionPanel->pickMarked();
+    });
+    connect(m_mentionPanel, &chatkit::MentionPanel::picked, m_input, &chatkit::ChatInputField::insertMention);
     connect(m_state.get(), &ChatPageState::changed, this, [this] {
         if (!m_view || m_painters == nullptr || &m_painters->history() != m_state->history())
             rebuildHistory();
@@ -193,7 +224,6 @@ void ChatPage::setConversation(const im::ImConversation &conversation) {
     if (m_state->history())
         runFor(this, m_state->leave(m_input->text()));
     m_input->setText(QString());
-    m_replyTo.clear();
     m_replyBar->hide();
     m_state->open(conversation);
     Clock::instance().singleShot(50, this, [this] {
@@ -201,6 +231,30 @@ void ChatPage::setConversation(const im::ImConversation &conversation) {
         if (m_view)
             m_view->scrollToNewest();
     });
+}
+
+chatkit::FacePanel *ChatPage::facePanel() const {
+    return qobject_cast<chatkit::FacePanel *>(m_facePanel.data());
+}
+
+void ChatPage::openFacePanel(QPoint globalBottomLeft) {
+    if (!m_state->history() || !m_painters)
+        return;
+    const FaceImages &faces = m_painters->faces();
+    const qreal ratio = devicePixelRatioF();
+    auto *panel = new chatkit::FacePanel(
+        chatkit::EmojiGrid::panelEmoji(), m_state->stickerPackages(),
+        [&faces, ratio](const QString &sticker, QSize size) { return faces.image(sticker, size, ratio); },
+        this);
+    connect(panel, &chatkit::FacePanel::emojiPicked, m_input, &chatkit::ChatInputField::insertText);
+    connect(panel, &chatkit::FacePanel::stickerPicked, this, [this](int index, const QString &name) {
+        if (MessageHistory *history = m_state->history()) {
+            m_view->scrollToNewest();
+            runFor(history, history->sendFace(index, name));
+        }
+    });
+    m_facePanel = panel;
+    panel->popUpAt(globalBottomLeft);
 }
 
 void ChatPage::rebuildHistory() {
@@ -277,11 +331,23 @@ void ChatPage::rebuildHistory() {
                 }
             });
     connect(history, &MessageHistory::memberNamesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    connect(history, &MessageHistory::replyTargetChanged, this, &ChatPage::showReplyTarget);
+    // A long press on another member's avatar mentions them.
+    auto *longPress = new ItemLongPress(m_view, avatarLongPressMs);
+    connect(
+        longPress, &ItemLongPress::longPressed, this, [this, history](const QModelIndex &index, QPoint at) {
+            const chatkit::MessageDelegate::Hit hit =
+                m_delegate->hitTest(m_view->visualRect(index), index, at);
+            const im::ImMessage &message = history->model().message(index.row());
+            if (hit.part == chatkit::MessageDelegate::Part::Avatar && history->isGroup() && !message.isSelf)
+                m_input->insertMention(message.sender, history->senderName(message));
+        });
     m_view->show();
 }
 
 void ChatPage::refreshBars() {
     const im::ImConversation &conversation = m_state->conversation();
+    m_input->setMentionsEnabled(m_state->history() && m_state->history()->isGroup());
     QString title = m_state->conversationTitle();
     if (title.isEmpty())
         title = conversation.showName;
@@ -297,9 +363,10 @@ void ChatPage::send(const QString &text) {
     MessageHistory *history = m_state->history();
     if (!history)
         return;
+    const QStringList mentioned = m_input->mentionedUserIDs();
     m_input->setText(QString());
     m_view->scrollToNewest();
-    runFor(history, history->sendText(text));
+    runFor(history, history->sendText(text, mentioned));
 }
 
 void ChatPage::askResend(const QString &msgID) {
@@ -359,14 +426,36 @@ void ChatPage::reply(const QString &msgID) {
     if (row < 0)
         return;
     const im::ImMessage &message = history->model().message(row);
-    m_replyTo = msgID;
-    const QString name = message.nickName.isEmpty() ? message.sender : message.nickName;
-    m_replyBar->setText(u"回复 "_s + name + u"："_s +
-                        (message.elemType == im::ImElemType::text ? message.text.left(40) : u"[自定义]"_s));
-    m_replyBar->show();
+    history->setReplyTarget(msgID);
     if (history->isGroup() && !message.isSelf)
-        m_input->insertMention(name);
+        m_input->insertMention(message.sender, history->senderName(message));
     m_input->focusInput();
+}
+
+void ChatPage::showReplyTarget() {
+    MessageHistory *history = m_state->history();
+    const std::optional<MessageReplyData> target = history ? history->replyTarget() : std::nullopt;
+    m_replyBar->setVisible(target.has_value());
+    if (target)
+        m_replyText->setText(
+            QFontMetrics(m_replyText->font())
+                .elidedText(u"回复 "_s + target->messageSender + u"："_s + target->messageAbstract,
+                            Qt::ElideRight, std::max(80, width() - 80)));
+}
+
+void ChatPage::jumpToQuoted(const QString &msgID) {
+    MessageHistory *history = m_state->history();
+    const int row = history ? history->model().rowOf(msgID) : -1;
+    if (row < 0)
+        return;
+    const std::optional<MessageReplyData> reply =
+        MessageReplyData::fromCloudCustomData(history->model().message(row).cloudCustomData);
+    if (!reply)
+        return;
+    runFor(history, history->locateQuoted(*reply), [this](std::optional<QString> original) {
+        if (original && m_view)
+            m_view->centerOn(*original);
+    });
 }
 
 void ChatPage::forward(const QString &msgID) {
@@ -401,6 +490,10 @@ void ChatPage::forward(const QString &msgID) {
 
 void ChatPage::activateLink(const QString &msgID, const QString &link) {
     MessageHistory *history = m_state->history();
+    if (link == ChatBubblePainters::quoteLink) {
+        jumpToQuoted(msgID);
+        return;
+    }
     if (link == ChatBubblePainters::reEditLink) {
         if (history)
             m_input->setText(history->reEditText(msgID));
@@ -544,15 +637,16 @@ void ChatPage::sendDroppedFiles(const QStringList &paths) {
 
 void ChatPage::askMention() {
     MessageHistory *history = m_state->history();
-    if (!history || !history->isGroup() || !m_painters || !m_painters->memberNames())
+    if (!history || !history->isGroup())
         return;
-    QMenu menu(this);
-    const QHash<QString, QString> names = *m_painters->memberNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        const QString name = it.value();
-        menu.addAction(name, this, [this, name] { m_input->insertMention(name); });
-    }
-    menu.exec(m_input->mapToGlobal(QPoint(12, 0)));
+    QList<chatkit::MentionCandidate> candidates;
+    for (const auto &[userID, name] : history->mentionCandidates())
+        candidates.append({userID, name});
+    m_mentionPanel->setCandidates(candidates);
+    const QPoint above = m_input->mapTo(this, QPoint(12, 0));
+    m_mentionPanel->move(above.x(), std::max(0, above.y() - m_mentionPanel->height()));
+    m_mentionPanel->show();
+    m_mentionPanel->raise();
 }
 
 void ChatPage::openVoters(const QString &msgID, int option) {

@@ -16,6 +16,8 @@ class QPushButton;
 class QToolButton;
 namespace chatkit {
 class ChatInputField;
+class FacePanel;
+class MentionPanel;
 class MessageDelegate;
 class JoinRequestList;
 class MessageListView;
@@ -33,6 +35,8 @@ public:
              QWidget *parent = nullptr);
     ~ChatPage() override;
 
+    static constexpr int avatarLongPressMs = 500;
+
     ChatPageState &state() const { return *m_state; }
     void setConversation(const im::ImConversation &conversation);
     chatkit::MessageListView *historyView() const { return m_view; }
@@ -40,6 +44,13 @@ public:
     QToolButton *orderButton() const { return m_orderButton; }
     QPushButton *joinBanner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }
+    // The bar over the input while a reply is being written, and its cancel button.
+    QWidget *replyBar() const { return m_replyBar; }
+    QLabel *replyText() const { return m_replyText; }
+    QToolButton *replyCancelButton() const { return m_replyCancel; }
+    // The emoji and sticker panel while it is open.
+    chatkit::FacePanel *facePanel() const;
+    chatkit::MentionPanel *mentionPanel() const { return m_mentionPanel; }
     // The pop-up "进群申请列表" the banner opens; null while it is closed.
     chatkit::JoinRequestList *joinRequestList() const { return m_joinRequests; }
 
@@ -73,9 +84,12 @@ private:
     void send(const QString &text);
     void react(const QString &msgID, QPoint globalPos);
     void reply(const QString &msgID);
+    void showReplyTarget();
+    void jumpToQuoted(const QString &msgID);
     void forward(const QString &msgID);
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
+    void openFacePanel(QPoint globalBottomLeft);
     void openJoinRequests();
     // The voters page of a poll's `option`.
     void openVoters(const QString &msgID, int option);
@@ -94,8 +108,11 @@ private:
     std::unique_ptr<chatkit::MessageDelegate> m_delegate;
     std::unique_ptr<ChatBubblePainters> m_painters;
     chatkit::ChatInputField *m_input = nullptr;
-    QString m_replyTo;
-    QLabel *m_replyBar = nullptr;
+    QWidget *m_replyBar = nullptr;
+    QLabel *m_replyText = nullptr;
+    QToolButton *m_replyCancel = nullptr;
+    QPointer<QWidget> m_facePanel;
+    chatkit::MentionPanel *m_mentionPanel = nullptr;
     QLabel *m_dropOverlay = nullptr;
     QPointer<QWidget> m_viewer;
     chatkit::JoinRequestList *m_joinRequests = nullptr; // while the pop-up is open

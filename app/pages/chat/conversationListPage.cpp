@@ -119,6 +119,12 @@ private:
                          QColor(0xFF999999));
             summaryLine.adjust(0, 0, -18, 0);
         }
+        if (const QString mark = index.data(Role::MentionRole).toString(); !mark.isEmpty()) {
+            painter->setPen(QColor(0xFFFF584C));
+            painter->drawText(summaryLine, Qt::AlignLeft | Qt::AlignVCenter, mark);
+            summaryLine.adjust(QFontMetrics(small).horizontalAdvance(mark) + 2, 0, 0, 0);
+            painter->setPen(QColor(0xFF999999));
+        }
         painter->drawText(summaryLine, Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(small).elidedText(index.data(Role::SummaryRole).toString(),
                                                          Qt::ElideRight, summaryLine.width()));

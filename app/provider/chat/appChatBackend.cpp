@@ -12,6 +12,7 @@
 #include "services/download/downloadServe.h"
 #include "services/getInfo/getOrderInfoServe.h"
 #include "services/route/simpleRouteService.h"
+#include "services/txim/linkPreviewService.h"
 #include "services/txim/tximService.h"
 #include "services/upload/localFilePicker.h"
 
@@ -52,6 +53,10 @@ im::ImResult<im::ImMessage> AppChatBackend::createText(const QString &text) cons
 im::ImResult<im::ImMessage> AppChatBackend::createCustom(const QString &data, const QString &desc,
                                                          const QString &extension) const {
     return m_sdk.messageManager().createCustomMessage(data, desc, extension);
+}
+
+im::ImResult<im::ImMessage> AppChatBackend::createFace(int index, const QString &name) const {
+    return m_sdk.messageManager().createFaceMessage(index, name);
 }
 
 im::ImResult<im::ImMessage> AppChatBackend::createImage(const QString &localPath) const {
@@ -139,6 +144,29 @@ QCoro::Task<std::optional<QHash<QString, QString>>> AppChatBackend::memberNames(
             break;
     }
     co_return names;
+}
+
+QCoro::Task<std::optional<LinkPreviewData>> AppChatBackend::linkPreview(QString link) {
+    co_return co_await LinkPreviewService::shared().preview(std::move(link));
+}
+
+QCoro::Task<bool> AppChatBackend::canMentionEveryone(QString groupID) {
+    const QString self = selfID();
+    QString next = QStringLiteral("0");
+    for (int page = 0; page < 20; ++page) {
+        auto task = m_sdk.groupManager().getGroupMemberList(groupID, next, 50);
+        const im::ImResult<im::ImGroupMemberResult> result = co_await task;
+        if (!result.ok())
+            co_return false;
+        for (const im::ImGroupMemberInfo &member : result.data.memberInfoList) {
+            if (member.userID == self)
+                co_return member.role >= 300; // an admin (300) or the owner (400)
+        }
+        next = result.data.nextSeq;
+        if (next.isEmpty() || next == QStringLiteral("0"))
+            break;
+    }
+    co_return false;
 }
 
 QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> AppChatBackend::friends() {

@@ -27,6 +27,7 @@ public:
     im::ImResult<im::ImMessage> createImage(const QString &localPath) const override;
     im::ImResult<im::ImMessage> createFile(const QString &localPath) const override;
     im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const override;
+    im::ImResult<im::ImMessage> createFace(int index, const QString &name) const override;
     QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() override;
     QCoro::Task<im::ImResult<im::ImMessage>> send(im::ImMessage message, QString receiver,
                                                   QString groupID) override;
@@ -42,6 +43,8 @@ public:
     QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
                                                            bool accept) override;
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) override;
+    QCoro::Task<bool> canMentionEveryone(QString groupID) override;
+    QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override;
     QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() override;
     QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() override;
     QCoro::Task<std::optional<QString>> chooseSaveFile(QString fileName) override;

@@ -2,6 +2,7 @@
 
 #include "im/imTypes.h"
 #include "models/order/simpleOrderInfoData.h"
+#include "models/txim/linkPreviewData.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -37,6 +38,8 @@ public:
     virtual im::ImResult<im::ImMessage> createImage(const QString &localPath) const = 0;
     virtual im::ImResult<im::ImMessage> createFile(const QString &localPath) const = 0;
     virtual im::ImResult<im::ImMessage> createLocation(const im::ImLocationElem &place) const = 0;
+    // A sticker of package `index` named `name`.
+    virtual im::ImResult<im::ImMessage> createFace(int index, const QString &name) const = 0;
     // The user's latest conversations, the targets a message can be forwarded to.
     virtual QCoro::Task<im::ImResult<QList<im::ImConversation>>> recentConversations() = 0;
     // To `receiver` or to `groupID`. Sending a message again keeps its id, so the service stores it
@@ -54,10 +57,15 @@ public:
     // Accepts (`accept`) or refuses the pending request of `fromUser` to join `groupID`.
     virtual QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
                                                                    bool accept) = 0;
+    // Whether the signed-in user may mention everybody in the group (its owner or an admin).
+    virtual QCoro::Task<bool> canMentionEveryone(QString groupID) = 0;
     // The profiles (nickname, avatar) of users, in no particular order; unknown users are left out.
     virtual QCoro::Task<im::ImResult<QList<im::ImUserFullInfo>>> usersInfo(QStringList userIDs) = 0;
     // Shown names of a group's members by user id; nothing when the members cannot be read.
     virtual QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) = 0;
+
+    // The preview card of the web page `link` names; nothing when there is none to show.
+    virtual QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) = 0;
 
     virtual QCoro::Task<im::ImResult<QList<im::ImFriendInfo>>> friends() = 0;
     virtual QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> joinedGroups() = 0;

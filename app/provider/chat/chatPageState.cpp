@@ -1,5 +1,7 @@
 #include "provider/chat/chatPageState.h"
 
+#include "provider/chat/chatResources.h"
+
 #include "provider/chat/chatBackend.h"
 #include "provider/chat/messageHistory.h"
 #include "provider/chat/voteDetailState.h"
@@ -22,6 +24,10 @@ ChatPageState::ChatPageState(ChatBackend &backend, bool showReadStatus, QObject 
 }
 
 ChatPageState::~ChatPageState() = default;
+
+QList<chatkit::StickerPackage> ChatPageState::stickerPackages() const {
+    return ChatResources::stickerPackages(m_customStickers);
+}
 
 QString ChatPageState::convID() const {
     return m_conversation.type == im::ImConversationType::c2c ? m_conversation.userID

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "chatkit/core/stickerPackage.h"
 #include "im/imTypes.h"
 #include "models/order/simpleOrderInfoData.h"
 #include "models/txim/customMessages.h"
+#include "provider/chat/customStickerPackageData.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -69,6 +71,12 @@ public:
     // The conversations a message can be forwarded to (those a list would show).
     QCoro::Task<QList<im::ImConversation>> forwardTargets();
 
+    // The sticker panel's packages: the kit's folders, then the shared custom packages.
+    QList<chatkit::StickerPackage> stickerPackages() const;
+    void setCustomStickerPackages(QList<CustomStickerPackage> packages) {
+        m_customStickers = std::move(packages);
+    }
+
     // Leaving the page: the text in the input field becomes the conversation's draft (an empty
     // text removes it), then the unread counter is asked again.
     QCoro::Task<void> leave(QString inputText);
@@ -90,6 +98,7 @@ private:
     bool m_isBuyer = false;
     QList<im::ImGroupApplication> m_joinRequests;
     QSet<QString> m_answering;
+    QList<CustomStickerPackage> m_customStickers;
     // Bumped by every open: answers for an earlier conversation are dropped.
     quint64 m_generation = 0;
 };

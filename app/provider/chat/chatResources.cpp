@@ -48,4 +48,29 @@ QString facePath(const QString &faceName) {
     return prefix + faceName + suffix;
 }
 
+std::optional<QString> faceAsset(const QString &faceName) {
+    static const QString assets = u"assets/"_s;
+    const QString path = facePath(faceName);
+    if (!path.startsWith(faceFolder) || path.contains(u'\\') || path.contains(u':'))
+        return std::nullopt;
+    const QStringList parts = path.split(u'/');
+    if (parts.contains(u".."_s) || parts.contains(u"."_s) || parts.contains(QString()))
+        return std::nullopt;
+    return path.mid(assets.size());
+}
+
+QList<chatkit::StickerPackage> stickerPackages(const QList<CustomStickerPackage> &custom) {
+    const auto numbered = [](const QString &stem) {
+        QStringList names;
+        for (int n = 1; n <= 8; ++n)
+            names.append(stem + QString::number(n).rightJustified(2, u'0'));
+        return names;
+    };
+    QList<chatkit::StickerPackage> packages{{4351, u"表情"_s, numbered(u"ys"_s)},
+                                            {4352, u"相机"_s, numbered(u"gcs"_s)}};
+    for (qsizetype at = 0; at < custom.size(); ++at)
+        packages.append({firstCustomStickerIndex + int(at), custom.at(at).name, custom.at(at).stickerUrls});
+    return packages;
+}
+
 } // namespace ChatResources

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "chatkit/core/stickerPackage.h"
+#include "provider/chat/customStickerPackageData.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -24,5 +29,17 @@ QUrl markerPage(double latitude, double longitude, const LocationText &text);
 // The asset path of a custom face: folder 4352 for "gcs" names, else 4351 for "ys", else 4350 for
 // "yz"; "@2x.png" added unless present; a name that is a path already gets no folder.
 QString facePath(const QString &faceName);
+
+// The picture of a face as an asset name (relative to the asset folder, e.g.
+// "custom_face_resource/4352/gcs01@2x.png"), or nothing when the face is not one of the kit's
+// folders. A face name comes from the sender, so one that would step out of the folder ("..",
+// a rooted or a Windows path) is nothing too.
+std::optional<QString> faceAsset(const QString &faceName);
+
+// The kit's own packages (folders 4351 and 4352), then the custom ones of the shared
+// CustomStickerPackageData (their stickers are picture addresses).
+QList<chatkit::StickerPackage> stickerPackages(const QList<CustomStickerPackage> &custom);
+// The index a custom package's stickers go out with: after the kit's folders.
+inline constexpr int firstCustomStickerIndex = 10000;
 
 } // namespace ChatResources

@@ -36,31 +36,19 @@ QString ConversationListState::summaryOf(const im::ImConversation &conversation)
     if (last.status == im::ImMessageStatus::revoked)
         return last.isSelf ? u"您撤回了一条消息"_s
                            : (last.nickName.isEmpty() ? last.sender : last.nickName) + u"撤回了一条消息"_s;
-    QString line;
-    switch (last.elemType) {
-    case im::ImElemType::text:
-        line = last.text;
-        break;
-    case im::ImElemType::custom:
-        line = CustomMessageKinds::summary(CustomElement{last.customData, last.customExtension});
-        break;
-    case im::ImElemType::image:
-        line = u"[图片]"_s;
-        break;
-    case im::ImElemType::file:
-        line = u"[文件]"_s;
-        break;
-    case im::ImElemType::location:
-        line = u"[位置]"_s;
-        break;
-    default:
-        line = u"[未知消息]"_s;
-        break;
-    }
-    line.replace(u'\n', u' ');
+    QString line = CustomMessageKinds::messageSummary(last);
     if (conversation.type == im::ImConversationType::group && !last.isSelf && !last.nickName.isEmpty())
         line = last.nickName + u"："_s + line;
     return line;
+}
+
+QString ConversationListState::mentionMark(const im::ImConversation &conversation) {
+    bool me = false, everybody = false;
+    for (const im::ImGroupAtInfo &at : conversation.groupAtInfoList) {
+        me = me || (at.atType & 1);
+        everybody = everybody || (at.atType & 2);
+    }
+    return me ? u"[有人@我]"_s : everybody ? u"[@所有人]"_s : QString();
 }
 
 QString ConversationListState::timeText(qint64 seconds, const QDateTime &now) {
@@ -151,6 +139,8 @@ QVariant ConversationListState::data(const QModelIndex &index, int role) const {
         return conversation.isPinned;
     case SelectedRole:
         return m_current && m_current->conversationID == conversation.conversationID;
+    case MentionRole:
+        return mentionMark(conversation);
     default:
         return {};
     }

@@ -29,6 +29,7 @@ public:
         MutedRole,   // notifications off: the bell-off mark
         PinnedRole,
         SelectedRole,
+        MentionRole, // "[有人@我]", "[@所有人]" or empty
     };
 
     // `list` must outlive the state.
@@ -66,6 +67,9 @@ public:
     static Badge badgeOf(const im::ImConversation &conversation);
     // The second line of a row.
     static QString summaryOf(const im::ImConversation &conversation);
+    // What stands in red before the summary while the user has unread mentions: "[有人@我]" when
+    // one names the user, else "[@所有人]"; empty without.
+    static QString mentionMark(const im::ImConversation &conversation);
     // The list's time form: "HH:mm" today, "昨天", the weekday within a week, else "yyyy/M/d".
     static QString timeText(qint64 seconds, const QDateTime &now);
 

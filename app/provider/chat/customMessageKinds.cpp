@@ -124,6 +124,35 @@ QString summary(const CustomElement &element) {
     return summary(decode(element, false));
 }
 
+QString messageSummary(const im::ImMessage &message) {
+    QString line;
+    switch (message.elemType) {
+    case im::ImElemType::text:
+        line = message.text;
+        break;
+    case im::ImElemType::custom:
+        line = summary(CustomElement{message.customData, message.customExtension});
+        break;
+    case im::ImElemType::image:
+        line = u"[图片]"_s;
+        break;
+    case im::ImElemType::file:
+        line = u"[文件]"_s;
+        break;
+    case im::ImElemType::location:
+        line = u"[位置]"_s;
+        break;
+    case im::ImElemType::face:
+        line = u"[表情]"_s;
+        break;
+    default:
+        line = u"[未知消息]"_s;
+        break;
+    }
+    line.replace(u'\n', u' ');
+    return line;
+}
+
 QString plainText(const CustomMessageContent &content) {
     if (content.kind == CustomBubbleKind::groupCreate)
         return u"群聊创建成功！"_s;

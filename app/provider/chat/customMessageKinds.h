@@ -1,5 +1,6 @@
 #pragma once
 
+#include "im/imTypes.h"
 #include "models/txim/customMessages.h"
 
 #include <QHash>
@@ -55,6 +56,9 @@ CustomMessageContent decode(const CustomElement &element, bool inGroup);
 // otherwise "[自定义]").
 QString summary(const CustomMessageContent &content);
 QString summary(const CustomElement &element);
+// A message of any kind in one line: its text, the summary of a custom payload, "[图片]",
+// "[文件]", "[位置]", "[表情]", else "[未知消息]" (line breaks become spaces).
+QString messageSummary(const im::ImMessage &message);
 
 // The bubble's text for the kinds that are one plain text (group-created, fallback).
 QString plainText(const CustomMessageContent &content);

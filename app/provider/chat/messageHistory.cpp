@@ -1,5 +1,6 @@
 #include "provider/chat/messageHistory.h"
 
+#include "chatkit/core/webLinks.h"
 #include "provider/chat/chatBackend.h"
 #include "provider/chat/customMessageKinds.h"
 #include "utils/clock.h"
@@ -99,6 +100,7 @@ MessageHistory::MessageHistory(ChatBackend &backend, im::ImConversation conversa
 QCoro::Task<bool> MessageHistory::open() {
     ++m_generation;
     m_model.clear();
+    m_previewsAsked.clear();
     m_hasOlder = true;
     m_loading = false;
     if (isGroup())
@@ -270,6 +272,11 @@ QCoro::Task<void> MessageHistory::fetchMemberNames() {
     if (!self || !names)
         co_return;
     m_memberNames = std::move(names);
+    auto mayAll = m_backend.canMentionEveryone(m_conversation.groupID);
+    const bool everyone = co_await mayAll;
+    if (!self)
+        co_return;
+    m_canMentionEveryone = everyone;
     emit memberNamesChanged();
 }
 
@@ -325,13 +332,19 @@ QCoro::Task<std::optional<QString>> MessageHistory::locateMessage(qint64 timesta
     co_return msgID;
 }
 
-QCoro::Task<bool> MessageHistory::sendText(QString text) {
+QCoro::Task<bool> MessageHistory::sendText(QString text, QStringList atUserList) {
     im::ImResult<im::ImMessage> created = m_backend.createText(text);
     if (!created.ok()) {
         m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
         co_return false;
     }
     im::ImMessage message = created.data;
+    if (isGroup())
+        message.atUserList = atUserList;
+    if (m_replyTarget) {
+        message.cloudCustomData = MessageReplyData::withReply(message.cloudCustomData, *m_replyTarget);
+        clearReplyTarget();
+    }
     showOwn(message);
     co_return co_await resend(message.msgID);
 }
@@ -345,6 +358,17 @@ void MessageHistory::showOwn(im::ImMessage &message) {
     message.timestamp = Clock::instance().nowMs() / 1000;
     message.status = im::ImMessageStatus::sending;
     m_model.upsert(message);
+}
+
+QCoro::Task<bool> MessageHistory::sendFace(int index, QString name) {
+    im::ImResult<im::ImMessage> created = m_backend.createFace(index, name);
+    if (!created.ok()) {
+        m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
+        co_return false;
+    }
+    im::ImMessage message = created.data;
+    showOwn(message);
+    co_return co_await resend(message.msgID);
 }
 
 MessageHistory::DroppedFile MessageHistory::examine(const QString &path) {
@@ -522,7 +546,7 @@ QCoro::Task<bool> MessageHistory::revoke(QString msgID) {
 bool MessageHistory::isForwardable(const im::ImMessage &message) {
     return message.status != im::ImMessageStatus::revoked &&
            (message.elemType == im::ImElemType::text || message.elemType == im::ImElemType::custom ||
-            message.elemType == im::ImElemType::location);
+            message.elemType == im::ImElemType::location || message.elemType == im::ImElemType::face);
 }
 
 QCoro::Task<bool> MessageHistory::forward(QString msgID, QList<im::ImConversation> targets) {
@@ -538,6 +562,8 @@ QCoro::Task<bool> MessageHistory::forward(QString msgID, QList<im::ImConversatio
     for (const im::ImConversation &target : std::as_const(targets)) {
         const im::ImResult<im::ImMessage> copy =
             original.elemType == im::ImElemType::text ? backend.createText(original.text)
+            : original.elemType == im::ImElemType::face
+                ? backend.createFace(original.faceElem.index, original.faceElem.data)
             : original.elemType == im::ImElemType::location
                 ? backend.createLocation(original.locationElem)
                 : backend.createCustom(original.customData, original.customDesc, original.customExtension);
@@ -598,6 +624,83 @@ MessageHistory::RevokedNotice MessageHistory::revokedNotice(const im::ImMessage 
             name = message.userID;
     }
     return {name + u"撤回了一条消息"_s, false};
+}
+
+QString MessageHistory::senderName(const im::ImMessage &message) const {
+    if (m_memberNames) {
+        if (const QString name = m_memberNames->value(message.sender); !name.isEmpty())
+            return name;
+    }
+    return message.nickName.isEmpty() ? message.sender : message.nickName;
+}
+
+QList<std::pair<QString, QString>> MessageHistory::mentionCandidates() const {
+    QList<std::pair<QString, QString>> candidates;
+    if (!isGroup() || !m_memberNames)
+        return candidates;
+    if (m_canMentionEveryone)
+        candidates.append({im::ImAt::atAll, u"所有人"_s});
+    QList<std::pair<QString, QString>> members;
+    for (auto it = m_memberNames->cbegin(); it != m_memberNames->cend(); ++it) {
+        if (it.key() != m_backend.selfID())
+            members.append({it.key(), it.value()});
+    }
+    std::sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
+        return a.second == b.second ? a.first < b.first : a.second.localeAwareCompare(b.second) < 0;
+    });
+    return candidates + members;
+}
+
+void MessageHistory::setReplyTarget(const QString &msgID) {
+    constexpr int abstractLength = 100;
+    const int row = m_model.rowOf(msgID);
+    if (row < 0)
+        return;
+    const im::ImMessage &message = m_model.message(row);
+    m_replyTarget = MessageReplyData{
+        message.msgID,       CustomMessageKinds::messageSummary(message).left(abstractLength),
+        senderName(message), int(message.elemType),
+        message.timestamp,   message.seq};
+    emit replyTargetChanged();
+}
+
+void MessageHistory::clearReplyTarget() {
+    if (!m_replyTarget)
+        return;
+    m_replyTarget.reset();
+    emit replyTargetChanged();
+}
+
+QCoro::Task<std::optional<QString>> MessageHistory::locateQuoted(MessageReplyData reply) {
+    if (reply.messageTime > 0)
+        co_return co_await locateMessage(reply.messageTime, reply.messageID);
+    if (reply.messageSeq > 0)
+        co_return co_await locateSeq(reply.messageSeq);
+    if (m_model.rowOf(reply.messageID) >= 0)
+        co_return reply.messageID;
+    co_return giveUp();
+}
+
+void MessageHistory::requestLinkPreview(const QString &msgID) {
+    const int row = m_model.rowOf(msgID);
+    if (row < 0 || m_previewsAsked.contains(msgID))
+        return;
+    const im::ImMessage &message = m_model.message(row);
+    if (message.elemType != im::ImElemType::text || message.status == im::ImMessageStatus::revoked ||
+        LinkPreviewData::fromLocalCustomData(message.localCustomData))
+        return;
+    // Each message is looked at once, links or not: painting asks again and again.
+    m_previewsAsked.insert(msgID);
+    const QStringList links = chatkit::webLinksIn(message.text);
+    if (links.isEmpty())
+        return;
+    runFor(this, m_backend.linkPreview(links.first()), [this, msgID](std::optional<LinkPreviewData> preview) {
+        if (!preview || preview->isEmpty())
+            return;
+        changeMessage(msgID, [&preview](im::ImMessage &message) {
+            message.localCustomData = LinkPreviewData::withPreview(message.localCustomData, *preview);
+        });
+    });
 }
 
 QString MessageHistory::reEditText(const QString &msgID) const {

@@ -2,6 +2,7 @@
 
 #include "chatkit/core/messageListModel.h"
 #include "im/imTypes.h"
+#include "models/txim/messageReplyData.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -55,7 +56,10 @@ public:
 
     // Puts the message in the list at once and sends it; a send that fails stays in the list,
     // failed, and `resend` sends it again under the same id.
-    QCoro::Task<bool> sendText(QString text);
+    // `atUserList`: the members a group text mentions (ignored in a one-to-one chat).
+    QCoro::Task<bool> sendText(QString text, QStringList atUserList = {});
+    // A sticker: package `index`, sticker `name`.
+    QCoro::Task<bool> sendFace(int index, QString name);
     // Files dropped onto the page, one message each in their order: pictures (known by their
     // content, whatever their names say) as picture messages, everything else as file messages.
     // What cannot go (no file, empty, over the service's limits) is refused with a toast before
@@ -72,7 +76,7 @@ public:
     // A received file saved where the user chooses ("文件已保存"); false when cancelled or failed.
     QCoro::Task<bool> saveFile(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
-    // A copy of the message (text, custom or place) sent to each of `targets`; false when any
+    // A copy of the message (text, custom, place or sticker) sent to each of `targets`; false when any
     // failed (after the error toast "发送消息失败"). Pictures and files are not forwarded: the
     // service lets only their uploader send an upload.
     static bool isForwardable(const im::ImMessage &message);
@@ -95,6 +99,26 @@ public:
     bool showsGroupReceipts() const;
     // Shown names of a group's members (for call tips and the @-member panel); nothing until read.
     const std::optional<QHash<QString, QString>> &memberNames() const { return m_memberNames; }
+    // The name a message's sender goes by here: the group's name for the member, else the
+    // message's nickname, else the sender id.
+    QString senderName(const im::ImMessage &message) const;
+    // Whom the @-member panel offers, by name: "所有人" first for the group's owner and admins,
+    // then the other members.
+    QList<std::pair<QString, QString>> mentionCandidates() const;
+
+    // "回复": the message the next text sent quotes (its sender, summary, time and sequence go
+    // with it in the cloud custom data); cleared once that text is sent, or by hand.
+    void setReplyTarget(const QString &msgID);
+    void clearReplyTarget();
+    const std::optional<MessageReplyData> &replyTarget() const { return m_replyTarget; }
+    // Where a quote's original is: loaded (older pages as needed, by its time, else its sequence)
+    // and answered by id; "无法定位到原消息" when it cannot be found.
+    QCoro::Task<std::optional<QString>> locateQuoted(MessageReplyData reply);
+
+    // The preview card of a text message's first web link: asked for once per message (when its
+    // row is first shown); a preview that comes is kept in the message's local custom data, which
+    // changes that row alone. A failed or empty fetch leaves the message as it is.
+    void requestLinkPreview(const QString &msgID);
 
     // The text of a message that "重新编辑" puts back into the input field.
     QString reEditText(const QString &msgID) const;
@@ -105,6 +129,7 @@ signals:
     // A message of someone else arrived while the conversation is open.
     void messageArrived(const QString &msgID);
     void memberNamesChanged();
+    void replyTargetChanged();
     void uploadProgressChanged(const QString &msgID);
 
 private:
@@ -140,6 +165,8 @@ private:
     chatkit::MessageListModel m_model;
     bool m_hasOlder = true;
     bool m_loading = false;
+    QSet<QString> m_previewsAsked;
+    std::optional<MessageReplyData> m_replyTarget;
     // Texts of own messages revoked in this run, for "重新编辑".
     QHash<QString, QString> m_revokedTexts;
     // The peer read everything up to here (one-to-one).
@@ -147,6 +174,7 @@ private:
     // Own group messages: how many members read them and how many not yet.
     QHash<QString, std::pair<int, int>> m_groupReceipts;
     std::optional<QHash<QString, QString>> m_memberNames;
+    bool m_canMentionEveryone = false;
     quint64 m_generation = 0;
     QHash<QString, int> m_uploadProgress;
     QHash<QString, QImage> m_previews;

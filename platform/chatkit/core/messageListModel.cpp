@@ -94,8 +94,12 @@ int MessageListModel::prependOlder(const QList<im::ImMessage> &messages) {
     return int(fresh.size() + later.size());
 }
 
-int MessageListModel::upsert(const im::ImMessage &message) {
+int MessageListModel::upsert(const im::ImMessage &given) {
+    im::ImMessage message = given;
     const int existing = rowOf(message.msgID);
+    // What this device learnt about a message stays with it when the service sends it again.
+    if (existing >= 0 && message.localCustomData.isEmpty())
+        message.localCustomData = m_rows.at(existing).message.localCustomData;
     if (existing >= 0) {
         const bool staysPut = m_rows.at(existing).message.seq == message.seq;
         if (staysPut) {

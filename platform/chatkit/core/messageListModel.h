@@ -39,7 +39,8 @@ public:
     // before the loaded rows (one insertion). Answers how many were new.
     int prependOlder(const QList<im::ImMessage> &messages);
     // A new or changed message: it replaces the row with its id (moving it when it got its
-    // sequence meanwhile), else it is put where its sequence belongs. Answers its row.
+    // sequence meanwhile), else it is put where its sequence belongs; a replacement without local
+    // custom data keeps the row's. Answers its row.
     int upsert(const im::ImMessage &message);
     void remove(const QString &msgID);
     void clear();

@@ -1,9 +1,9 @@
 #include "chatkit/widgets/emojiGrid.h"
 
-#include <QGuiApplication>
+#include "chatkit/widgets/popUp.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 namespace chatkit {
 
@@ -40,14 +40,7 @@ QStringList EmojiGrid::reactionEmoji() {
 }
 
 void EmojiGrid::popUpAt(QPoint globalBottomLeft) {
-    QPoint topLeft = globalBottomLeft - QPoint(0, height());
-    if (const QScreen *screen = QGuiApplication::screenAt(globalBottomLeft)) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
-        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(topLeft);
-    show();
+    popUpAbove(*this, globalBottomLeft);
 }
 
 QRect EmojiGrid::cell(int index) const {

@@ -1,5 +1,7 @@
 #include "chatkit/widgets/textDocumentPainter.h"
 
+#include "chatkit/core/webLinks.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QRegularExpression>
@@ -10,23 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace chatkit {
-
-namespace {
-
-const QRegularExpression &linkPattern() {
-    static const QRegularExpression pattern(u"https?://[^\\s<>\"'，。！？、；：（）]+"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-} // namespace
-
-QStringList webLinksIn(const QString &text) {
-    QStringList links;
-    for (auto it = linkPattern().globalMatch(text); it.hasNext();)
-        links.append(it.next().captured());
-    return links;
-}
 
 void RichText::layOut(QTextDocument &document, int width) const {
     document.setDocumentMargin(0);
@@ -40,7 +25,7 @@ void RichText::layOut(QTextDocument &document, int width) const {
         // The sender's text as typed: everything escaped, only its web addresses become links.
         QString html;
         qsizetype from = 0;
-        for (auto it = linkPattern().globalMatch(text); it.hasNext();) {
+        for (auto it = webLinkPattern().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
             html += text.mid(from, match.capturedStart() - from).toHtmlEscaped();
             const QString link = match.captured().toHtmlEscaped();

@@ -32,7 +32,4 @@ struct RichText {
     void layOut(QTextDocument &document, int width) const;
 };
 
-// The http and https addresses in `text`, in order.
-QStringList webLinksIn(const QString &text);
-
 } // namespace chatkit

@@ -44,6 +44,18 @@ void ChatConversations::writeConversation(JsonWriter &out, const ChatConversatio
             .text("showName"_L1, group.name.isEmpty() ? conversation.groupId : group.name)
             .text("faceUrl"_L1, group.faceUrl)
             .text("groupType"_L1, group.type);
+        // The mentions of this member the member has not read yet: 1 of them, 2 of everybody, 3 both.
+        QJsonArray pending;
+        for (const ChatMention &mention : conversation.mentions) {
+            if (mention.seq <= member.seenSeq() || mention.sender == userId)
+                continue;
+            const int atType =
+                (mention.users.contains(userId) ? 1 : 0) | (mention.users.contains(chat::atAll) ? 2 : 0);
+            if (atType != 0)
+                pending.append(QJsonObject{{u"seq"_s, mention.seq}, {u"atType"_s, atType}});
+        }
+        if (!pending.isEmpty())
+            out.json("groupAtInfoList"_L1, QJsonDocument(pending).toJson(QJsonDocument::Compact));
     } else {
         const QString peer = conversation.userA == userId ? conversation.userB : conversation.userA;
         const ChatProfile profile = m_state.profiles.value(peer);

@@ -8,6 +8,7 @@
 #include "core/jsonWriter.h"
 #include "core/sandboxClock.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QUuid>
@@ -60,10 +61,48 @@ QJsonObject locationElem(const QJsonObject &elem) {
             {u"longitude"_s, longitude.toDouble()}};
 }
 
+// A sticker as sent: the package number and the sticker's name (a line of at most 200 characters).
+QJsonObject faceElem(const QJsonObject &elem) {
+    static const QRegularExpression namePattern(u"^[^\\x00-\\x1f\\x7f]{1,200}$"_s);
+    const QString data = elem.value(u"data"_s).toString();
+    if (!elem.value(u"index"_s).isDouble() || !namePattern.match(data).hasMatch())
+        chat::refuse(ChatCode::invalidParameters, u"faceElem needs an index and a name"_s);
+    return {{u"index"_s, elem.value(u"index"_s).toInt()}, {u"data"_s, data}};
+}
+
 } // namespace
 
+QStringList ChatMessages::mentionsOf(const ChatConversation &conversation, const QString &sender,
+                                     const QJsonArray &atUserList) const {
+    if (atUserList.isEmpty())
+        return {};
+    if (conversation.type != 2)
+        chat::refuse(ChatCode::invalidParameters, u"atUserList is for group messages"_s);
+    if (atUserList.size() > 100)
+        chat::refuse(ChatCode::invalidParameters, u"atUserList names at most 100 members"_s);
+    QStringList users;
+    for (const QJsonValue &value : atUserList) {
+        const QString user = value.toString();
+        if (!value.isString() || (user != chat::atAll && !conversation.members.contains(user)))
+            chat::refuse(ChatCode::invalidParameters, u"atUserList names someone outside the group"_s);
+        if (!users.contains(user))
+            users.append(user);
+    }
+    if (users.contains(chat::atAll)) {
+        QSqlQuery role =
+            runSql(m_state.db, u"SELECT role FROM chat_members WHERE user_id = ? AND conversation = ?"_s,
+                   {sender, conversation.id});
+        const bool mayMentionAll = m_state.groups.value(conversation.groupId).owner == sender ||
+                                   (role.next() && role.value(0).toInt() >= 300);
+        if (!mayMentionAll)
+            chat::refuse(ChatCode::permissionDenied, u"only the owner and admins mention everybody"_s);
+    }
+    return users;
+}
+
 QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
-                               const QString &clientMsgId, const QString &cloudCustomData) {
+                               const QString &clientMsgId, const QString &cloudCustomData,
+                               const QJsonArray &atUserList) {
     static const QRegularExpression idPattern(u"^[A-Za-z0-9_-]{1,64}$"_s);
     if (!clientMsgId.isEmpty() && !idPattern.match(clientMsgId).hasMatch())
         chat::refuse(ChatCode::invalidParameters,
@@ -111,9 +150,13 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
     case 7:
         elemData = locationElem(elem.value(u"locationElem"_s).toObject());
         break;
+    case 8:
+        elemData = faceElem(elem.value(u"faceElem"_s).toObject());
+        break;
     default:
-        chat::refuse(ChatCode::invalidParameters,
-                     u"elemType must be 1 (text), 2 (custom), 3 (image), 6 (file) or 7 (location)"_s);
+        chat::refuse(
+            ChatCode::invalidParameters,
+            u"elemType must be 1 (text), 2 (custom), 3 (image), 6 (file), 7 (location) or 8 (face)"_s);
     }
     const QByteArray elemBytes = elemData.isEmpty() ? QByteArray() : chat::compact(elemData);
     if ((text + customData + customDesc + customExt + cloudCustomData).toUtf8().size() + elemBytes.size() >
@@ -137,6 +180,13 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
         conversation = &m_state.c2c(sender, receiver);
     }
 
+    const QStringList mentioned = mentionsOf(*conversation, sender, atUserList);
+    const QString atUsers =
+        mentioned.isEmpty()
+            ? QString()
+            : QString::fromUtf8(
+                  QJsonDocument(QJsonArray::fromStringList(mentioned)).toJson(QJsonDocument::Compact));
+
     const qint64 seq = conversation->lastSeq + 1;
     const qint64 now = qMax(m_state.clock.nowMs(), conversation->lastMs);
     const QString msgId = clientMsgId.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : clientMsgId;
@@ -146,12 +196,12 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
         ChatSavepoint transaction(m_state.statements);
         m_state.statements.run(
             u"INSERT INTO chat_messages (conversation, seq, msg_id, sender, nick_name, face_url, time_ms,"
-            " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data, elem_data)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            " elem_type, text, custom_data, custom_desc, custom_ext, cloud_custom_data, elem_data, at_users)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
             {conversation->id, seq, msgId, sender, chat::notNull(profile.nickName),
              chat::notNull(profile.faceUrl), now, elemType, chat::notNull(text), chat::notNull(customData),
              chat::notNull(customDesc), chat::notNull(customExt), chat::notNull(cloudCustomData),
-             chat::notNull(QString::fromUtf8(elemBytes))});
+             chat::notNull(QString::fromUtf8(elemBytes)), chat::notNull(atUsers)});
         // The sender has read everything up to their own message, so unread counts never include it.
         m_state.statements.run(
             u"UPDATE chat_members SET read_seq = ?, hidden = 0 WHERE user_id = ? AND conversation = ?"_s,
@@ -172,6 +222,8 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
     for (ChatMember &member : conversation->members)
         member.hidden = false;
     conversation->members[sender].readSeq = seq;
+    if (!mentioned.isEmpty())
+        conversation->mentions.append({seq, sender, mentioned});
 
     QJsonObject message{{u"msgID"_s, msgId},
                         {u"seq"_s, seq},
@@ -187,6 +239,8 @@ QJsonObject ChatMessages::send(const QString &sender, const QJsonObject &target,
         message[u"groupID"_s] = conversation->groupId;
     else
         message[u"receiver"_s] = receiver;
+    if (!mentioned.isEmpty())
+        message[u"atUserList"_s] = QJsonArray::fromStringList(mentioned);
     if (elemType == 1)
         message[u"textElem"_s] = QJsonObject{{u"text"_s, text}};
     else if (elemType == 2)
@@ -314,6 +368,8 @@ void ChatMessages::revoke(const QString &userId, const QString &msgId) {
     if (m_state.clock.nowMs() - message.value(u"timeMs"_s).toInteger() > revokeWindowMs)
         chat::refuse(ChatCode::revokeTimeLimit, u"a message can only be revoked within 2 minutes"_s);
     runSql(m_state.db, u"UPDATE chat_messages SET revoked_by = ? WHERE msg_id = ?"_s, {userId, msgId});
+    // A revoked mention mentions nobody any more.
+    conversation->mentions.removeIf([seq = seq](const ChatMention &mention) { return mention.seq == seq; });
     for (const QString &member : conversation->members.keys()) {
         m_state.event(member, u"messageRevoked"_s,
                       QJsonObject{{u"msgID"_s, msgId},

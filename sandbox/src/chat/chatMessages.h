@@ -28,9 +28,12 @@ public:
 
     // `target` is {"receiver": id} or {"groupID": id}; `elem` holds elemType and textElem (1),
     // customElem (2), imageElem (3) or fileElem (6) with the fileID of the sender's upload, or
-    // locationElem (7). A repeated clientMsgID of the same sender returns the stored message.
+    // locationElem (7) or faceElem (8). A repeated clientMsgID of the same sender returns the stored
+    // message. `atUserList` names the group members the message mentions ("__kImSDK_MesssageAtALL__"
+    // for everybody, which only the owner and admins may).
     QJsonObject send(const QString &sender, const QJsonObject &target, const QJsonObject &elem,
-                     const QString &clientMsgId, const QString &cloudCustomData);
+                     const QString &clientMsgId, const QString &cloudCustomData,
+                     const QJsonArray &atUserList = {});
     // A custom message from `sender` to one user that is delivered to them if they are online and
     // never stored (typing notices): no sequence, no unread count, not in the history.
     void sendOnline(const QString &sender, const QString &receiver, const QString &customData);
@@ -48,6 +51,10 @@ public:
 
 private:
     std::pair<ChatConversation *, qint64> locate(const QString &userId, const QString &msgId);
+    // The members a group message may mention, checked: each one in the group, everybody only
+    // from the owner or an admin.
+    QStringList mentionsOf(const ChatConversation &conversation, const QString &sender,
+                           const QJsonArray &atUserList) const;
 
     ChatState &m_state;
     const ChatConversations &m_conversations;

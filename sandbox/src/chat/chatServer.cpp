@@ -473,10 +473,13 @@ void ChatServer::registerOperations() {
                  target[u"groupID"_s] = *group;
              else
                  target[u"receiver"_s] = text(request, u"receiver"_s);
-             const QJsonObject message =
-                 messages.send(session.userId, target, request.value(u"message"_s).toObject(),
-                               text(request, u"clientMsgID"_s, false),
-                               optionalText(request, u"cloudCustomData"_s).value_or(QString()));
+             const QJsonValue atUserList = request.value(u"atUserList"_s);
+             if (!atUserList.isUndefined() && !atUserList.isNull() && !atUserList.isArray())
+                 throw ChatError{ChatCode::invalidParameters, u"atUserList must be an array"_s};
+             const QJsonObject message = messages.send(
+                 session.userId, target, request.value(u"message"_s).toObject(),
+                 text(request, u"clientMsgID"_s, false),
+                 optionalText(request, u"cloudCustomData"_s).value_or(QString()), atUserList.toArray());
              ++m_sentByPriority[priority];
              if (target.value(u"receiver"_s).toString() == customerServiceId)
                  answerAsCustomerService(session.userId);

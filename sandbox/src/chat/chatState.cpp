@@ -3,6 +3,7 @@
 #include "core/apiError.h"
 #include "core/sandboxClock.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,8 @@ QString elemKey(int elemType) {
         return u"fileElem"_s;
     case 7:
         return u"locationElem"_s;
+    case 8:
+        return u"faceElem"_s;
     default:
         return u"customElem"_s;
     }
@@ -44,7 +47,7 @@ QString elemKey(int elemType) {
 
 QJsonObject messageFromRow(const QSqlQuery &row) {
     // conversation type, group id, receiver, msg_id, seq, sender, nick, face, time_ms, elem_type,
-    // text, custom_data, custom_desc, custom_ext, cloud_custom_data, revoked_by, elem_data
+    // text, custom_data, custom_desc, custom_ext, cloud_custom_data, revoked_by, elem_data, at_users
     QJsonObject message{{u"msgID"_s, row.value(3).toString()},
                         {u"seq"_s, row.value(4).toLongLong()},
                         {u"sender"_s, row.value(5).toString()},
@@ -71,6 +74,8 @@ QJsonObject messageFromRow(const QSqlQuery &row) {
     }
     if (!row.value(15).isNull())
         message[u"revoker"_s] = row.value(15).toString();
+    if (const QString atUsers = row.value(17).toString(); !atUsers.isEmpty())
+        message[u"atUserList"_s] = QJsonDocument::fromJson(atUsers.toUtf8()).array();
     return message;
 }
 
@@ -78,7 +83,7 @@ const QString &messageColumns() {
     static const QString columns =
         u"c.type, c.group_id, CASE WHEN m.sender = c.user_a THEN c.user_b ELSE c.user_a END, m.msg_id, m.seq,"
         " m.sender, m.nick_name, m.face_url, m.time_ms, m.elem_type, m.text, m.custom_data, m.custom_desc,"
-        " m.custom_ext, m.cloud_custom_data, m.revoked_by, m.elem_data"
+        " m.custom_ext, m.cloud_custom_data, m.revoked_by, m.elem_data, m.at_users"
         " FROM chat_messages m JOIN chat_conversations c ON c.id = m.conversation"_s;
     return columns;
 }
@@ -163,6 +168,17 @@ void ChatState::load() {
         member.draftMs = memberRows.value(7).toLongLong();
         conversations[id].members.insert(user, member);
         ofUser[user].insert(id);
+    }
+    QSqlQuery mentionRows =
+        runSql(db, u"SELECT conversation, seq, sender, at_users FROM chat_messages"
+                   " WHERE at_users != '' AND revoked_by IS NULL ORDER BY conversation, seq"_s);
+    while (mentionRows.next()) {
+        QStringList users;
+        for (const QJsonValue &user :
+             QJsonDocument::fromJson(mentionRows.value(3).toString().toUtf8()).array())
+            users << user.toString();
+        conversations[mentionRows.value(0).toLongLong()].mentions.append(
+            {mentionRows.value(1).toLongLong(), mentionRows.value(2).toString(), users});
     }
 }
 

@@ -47,6 +47,13 @@ struct ChatMember {
     qint64 seenSeq() const { return qMax(readSeq, clearSeq); }
 };
 
+// A group message that mentions members (or everybody, "__kImSDK_MesssageAtALL__").
+struct ChatMention {
+    qint64 seq = 0;
+    QString sender;
+    QStringList users;
+};
+
 struct ChatConversation {
     qint64 id = 0;
     int type = 1; // 1 one-to-one, 2 group
@@ -55,6 +62,7 @@ struct ChatConversation {
     qint64 lastSeq = 0;
     qint64 lastMs = 0;
     QHash<QString, ChatMember> members;
+    QList<ChatMention> mentions; // in sequence order; revoked ones are taken out
 };
 
 struct ChatProfile {
@@ -138,6 +146,7 @@ private:
 };
 
 namespace chat {
+inline const QString atAll = QStringLiteral("__kImSDK_MesssageAtALL__");
 // Qt binds a null text as SQL NULL; the tables keep empty texts instead.
 QString notNull(const QString &text);
 [[noreturn]] void refuse(int code, const QString &desc);

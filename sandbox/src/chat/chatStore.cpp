@@ -56,6 +56,10 @@ QList<QStringList> chatMigrations() {
             " content_type TEXT NOT NULL, size INTEGER NOT NULL, width INTEGER, height INTEGER,"
             " large_size INTEGER, large_width INTEGER, large_height INTEGER, thumb_size INTEGER,"
             " thumb_width INTEGER, thumb_height INTEGER, created_ms INTEGER NOT NULL)"_s,
+        },
+        {
+            // The members a group message mentions (a JSON array; empty for none).
+            u"ALTER TABLE chat_messages ADD COLUMN at_users TEXT NOT NULL DEFAULT ''"_s,
         }};
 }
 
