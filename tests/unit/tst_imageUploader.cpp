@@ -306,7 +306,7 @@ private slots:
         QTest::newRow("photo at half") << u"photo"_s << QSize(1600, 1200) << 95 << 2 << false;
         QTest::newRow("photo at an eighth") << u"photo"_s << QSize(1600, 1200) << 95 << 8 << false;
         QTest::newRow("quality 100: some rows whole") << u"photo"_s << QSize(1600, 1200) << 100 << 2 << false;
-        QTest::newRow("noise: most rows whole") << u"noise"_s << QSize(1200, 900) << 90 << 2 << false;
+        QTest::newRow("noise: rows whole and packed") << u"noise"_s << QSize(1200, 900) << 90 << 2 << false;
         QTest::newRow("grey, odd size, whole") << u"grey"_s << QSize(1001, 701) << 95 << 1 << false;
         QTest::newRow("cut short: later scans missing") << u"photo"_s << QSize(1600, 1200) << 95 << 2 << true;
     }

@@ -83,13 +83,27 @@ void skipInputData(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
+// The coefficients a scan of a progressive picture reads and writes: its DC ones, or only AC ones
+// (a scan with a spectral range beyond 0 never touches DC), or all of them (the output pass, and
+// the scans of a sequential picture stored in several).
+enum class Band { Dc, Ac, All };
+
+constexpr bool hasDc(Band band) {
+    return band != Band::Ac;
+}
+constexpr bool hasAc(Band band) {
+    return band != Band::Dc;
+}
+
 // A progressive JPEG keeps every DCT coefficient of the picture until its last scan: 128 bytes per
 // 8 x 8 block, 72 MiB for a 6000 x 4000 photograph, whatever the output size. The coefficient
 // arrays libjpeg asks for are kept here instead, each block row stored compactly between
 // accesses: the DC coefficient as 16 bits and the 63 AC ones as 8 bits while all of them fit (as
 // nearly all of a photograph's do once quantised), the row at full width otherwise. Lossless, so
 // the decoded picture is the same; libjpeg sees a window of the rows it asked for, valid until its
-// next access to the same array, as with its own memory manager.
+// next access to the same array, as with its own memory manager. Only the band of coefficients
+// the current scan works on is moved in and out of the window: the DC scans touch 2 bytes of
+// each block's 66.
 class CompactCoefficients {
 public:
     CompactCoefficients(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess)
@@ -100,7 +114,7 @@ public:
         pointIntoWindow();
     }
 
-    JBLOCKARRAY access(JDIMENSION start, JDIMENSION count, bool writable) {
+    JBLOCKARRAY access(JDIMENSION start, JDIMENSION count, bool writable, Band band) {
         store();
         if (count > m_windowRows.size()) { // more than announced: the window grows to fit
             m_window.resize(size_t(count) * m_blocksPerRow * DCTSIZE2);
@@ -110,40 +124,57 @@ public:
         m_start = start;
         m_count = count;
         m_dirty = writable;
+        m_band = band;
         for (JDIMENSION i = 0; i < m_count && start + i < m_rows; ++i)
-            load(m_stored[start + i], m_windowRows[i]);
+            load(m_stored[start + i], m_windowRows[i], band);
         return m_windowRows.data();
     }
 
 private:
+    // Empty parts were never written: libjpeg expects zeros there.
     struct Row {
-        std::vector<int8_t> compact; // 64 a block, the DC slot unused
+        std::vector<int8_t> compact; // the AC coefficients, 64 a block, the DC slot unused
         std::vector<JCOEF> dc;       // one a block, with the compact form
         std::vector<JCOEF> whole;    // a row with an AC coefficient outside 8 bits
     };
 
-    void load(const Row &row, JBLOCKROW into) const {
+    void load(const Row &row, JBLOCKROW into, Band band) const {
         const size_t blocks = m_blocksPerRow;
         if (!row.whole.empty()) {
             std::memcpy(into, row.whole.data(), blocks * sizeof(JBLOCK));
             return;
         }
-        if (row.dc.empty()) { // never written: libjpeg expects zeros
-            std::memset(into, 0, blocks * sizeof(JBLOCK));
-            return;
+        if (hasAc(band)) {
+            if (row.compact.empty()) {
+                std::memset(into, 0, blocks * sizeof(JBLOCK));
+            } else {
+                for (size_t b = 0; b < blocks; ++b) {
+                    JCOEF *__restrict block = into[b];
+                    const int8_t *__restrict compact = &row.compact[b * DCTSIZE2];
+                    for (int k = 0; k < DCTSIZE2; ++k)
+                        block[k] = compact[k];
+                }
+            }
         }
-        for (size_t b = 0; b < blocks; ++b) {
-            JCOEF *__restrict block = into[b];
-            const int8_t *__restrict compact = &row.compact[b * DCTSIZE2];
-            for (int k = 0; k < DCTSIZE2; ++k)
-                block[k] = compact[k];
-            block[0] = row.dc[b];
+        if (hasDc(band)) {
+            for (size_t b = 0; b < blocks; ++b)
+                into[b][0] = row.dc.empty() ? JCOEF(0) : row.dc[b];
         }
     }
 
-    static void save(const JBLOCKROW from, size_t blocks, Row &row) {
+    static void save(const JBLOCKROW from, size_t blocks, Band band, Row &row) {
+        if (!row.whole.empty()) {
+            saveWhole(from, blocks, band, row);
+            return;
+        }
+        if (hasDc(band)) {
+            row.dc.resize(blocks);
+            for (size_t b = 0; b < blocks; ++b)
+                row.dc[b] = from[b][0];
+        }
+        if (!hasAc(band))
+            return;
         row.compact.resize(blocks * DCTSIZE2);
-        row.dc.resize(blocks);
         // Any bit above the low 8 of (coefficient + 128), the DC coefficient left out; whole blocks
         // at a time, so that the loop is vectorised.
         static constexpr std::array<int, DCTSIZE2> acOnly = [] {
@@ -160,15 +191,33 @@ private:
                 outside |= (block[k] + 128) & acOnly[size_t(k)];
                 compact[k] = int8_t(block[k]);
             }
-            row.dc[b] = block[0];
         }
-        if (outside == 0) {
-            row.whole = {};
+        if (outside == 0)
             return;
+        // Kept whole from now on: the DC coefficients come from the window or, when this scan
+        // did not bring them, from what was stored.
+        row.whole.assign(from[0], from[0] + blocks * DCTSIZE2);
+        if (!hasDc(band)) {
+            for (size_t b = 0; b < blocks; ++b)
+                row.whole[b * DCTSIZE2] = row.dc.empty() ? JCOEF(0) : row.dc[b];
         }
         row.compact = {};
         row.dc = {};
-        row.whole.assign(from[0], from[0] + blocks * DCTSIZE2);
+    }
+
+    // A row kept whole takes the band the scan worked on.
+    static void saveWhole(const JBLOCKROW from, size_t blocks, Band band, Row &row) {
+        JCOEF *whole = row.whole.data();
+        if (band == Band::All) {
+            std::memcpy(whole, from[0], blocks * sizeof(JBLOCK));
+            return;
+        }
+        for (size_t b = 0; b < blocks; ++b) {
+            if (band == Band::Dc)
+                whole[b * DCTSIZE2] = from[b][0];
+            else
+                std::memcpy(&whole[b * DCTSIZE2 + 1], &from[b][1], (DCTSIZE2 - 1) * sizeof(JCOEF));
+        }
     }
 
     // Every row pointer stays valid, even past the rows of the last access.
@@ -182,7 +231,7 @@ private:
         if (!m_dirty)
             return;
         for (JDIMENSION i = 0; i < m_count && m_start + i < m_rows; ++i)
-            save(m_windowRows[i], m_blocksPerRow, m_stored[m_start + i]);
+            save(m_windowRows[i], m_blocksPerRow, m_band, m_stored[m_start + i]);
         m_dirty = false;
     }
 
@@ -194,6 +243,7 @@ private:
     JDIMENSION m_start = 0;
     JDIMENSION m_count = 0;
     bool m_dirty = false;
+    Band m_band = Band::All;
 };
 
 } // namespace
@@ -207,6 +257,15 @@ struct JpegScanlineReader::State {
     void (*realizeOwnArrays)(j_common_ptr) = nullptr;
 
     static State *of(j_common_ptr info) { return static_cast<State *>(info->client_data); }
+
+    // What the access is for: writing, the scan being read; reading, the output pass.
+    Band bandOfScan(bool writable) const {
+        if (!writable || !decompress.progressive_mode)
+            return Band::All;
+        if (decompress.Ss == 0 && decompress.Se == 0)
+            return Band::Dc;
+        return decompress.Ss > 0 ? Band::Ac : Band::All;
+    }
 
     // No exception may cross libjpeg's C frames: a failed allocation becomes libjpeg's own
     // out-of-memory error (raised once the handler is left), which ends the reading with false.
@@ -231,7 +290,8 @@ struct JpegScanlineReader::State {
                                    JDIMENSION count, boolean writable) {
         JBLOCKARRAY rows = nullptr;
         try {
-            rows = reinterpret_cast<CompactCoefficients *>(array)->access(start, count, writable == TRUE);
+            rows = reinterpret_cast<CompactCoefficients *>(array)->access(
+                start, count, writable == TRUE, of(info)->bandOfScan(writable == TRUE));
         } catch (const std::bad_alloc &) {
         }
         if (!rows)
