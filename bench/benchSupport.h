@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTimer>
+
+#include <algorithm>
 
 // Helpers shared by the benchmark programs.
 namespace BenchSupport {
@@ -28,5 +32,32 @@ inline void usePrivateHome(const QString &folder) {
     qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/.config")).toUtf8());
 }
+
+// The longest gap between the turns of the event loop while it runs (a 2 ms heartbeat).
+class StallMeter {
+public:
+    StallMeter() {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.restart();
+            m_longest = std::max(m_longest, gap);
+        });
+    }
+    void start() {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    // The longest gap in milliseconds since start().
+    qint64 stop() {
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
 
 } // namespace BenchSupport

@@ -15,6 +15,7 @@
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/messageHistory.h"
 
+#include "chatPageMeasures.h"
 #include "fakeChatBackend.h"
 
 #include <QApplication>
@@ -32,64 +33,13 @@
 
 using namespace Qt::StringLiterals;
 
+using ChatPageMeasures::pumpUntil;
+
 namespace {
-
-double residentMiB() {
-    QFile file(u"/proc/self/statm"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * 4096 / (1024.0 * 1024.0) : 0;
-}
-
-// The longest gap between the turns of the event loop while it runs.
-class StallMeter {
-public:
-    StallMeter() {
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 gap = m_clock.restart();
-            m_longest = std::max(m_longest, gap);
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 stop() {
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
-template <typename Predicate> bool pumpUntil(Predicate done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-QString compact(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 // Every fifth message a custom one: goods, link, call record, group-created, by turns.
 void fillMixed(FakeChatBackend &backend, int count) {
-    const QStringList customs{
-        compact({{u"title"_s, u"婚纱写真"_s},
-                 {u"cover_url"_s, QString()},
-                 {u"price_with_unit"_s, u"999元"_s},
-                 {u"goods_id"_s, 7}}),
-        compact({{u"text"_s, u"修图进度"_s}, {u"link"_s, u"https://example.com/p"_s}}),
-        u"group_create"_s,
-    };
+    const QStringList customs = ChatPageMeasures::mixedCustomPayloads();
     backend.stored.reserve(count);
     for (int seq = 1; seq <= count; ++seq) {
         im::ImMessage message = backend.storedMessage(
@@ -139,31 +89,15 @@ int main(int argc, char **argv) {
     pumpUntil([] { return false; }, 50);
 
     // 1. Opening to the first page painted.
-    QElapsedTimer open;
-    open.start();
-    page->setConversation(conversation);
+    const double firstPageMs = ChatPageMeasures::openToFirstPage(*page, conversation);
     MessageHistory *history = page->state().history();
-    pumpUntil([&] { return history->model().rowCount() >= MessageHistory::firstPageSize; }, 5000);
-    page->historyView()->viewport()->repaint();
-    const double firstPageMs = open.nsecsElapsed() / 1e6;
-    pumpUntil([] { return false; }, 100);
 
     // 2. Back through `back` messages, a page at the top edge at a time.
-    const double rssBefore = residentMiB();
-    StallMeter meter;
-    meter.start();
-    QElapsedTimer scrolling;
-    scrolling.start();
-    QScrollBar *bar = page->historyView()->verticalScrollBar();
-    while (history->model().rowCount() < MessageHistory::firstPageSize + back &&
-           scrolling.elapsed() < 60000) {
-        // The user drags upwards in steps of a screen.
-        bar->setValue(std::max(0, bar->value() - 600));
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    const qint64 scrollStall = meter.stop();
-    const double scrollMs = scrolling.elapsed();
-    const double rssGrowth = residentMiB() - rssBefore;
+    const ChatPageMeasures::ScrollBack scrolled = ChatPageMeasures::scrollBack(*page, back, 60000);
+    const qint64 scrollStall = scrolled.longestStallMs;
+    const double scrollMs = scrolled.ms;
+    const double rssGrowth = scrolled.rssGrowthMiB;
+    BenchSupport::StallMeter meter;
 
     // 3. Incoming messages while the reader is at the newest end.
     page->historyView()->scrollToNewest();

@@ -350,19 +350,24 @@ int main(int argc, char **argv) {
             done = true;
             co_return;
         });
-        // Meanwhile the photographer keeps scrolling.
+        // Meanwhile the photographer keeps scrolling, also through the rebuild of "原图" that the
+        // batch's end asks for (after the phase check and the tab's 1 s wait).
         int direction = 1;
-        while (!done && uploading.elapsed() < 600'000) {
+        QElapsedTimer sinceDone;
+        while (uploading.elapsed() < 600'000 &&
+               (!done || sinceDone.elapsed() < ManageImagePageState::refreshDelayMs + 1500)) {
             bar->setValue(bar->value() + direction * 240);
             if (bar->value() >= bar->maximum() || bar->value() <= 0)
                 direction = -direction;
             pump(16);
+            if (done && !sinceDone.isValid())
+                sinceDone.start();
         }
-        pump(500);
         heartbeat.stop();
         out << "upload batch:        " << uploads << " originals in " << uploading.elapsed() / 1000
-            << " s, title now " << state.tabTitle(Tab::Originals) << "; longest stall " << heartbeat.worst()
-            << " ms, " << heartbeat.over50() << " over 50 ms" << Qt::endl;
+            << " s, title now " << state.tabTitle(Tab::Originals) << ", " << grid->model()->rowCount()
+            << " cells; longest stall " << heartbeat.worst() << " ms, " << heartbeat.over50() << " over 50 ms"
+            << Qt::endl;
     }
 
     // Recommendations one after another, as fast as the disk answers.

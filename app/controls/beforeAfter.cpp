@@ -18,6 +18,8 @@ namespace {
 constexpr int sliderSteps = 1000;
 
 // The white round thumb of the editor's sliders (radius 15) on an invisible track, no hover look.
+// Half the thumb's width (the style's 30 px).
+constexpr int thumbHalf = 15;
 const QString sliderStyle =
     u"QSlider { background: transparent; }"
     "QSlider::groove:horizontal { height: 0px; background: transparent; border: none; }"
@@ -91,6 +93,7 @@ void BeforeAfter::load(Slot &slot) {
         slot.image = std::move(warm);
         slot.failed = false;
         slot.loadedFor = box;
+        placeSlider();
         return;
     }
     Slot *target = &slot;
@@ -100,6 +103,7 @@ void BeforeAfter::load(Slot &slot) {
         target->failed = image.isNull();
         target->image = std::move(image);
         target->loadedFor = box;
+        placeSlider();
         update();
         if (isLoaded())
             emit loaded();
@@ -111,14 +115,26 @@ void BeforeAfter::loadBoth() {
     load(m_after);
 }
 
+QRectF BeforeAfter::pictureBox() const {
+    return m_before.image.isNull() ? QRectF(rect())
+                                   : fittedBox(m_before.image.deviceIndependentSize(), rect());
+}
+
+void BeforeAfter::placeSlider() {
+    // Over the picture, not the whole view: the thumb's centre then travels with the divider,
+    // from the picture's left edge to its right one, also when the picture is narrower than the view.
+    const QRect box = pictureBox().toAlignedRect();
+    m_slider->setGeometry(box.adjusted(-thumbHalf, 0, thumbHalf, 0).intersected(rect()));
+}
+
 void BeforeAfter::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    m_slider->setGeometry(rect());
+    placeSlider();
 }
 
 void BeforeAfter::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    m_slider->setGeometry(rect());
+    placeSlider();
 }
 
 void BeforeAfter::drawPicture(QPainter &painter, const Slot &slot) const {
@@ -139,8 +155,6 @@ void BeforeAfter::paintEvent(QPaintEvent *) {
         QMetaObject::invokeMethod(this, &BeforeAfter::loaded, Qt::QueuedConnection);
     QPainter painter(this);
     drawPicture(painter, m_after);
-    const QRectF box =
-        m_before.image.isNull() ? QRectF(rect()) : fittedBox(m_before.image.deviceIndependentSize(), rect());
-    painter.setClipRect(RectClipper{m_divider}.clip(box));
+    painter.setClipRect(RectClipper{m_divider}.clip(pictureBox()));
     drawPicture(painter, m_before);
 }

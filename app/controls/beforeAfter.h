@@ -60,6 +60,9 @@ private:
     };
     void load(Slot &slot);
     void loadBoth();
+    // Where the "before" picture is drawn (the whole view until it is there).
+    QRectF pictureBox() const;
+    void placeSlider();
     void drawPicture(QPainter &painter, const Slot &slot) const;
 
     NetworkImageCache &m_pictures;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -80,8 +81,12 @@ ImResult<ImMessage> ImMessageManager::createLocationMessage(const QString &desc,
 }
 
 ImUploader::Progress ImMessageManager::progressOf(const QString &msgID) {
-    // Told while the upload's reply lives, which the manager's network outlives only with it.
-    return [this, msgID](qint64 sent, qint64 total) { emit sendMessageProgress(msgID, sent, total); };
+    // Told while the upload's reply lives; the reply may outlive the manager while the network
+    // it belongs to is taken down.
+    return [self = QPointer<ImMessageManager>(this), msgID](qint64 sent, qint64 total) {
+        if (self)
+            emit self->sendMessageProgress(msgID, sent, total);
+    };
 }
 
 QCoro::Task<ImResult<ImMessage>> ImMessageManager::sendMessage(ImMessage message, QString receiver,

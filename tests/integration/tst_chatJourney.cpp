@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -113,7 +114,11 @@ private slots:
 
         // The seller drops a photo named like data: it goes as a picture, the buyer gets it once.
         const int buyerRows = buyer.history.model().rowCount();
+        QSignalSpy uploaded(&seller.backend, &ChatBackend::sendProgress);
         QVERIFY(QCoro::waitFor(seller.history.sendFiles({photoNamedAsData(folder)})));
+        // The upload told how far it was, up to all of it.
+        QVERIFY(!uploaded.isEmpty());
+        QCOMPARE(uploaded.last().at(1).toLongLong(), uploaded.last().at(2).toLongLong());
         const im::ImMessage photo = seller.history.model().message(seller.history.model().rowCount() - 1);
         QCOMPARE(photo.elemType, im::ImElemType::image);
         QCOMPARE(photo.status, im::ImMessageStatus::sent);
@@ -146,6 +151,26 @@ private slots:
             QCOMPARE(query.value(u"order_id"_s), u"1001"_s);
             QCOMPARE(query.value(u"is_buyer"_s), isBuyer ? u"true"_s : u"false"_s);
         }
+
+        // A text named like a photo goes as a file; the buyer saves it whole from the service.
+        const QString notes = folder.filePath(u"拍摄清单.jpg"_s);
+        {
+            QFile file(notes);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("一、外景 3 套\n二、棚拍 2 套\n");
+        }
+        QVERIFY(QCoro::waitFor(seller.history.sendFiles({notes})));
+        const QString fileId = seller.history.model().message(seller.history.model().rowCount() - 1).msgID;
+        QTRY_VERIFY(buyer.history.model().rowOf(fileId) >= 0);
+        const im::ImMessage fileMessage = buyer.history.model().message(buyer.history.model().rowOf(fileId));
+        QCOMPARE(fileMessage.elemType, im::ImElemType::file);
+        QCOMPARE(fileMessage.fileElem.fileName, u"拍摄清单.jpg"_s);
+        QCOMPARE(fileMessage.fileElem.fileSize, QFileInfo(notes).size());
+        const QString saved = folder.filePath(u"已保存.txt"_s);
+        QVERIFY(QCoro::waitFor(buyer.backend.download(QUrl(fileMessage.fileElem.url), saved)));
+        QFile savedFile(saved);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(savedFile.readAll()), u"一、外景 3 套\n二、棚拍 2 套\n"_s);
 
         // The service goes away: the message stays, failed; after the restart the resend arrives once.
         QSignalSpy dropped(seller.client.manager.get(), &im::ImManager::connecting);

@@ -266,11 +266,12 @@ private slots:
             QVERIFY(current);
             QVERIFY(!seller.refinedNamed(u"R1.jpg"_s));
             seller.desktop.picked = {localPicture(u"R1-new.jpg"_s, Qt::darkGreen)};
-            QSignalSpy resets(seller.state.get(), &ManageImagePageState::tabReset);
+            const int row = seller.refinedRow(u"R1_edit.jpg"_s);
             QVERIFY(QCoro::waitFor(seller.refined->reloadRefinedImg(*current)));
-            // Replaced in place at once, and the tab refreshed after its delay.
-            QTRY_VERIFY_WITH_TIMEOUT(resets.count() >= 2, kWait);
-            QVERIFY(seller.refinedRow(u"R1_edit_reload.jpg"_s) >= 0);
+            // Replaced in place at once; the tab's refresh after its delay keeps it there.
+            QCOMPARE(seller.refinedRow(u"R1_edit_reload.jpg"_s), row);
+            QTest::qWait(ManageImagePageState::refreshDelayMs + 500);
+            QCOMPARE(seller.refinedRow(u"R1_edit_reload.jpg"_s), row);
             for (const QString &tree : {u"原图"_s, u"压缩"_s}) {
                 const QStringList names = namesIn(dir + u'/' + tree + u"/已精修"_s);
                 QVERIFY2(names.contains(u"R1_edit_reload.jpg"_s) && !names.contains(u"R1_edit.jpg"_s),

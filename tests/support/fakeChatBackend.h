@@ -40,8 +40,16 @@ public:
     int groupListOpened = 0;
     int customerServiceOpened = 0;
     bool peerRead = false;
+    // Group messages by id: how many members read them and how many not.
+    QHash<QString, std::pair<int, int>> groupReads;
+    QList<QStringList> receiptRequests;
+    // Profiles by user id (answered in reverse order, as a service may), and the lookups made.
+    QHash<QString, im::ImUserFullInfo> profiles;
+    QList<QStringList> profileRequests;
+    bool failProfiles = false;
     // Pictures and files: an upload that fails as told, the save dialog's answer, the downloads.
     bool failUploads = false;
+    bool holdUploads = false; // uploads stay half done while set
     int uploads = 0;
     std::optional<QString> saveAnswer;
     QStringList saveProposals;
@@ -138,6 +146,8 @@ public:
             ++uploads;
             Q_EMIT sendProgress(message.msgID, 50, 100);
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            while (holdUploads)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (failUploads) {
                 message.status = im::ImMessageStatus::failed;
                 co_return im::ImResult<im::ImMessage>{im::ImCode::uploadFailed, QStringLiteral("上传失败"),
@@ -165,9 +175,15 @@ public:
     QCoro::Task<im::ImResult<void>> addReaction(QString, QString) override { co_return reactionAnswer(); }
     QCoro::Task<im::ImResult<void>> removeReaction(QString, QString) override { co_return reactionAnswer(); }
     QCoro::Task<im::ImResult<QList<im::ImMessageReceipt>>> readReceipts(QStringList ids) override {
+        receiptRequests.append(ids);
         QList<im::ImMessageReceipt> receipts;
-        for (const QString &id : ids)
-            receipts.append({id, QStringLiteral("c2c_txim2"), peerRead ? 1 : 0, peerRead ? 0 : 1, peerRead});
+        for (const QString &id : ids) {
+            if (const auto counts = groupReads.constFind(id); counts != groupReads.cend())
+                receipts.append({id, QStringLiteral("group_g1"), counts->first, counts->second, false});
+            else
+                receipts.append(
+                    {id, QStringLiteral("c2c_txim2"), peerRead ? 1 : 0, peerRead ? 0 : 1, peerRead});
+        }
         co_return im::ImResult<QList<im::ImMessageReceipt>>{0, {}, receipts};
     }
     QCoro::Task<im::ImResult<void>> markRead(QString) override { co_return im::ImResult<void>{}; }
@@ -199,6 +215,19 @@ public:
             }
         }
         co_return im::ImResult<void>{30001, QStringLiteral("申请不存在")};
+    }
+    QCoro::Task<im::ImResult<QList<im::ImUserFullInfo>>> usersInfo(QStringList ids) override {
+        profileRequests.append(ids);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failProfiles)
+            co_return im::ImResult<QList<im::ImUserFullInfo>>{
+                im::ImCode::networkError, QStringLiteral("网络不可用"), {}};
+        QList<im::ImUserFullInfo> found;
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
+            if (profiles.contains(*it))
+                found.append(profiles.value(*it));
+        }
+        co_return im::ImResult<QList<im::ImUserFullInfo>>{0, {}, found};
     }
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
         co_return QHash<QString, QString>{};

@@ -110,6 +110,29 @@ private slots:
         QCOMPARE(view->dividerPosition(), 0.0);
     }
 
+    // On a view wider than the picture, the white thumb stays on the divider: at 0.25 it sits a
+    // quarter into the picture, not a quarter into the view.
+    void thumbStaysOnTheDividerOfANarrowerPicture() {
+        auto view = std::make_unique<BeforeAfter>(*m_cache, beforeUrl, afterUrl);
+        view->resize(600, 300); // the 400 × 300 picture spans x 100 to 500
+        QSignalSpy loaded(view.get(), &BeforeAfter::loaded);
+        view->show();
+        if (!view->isLoaded())
+            QVERIFY(loaded.wait(5000));
+        view->setDividerPosition(0.25);
+        QCoreApplication::processEvents();
+        const QImage drawn = view->grab().toImage();
+        QVERIFY(near(drawn.pixelColor(190, 20), beforeColour));
+        QVERIFY(near(drawn.pixelColor(210, 20), afterColour));
+        QList<int> white;
+        for (int x = 0; x < drawn.width(); ++x)
+            if (near(drawn.pixelColor(x, 150), Qt::white))
+                white << x;
+        QVERIFY(!white.isEmpty());
+        QVERIFY2(qAbs((white.first() + white.last()) / 2 - 200) <= 2,
+                 qPrintable(u"thumb %1..%2"_s.arg(white.first()).arg(white.last())));
+    }
+
     void newComparisonVersionRedrawsAfterAndKeepsTheDivider() {
         auto view = shownView();
         view->setDividerPosition(0.25);

@@ -11,6 +11,7 @@
 #include "pages/chat/chatPage.h"
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/messageHistory.h"
+#include "utils/taskUtils.h"
 
 #include "fakeChatBackend.h"
 #include "testEnvironment.h"
@@ -402,6 +403,85 @@ private slots:
         QCOMPARE(bare.queryItemValue(u"location"_s, QUrl::FullyDecoded), u"30.274100,120.155100"_s);
         QCOMPARE(QUrlQuery(browser.urls.at(1)).queryItemValue(u"content"_s, QUrl::FullyDecoded),
                  u"浙江省杭州市拱墅区中山北路 1 号"_s);
+    }
+
+    void aSendingFileShowsHowFarItsUploadIs() {
+        QTemporaryDir dir;
+        const QString notes = dir.filePath(u"清单.txt"_s);
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("外景 3 套");
+        file.close();
+        FakeChatBackend backend;
+        backend.fill(1);
+        const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 700), 1);
+        MessageHistory &history = *page->state().history();
+        backend.holdUploads = true;
+        runFor(&history, history.sendFiles({notes}));
+        QTRY_COMPARE(history.model().rowCount(), 2);
+        const QString id = history.model().message(1).msgID;
+        QTRY_COMPARE(history.uploadProgress(id), std::optional<int>(50));
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const QRect box = elementBox(*view, *delegate, 1);
+        // The bar along the bubble's foot: the primary colour over half its width.
+        const auto barShare = [&] {
+            const QImage shot = view->viewport()->grab().toImage();
+            const QColor primary = delegate->style().primary;
+            int lit = 0, row = -1;
+            // Only the foot: the file's icon above is drawn in the same colour.
+            for (int y = box.bottom(); y > box.bottom() - 15 && row < 0; --y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    if (shot.pixelColor(x, y) == primary) {
+                        row = y;
+                        break;
+                    }
+                }
+            }
+            for (int x = box.left(); row >= 0 && x <= box.right(); ++x)
+                lit += shot.pixelColor(x, row) == primary;
+            return double(lit) / box.width();
+        };
+        const double during = barShare();
+        QVERIFY2(during > 0.3 && during < 0.6, qPrintable(QString::number(during)));
+        backend.holdUploads = false;
+        QTRY_COMPARE(history.model().message(1).status, im::ImMessageStatus::sent);
+        QVERIFY(!history.uploadProgress(id));
+        view->viewport()->repaint();
+        QCOMPARE(barShare(), 0.0);
+    }
+
+    void aSendingPictureShowsItselfBeforeItsCopiesExist() {
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(u"绿地.png"_s);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(QColor(0x20, 0xA0, 0x40));
+        QVERIFY(image.save(photo, "PNG"));
+        FakeChatBackend backend;
+        backend.fill(1);
+        const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 700), 1);
+        MessageHistory &history = *page->state().history();
+        backend.holdUploads = true;
+        runFor(&history, history.sendFiles({photo}));
+        QTRY_COMPARE(history.model().rowCount(), 2);
+        QTRY_VERIFY(history.uploadProgress(history.model().message(1).msgID));
+        auto *view = page->historyView();
+        auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
+        const QRect box = elementBox(*view, *delegate, 1);
+        QCOMPARE(box.size(), QSize(198, 132));
+        view->viewport()->repaint();
+        const QImage shot = view->viewport()->grab().toImage();
+        // Under the darkening of the upload share, the picture's own green.
+        int green = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                green += pixel.green() > 2 * pixel.red() && pixel.green() > 2 * pixel.blue();
+            }
+        }
+        QVERIFY2(green > box.width() * box.height() / 2, qPrintable(QString::number(green)));
+        backend.holdUploads = false;
+        QTRY_COMPARE(history.model().message(1).status, im::ImMessageStatus::sent);
     }
 
     void droppedFilesAreAskedForThenSent() {

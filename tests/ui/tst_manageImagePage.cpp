@@ -394,6 +394,97 @@ private slots:
         QCOMPARE(w.rows(Tab::Originals), 120);
     }
 
+    // On a tall screen the first page leaves the view short of its bottom, so it cannot be
+    // scrolled to its end: the next page comes without (under the release guard), and no more
+    // once the view can be scrolled.
+    void aViewTheFirstPageDoesNotFillGetsTheNext_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list") << false;
+        QTest::newRow("grid") << true;
+    }
+    void aViewTheFirstPageDoesNotFillGetsTheNext() {
+        QFETCH(bool, grid);
+        Workspace w;
+        w.add(u"未处理原图"_s, 160);
+        w.open();
+        w.useGrid(grid);
+        QCOMPARE(w.rows(Tab::Originals), 50);
+        QListView *view = w.view(Tab::Originals);
+        // Tall enough for 50 rows or cells, not for 100.
+        const int perLine = grid ? view->viewport()->width() / view->gridSize().width() : 1;
+        const int lineHeight = grid ? view->gridSize().height() : view->sizeHintForRow(0);
+        const int fifty = (50 + perLine - 1) / perLine * lineHeight;
+        w.page->resize(w.page->width(), w.page->height() - view->viewport()->height() + fifty * 3 / 2);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(w.rows(Tab::Originals), 100);
+        QVERIFY(view->verticalScrollBar()->maximum() > 10);
+        m_clock.advance(ManageImagePageState::releaseGuardMs * 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.rows(Tab::Originals), 100);
+
+        // Taller still: the guard holds the next page back for its 500 ms, then it comes.
+        w.page->resize(w.page->width(), w.page->height() + fifty * 2);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(w.rows(Tab::Originals), 150);
+        QCOMPARE(w.rows(Tab::Originals), 150);
+        m_clock.advance(ManageImagePageState::releaseGuardMs);
+        QTRY_COMPARE(w.rows(Tab::Originals), 160);
+        QVERIFY(!w.page->state().tabHasMore(Tab::Originals));
+    }
+
+    // A picture uploaded into an open tab joins it as one new row when the batch's rebuild comes:
+    // the view stays where it was scrolled to, the marks stay, nothing is laid out afresh; a
+    // checkbox repaints its own row only.
+    void uploadedPictureJoinsTheOpenView_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list") << false;
+        QTest::newRow("grid") << true;
+    }
+    void uploadedPictureJoinsTheOpenView() {
+        QFETCH(bool, grid);
+        Workspace w;
+        w.add(u"未处理原图"_s, 120);
+        w.open();
+        w.useGrid(grid);
+        QListView *view = w.view(Tab::Originals);
+        QScrollBar *bar = view->verticalScrollBar();
+        m_clock.advance(1000);
+        bar->setValue(bar->maximum());
+        QCOMPARE(w.rows(Tab::Originals), 100);
+        bar->setValue(bar->maximum() / 2);
+        const int offset = bar->value();
+        QAbstractItemModel *model = view->model();
+        const QModelIndex marked = view->indexAt(view->viewport()->rect().center());
+        QVERIFY(marked.isValid());
+        auto *delegate = qobject_cast<ManageImageDelegate *>(view->itemDelegate());
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          delegate->checkboxRect(view->visualRect(marked)).center());
+        QVERIFY(marked.data(ManageImageTabModel::SelectedRole).toBool());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), marked.row());
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), marked.row());
+
+        const QPersistentModelIndex kept(marked);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        w.desktop.picked.append(workspaceUploadRecord(kOrder, kDir, u"/local/new.jpg"_s));
+        QTest::mouseClick(w.button(u"uploadButton"_s), Qt::LeftButton);
+        for (int step = 0; step < 20 && inserted.isEmpty(); ++step)
+            w.settle();
+        QCOMPARE(w.rows(Tab::Originals), 101);
+        QCOMPARE(model->index(100, 0).data().toString(), u"new.jpg"_s);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 100);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 100);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(bar->value(), offset);
+        QCOMPARE(kept.row(), marked.row());
+        QVERIFY(kept.data(ManageImageTabModel::SelectedRole).toBool());
+    }
+
     void theViewerPagesWithItsChevrons() {
         Workspace w;
         w.add(u"未处理原图"_s, 3);

@@ -270,13 +270,13 @@ private slots:
         w.load();
         QCOMPARE(w.state->originalsTabItems().size(), 50);
         QVERIFY(w.state->hasMore(Stage::Unprocessed));
-        QSignalSpy inserted(w.state.get(), &ManageImagePageState::tabInserted);
+        QSignalSpy inserted(&w.state->tabList(Tab::Originals), &PagedList::rowsInserted);
 
         w.state->onScrolled(Tab::Originals, 995, 1000);
         QCOMPARE(w.state->originalsTabItems().size(), 100);
         QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(0).toInt(), 50);
         QCOMPARE(inserted.at(0).at(1).toInt(), 50);
-        QCOMPARE(inserted.at(0).at(2).toInt(), 50);
         w.state->onScrolled(Tab::Originals, 995, 1000); // within the guard
         QCOMPARE(w.state->originalsTabItems().size(), 100);
         m_clock.advance(500);
@@ -341,6 +341,12 @@ private slots:
         QCOMPARE(w.state->labels(w.state->originalsTabItems().at(1)), (QList<L>{{u"顾客预选"_s, false}}));
         QCOMPARE(w.state->labels(w.state->refinedTabItems().at(0)),
                  (QList<L>{{u"对外展示"_s, false}, {u"人生照片"_s, true}}));
+        // A later refresh of "精修" (after a rework or a new version) keeps what the backend
+        // said is shown publicly, on the label and in the buyer's menu.
+        w.settle(w.state->refinedHost().refreshRefinedTab());
+        QCOMPARE(w.state->labels(w.state->refinedTabItems().at(0)),
+                 (QList<L>{{u"对外展示"_s, false}, {u"人生照片"_s, true}}));
+        QCOMPARE(w.state->publicRefinedPics().size(), 1);
     }
 
     // Which entries a picture's menu has, per side and tab; none on "已选".
@@ -418,14 +424,23 @@ private slots:
 
         BaiduImageFile edited;
         edited.file.path = WorkspaceTestDisk::pathOf(kDir, u"压缩"_s, u"已精修"_s, u"e_edit.jpg"_s);
-        QSignalSpy resets(w.state.get(), &ManageImagePageState::tabReset);
+        const PagedList &rows = w.state->tabList(Tab::Refined);
+        QSignalSpy resets(&rows, &PagedList::rowsReset);
+        QSignalSpy removed(&rows, &PagedList::rowsRemoved);
+        QSignalSpy inserted(&rows, &PagedList::rowsInserted);
         host.replaceRefined(WorkspaceTestDisk::pathOf(kDir, u"压缩"_s, u"已精修"_s, u"e.jpg"_s), edited);
         QStringList expected = listed;
-        expected.replace(expected.indexOf(u"e.jpg"_s), u"e_edit.jpg"_s);
+        const int at = int(expected.indexOf(u"e.jpg"_s));
+        expected.replace(at, u"e_edit.jpg"_s);
         QCOMPARE(namesOf(w.state->tabItems(Tab::Refined)), expected);
         QVERIFY(namesOf(w.state->images(Stage::Refined)).contains(u"e_edit.jpg"_s));
         QVERIFY(!namesOf(w.state->images(Stage::Refined)).contains(u"e.jpg"_s));
-        QCOMPARE(resets.count(), 1);
+        // The one row, in its place; the others stay.
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0), (QVariantList{at, 1}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0), (QVariantList{at, 1}));
 
         w.orders.phaseUpdates.clear();
         w.settle(host.updatePhases(8));
@@ -757,6 +772,80 @@ private slots:
         QVERIFY(w.state->originalsTabItems().isEmpty());
         m_clock.advance(ManageImagePageState::refreshDelayMs);
         QTRY_COMPARE(w.state->originalsTabItems().size(), 7);
+    }
+
+    // The refresh at a batch's end keeps every page released so far and announces only the new
+    // picture, in its place after the other unprocessed ones: one inserted row, nothing removed
+    // or reset. A picture moved away meanwhile (by another device) leaves its one row.
+    void refreshAnnouncesOnlyWhatChanged_data() {
+        QTest::addColumn<int>("unprocessed");
+        QTest::addColumn<int>("scrolls");
+        QTest::addColumn<int>("shownBefore"); // unprocessed rows on screen before the upload
+        QTest::newRow("all released") << 70 << 1 << 70;
+        QTest::newRow("two pages of three") << 120 << 1 << 100;
+        QTest::newRow("first page of three") << 120 << 0 << 50;
+    }
+    void refreshAnnouncesOnlyWhatChanged() {
+        QFETCH(int, unprocessed);
+        QFETCH(int, scrolls);
+        QFETCH(int, shownBefore);
+        Workspace w(m_clock);
+        w.disk.addPicture(kDir, u"已推荐原图"_s, u"r1.jpg"_s);
+        w.disk.addPicture(kDir, u"已推荐原图"_s, u"r2.jpg"_s);
+        for (int i = 0; i < unprocessed; ++i)
+            w.disk.addPicture(kDir, u"未处理原图"_s, numbered(i));
+        for (int i = 0; i < 3; ++i)
+            w.disk.addPicture(kDir, u"顾客初选"_s, u"pick%1.jpg"_s.arg(i));
+        w.load();
+        for (int i = 0; i < scrolls; ++i) {
+            m_clock.advance(600);
+            w.state->onScrolled(Tab::Originals, 995, 1000);
+        }
+        QCOMPARE(w.state->shown(Stage::Unprocessed).size(), shownBefore);
+        const QStringList before = namesOf(w.state->originalsTabItems());
+        w.state->setSelected(w.state->originalsTabItems().at(5), true);
+
+        const PagedList &rows = w.state->tabList(Tab::Originals);
+        QSignalSpy inserted(&rows, &PagedList::rowsInserted);
+        QSignalSpy removed(&rows, &PagedList::rowsRemoved);
+        QSignalSpy resets(&rows, &PagedList::rowsReset);
+        w.desktop.picked.append(workspaceUploadRecord(kOrder, kDir, u"/local/new.jpg"_s));
+        w.settle(w.state->uploadOriginals());
+        QTRY_COMPARE(w.chat->sent.size(), 1);
+        m_clock.advance(ManageImagePageState::refreshDelayMs);
+        QTRY_COMPARE(inserted.size(), 1);
+
+        QStringList expected = before;
+        const int at = 2 + shownBefore;
+        expected.insert(at, u"new.jpg"_s);
+        QCOMPARE(namesOf(w.state->originalsTabItems()), expected);
+        QCOMPARE(inserted.at(0), (QVariantList{at, 1}));
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(w.state->isSelected(w.state->originalsTabItems().at(5)));
+        QCOMPARE(w.state->hasMore(Stage::Unprocessed), shownBefore < unprocessed);
+
+        // Another device recommended one of the shown pictures; reading the folders again moves
+        // its row and nothing else, and the listing runs while the pictures stay on screen.
+        const QString moved = before.at(3);
+        QList<netdisk::MoveItem> moves;
+        for (const QString &tree : {u"原图"_s, u"压缩"_s})
+            moves.append({WorkspaceTestDisk::pathOf(kDir, tree, u"未处理原图"_s, moved),
+                          u"/apps/Tarnwick/"_s + kDir + u'/' + tree + u"/已推荐原图"_s, moved});
+        QVERIFY(QCoro::waitFor(w.disk.disk().moveFiles(u"disk-token"_s, moves)));
+        inserted.clear();
+        auto reading = w.state->readFolders();
+        QCOMPARE(namesOf(w.state->originalsTabItems()), expected);
+        w.settle(std::move(reading));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0), (QVariantList{3, 1}));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(resets.size(), 0);
+        expected.removeOne(moved);
+        const int recommendedAt = int(namesOf(w.state->shown(Stage::Recommended)).indexOf(moved));
+        QVERIFY(recommendedAt >= 0 && recommendedAt < 3);
+        expected.insert(recommendedAt, moved);
+        QCOMPARE(namesOf(w.state->originalsTabItems()), expected);
     }
 
     // An upload retried from the transfer list runs without the workspace's callbacks; its record

@@ -24,6 +24,14 @@ im::ImConversation peerConversation() {
     return conversation;
 }
 
+im::ImConversation groupConversation() {
+    im::ImConversation group;
+    group.conversationID = u"group_g1"_s;
+    group.type = im::ImConversationType::group;
+    group.groupID = u"g1"_s;
+    return group;
+}
+
 // Files as a user drops them: a photo, a photo named like a text, a text named like a photo, an
 // empty file, and files one byte over the service's limits for pictures and for files.
 QString fixture(const QTemporaryDir &dir, const QString &kind) {
@@ -295,10 +303,7 @@ void MessageHistoryTest::forwardSendsACopyToEachTarget() {
     backend.fill(2);
     MessageHistory history(backend, peerConversation(), false);
     QVERIFY(run(history.open()));
-    im::ImConversation group;
-    group.conversationID = u"group_g1"_s;
-    group.type = im::ImConversationType::group;
-    group.groupID = u"g1"_s;
+    const im::ImConversation group = groupConversation();
     QVERIFY(run(history.forward(u"s2"_s, {group, peerConversation()})));
     QCOMPARE(backend.sentTo, (QStringList{u"g1"_s, u"txim2"_s}));
     // Fresh ids: a copy is a new message, never the original sent again.
@@ -322,10 +327,7 @@ void MessageHistoryTest::aPlaceIsForwardedAsAPlaceAPictureNotAtAll() {
     backend.stored = {place, picture};
     MessageHistory history(backend, peerConversation(), false);
     QVERIFY(run(history.open()));
-    im::ImConversation group;
-    group.conversationID = u"group_g1"_s;
-    group.type = im::ImConversationType::group;
-    group.groupID = u"g1"_s;
+    const im::ImConversation group = groupConversation();
     QVERIFY(run(history.forward(u"s1"_s, {group})));
     QCOMPARE(backend.stored.last().elemType, im::ImElemType::location);
     QCOMPARE(backend.stored.last().locationElem.desc, place.locationElem.desc);

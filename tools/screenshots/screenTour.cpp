@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -58,6 +60,18 @@ public:
             if (widget->objectName() == objectName && widget->isVisible())
                 if (auto *typed = qobject_cast<Widget *>(widget))
                     return typed;
+        }
+        return nullptr;
+    }
+
+    // A widget with this object name that shows at least partly (not scrolled out of its
+    // parents' sight), or nullptr.
+    QWidget *findInSight(const QString &objectName) const {
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets) {
+            if (widget->objectName() == objectName && widget->isVisible() &&
+                !widget->visibleRegion().isEmpty())
+                return widget;
         }
         return nullptr;
     }
@@ -170,7 +184,9 @@ public:
     // A press, moves and a release of the left button through the window, as a hand drawing on
     // `widget` from `from` to `to` (widget coordinates) would make them.
     bool drag(const QString &widget, QPointF from, QPointF to, int steps = 12) const {
-        QWidget *target = find(widget);
+        return drag(find(widget), from, to, steps);
+    }
+    bool drag(QWidget *target, QPointF from, QPointF to, int steps = 12) const {
         if (!target)
             return false;
         if (auto *area = qobject_cast<QAbstractScrollArea *>(target))
@@ -196,6 +212,40 @@ public:
         QInputMethodEvent commit;
         commit.setCommitString(text);
         QApplication::sendEvent(target, &commit);
+        return true;
+    }
+
+    // The row of a list or grid whose shown name starts with `name`; -1 when there is none.
+    int rowNamed(const QString &view, const QString &name) const {
+        const auto *items = find<QAbstractItemView>(view);
+        for (int row = 0; items && items->model() && row < items->model()->rowCount(); ++row) {
+            if (items->model()->index(row, 0).data().toString().startsWith(name))
+                return row;
+        }
+        return -1;
+    }
+
+    // A click on the entry of an open menu whose text starts with `text`.
+    bool chooseFromMenu(const QString &menu, const QString &text) const {
+        auto *open = find<QMenu>(menu);
+        if (!open)
+            return false;
+        for (QAction *action : open->actions()) {
+            if (action->text().startsWith(text)) {
+                QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(action).center());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A click on tab `index` of a strip of `count` tabs of equal width.
+    bool clickTab(const QString &strip, int index, int count) const {
+        QWidget *tabs = find(strip);
+        if (!tabs)
+            return false;
+        const int width = tabs->width() / count;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(width * index + width / 2, tabs->height() / 2));
         return true;
     }
 
@@ -296,9 +346,35 @@ std::vector<Shot> tour(const Account &account) {
         {u"workspace-viewer"_s,
          [](const Client &c) { return c.pressEscape(u"pictureMenu"_s) && c.activate(u"originalsGrid"_s, 1); },
          [](const Client &c) { return c.find(u"pictureViewer"_s) != nullptr; }},
+        // The retouched pictures, and the history of the one reworked and re-uploaded with the
+        // divider at about a third: the current version left of it, an earlier one right.
+        {u"workspace-refined"_s,
+         [](const Client &c) { return c.pressEscape(u"pictureViewer"_s) && c.clickTab(u"tabStrip"_s, 2, 3); },
+         [](const Client &c) { return c.rows(u"refinedGrid"_s) > 0; }},
+        {u"workspace-history"_s,
+         [](const Client &c) {
+             const int row = c.rowNamed(u"refinedGrid"_s, u"IMG_0261_edit_reload"_s);
+             if (row < 0 || !c.contextClick(u"refinedGrid"_s, row) ||
+                 !c.waitFor([&c] { return c.find(u"pictureMenu"_s) != nullptr; }) ||
+                 !c.chooseFromMenu(u"pictureMenu"_s, u"历史记录"_s) ||
+                 !c.waitFor([&c] { return c.find(u"beforeAfterSlider"_s) != nullptr; }))
+                 return false;
+             // The first entry compares the current version ("before") with the first one.
+             QTest::qWait(800);
+             QWidget *slider = c.findInSight(u"beforeAfterSlider"_s);
+             if (!slider)
+                 return false;
+             const qreal middle = slider->height() / 2.0;
+             return c.drag(slider, {slider->width() - 15.0, middle}, {slider->width() / 3.0, middle});
+         },
+         [](const Client &c) { return c.find(u"refinedHistoryDialog"_s) != nullptr; }},
         // The seller's published posts, one post's figures, and the post in the editor.
         {u"content-list"_s,
-         [](const Client &c) { return c.pressEscape(u"pictureViewer"_s) && c.click(u"navEntry7"_s); },
+         [](const Client &c) {
+             return c.click(u"historyClose"_s) &&
+                    c.waitFor([&c] { return c.find(u"refinedHistoryDialog"_s) == nullptr; }) &&
+                    c.click(u"navEntry7"_s);
+         },
          [](const Client &c) { return c.rows(u"contentGrid"_s) > 0; }},
         {u"content-card"_s, [](const Client &c) { return c.contextClick(u"contentGrid"_s, 0); },
          [](const Client &c) { return c.find(u"orderDetailsPanel"_s) != nullptr; }},
@@ -368,6 +444,43 @@ std::vector<Shot> buyerTour(const Account &account) {
              return false;
          },
          [](const Client &c) { return c.rows(u"originalsList"_s) > 0 || c.rows(u"originalsGrid"_s) > 0; }});
+    // A rework request: the buyer's order with retouched pictures, a stroke on the first one in
+    // the editor, and the blocking dialog while the marked-up picture goes up (scripts/screenshots
+    // holds that upload back for a few seconds).
+    shots.push_back(
+        {u"workspace-rework"_s,
+         [](const Client &c) {
+             if (!c.click(u"backButton"_s) || !c.waitFor([&c] { return c.rows(u"orderGrid"_s) > 0; }))
+                 return false;
+             bool found = false;
+             for (int row = 0; row < c.rows(u"orderGrid"_s) && !found; ++row) {
+                 if (!c.activate(u"orderGrid"_s, row))
+                     return false;
+                 if (!c.waitFor([&c] { return c.find(u"manageImagePage"_s) != nullptr; }, 3000))
+                     continue;
+                 found = c.waitFor(
+                     [&c] {
+                         return c.find(u"tabStrip"_s) && c.clickTab(u"tabStrip"_s, 2, 3) &&
+                                c.rows(u"refinedList"_s) > 0;
+                     },
+                     6000);
+                 if (!found &&
+                     (!c.click(u"backButton"_s) || !c.waitFor([&c] { return c.rows(u"orderGrid"_s) > 0; })))
+                     return false;
+             }
+             if (!found || !c.contextClick(u"refinedList"_s, 0) ||
+                 !c.waitFor([&c] { return c.find(u"pictureMenu"_s) != nullptr; }) ||
+                 !c.chooseFromMenu(u"pictureMenu"_s, u"申请重修"_s) ||
+                 !c.waitFor([&c] { return c.find(u"editorCanvas"_s) != nullptr; }))
+                 return false;
+             // The picture is decoded and measured after the editor's first frame.
+             QTest::qWait(800);
+             return c.click(u"toolBrush"_s) && c.drag(u"editorCanvas"_s, {220, 200}, {520, 240}) &&
+                    c.click(u"editorDone"_s) &&
+                    c.waitFor([&c] { return c.find(u"confirmButton"_s) != nullptr; }) &&
+                    c.click(u"confirmButton"_s);
+         },
+         [](const Client &c) { return c.find(u"syncProgressDialog"_s) != nullptr; }});
     return shots;
 }
 
@@ -432,14 +545,33 @@ bool writeDemoPicture(const QString &path) {
     return picture.save(path, "JPG", 92);
 }
 
-// What the screen shows over the window, popups and panels included.
-QPixmap capture(const QWidget &window) {
+// What the screen shows over the window, popups and panels included. The virtual screen has no
+// compositing window manager, so a translucent window (a dialog's dimmed backdrop) would show
+// black where it is see-through: while one is open, the windows are laid over the window's own
+// picture the way a desktop composites them, dialogs first, then popups.
+QPixmap capture(QWidget &window) {
     const QRect area = window.frameGeometry();
-    return window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    QList<QWidget *> over;
+    bool translucent = false;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == &window || !top->isVisible() || !top->geometry().intersects(window.geometry()))
+            continue;
+        over.append(top);
+        translucent = translucent || top->testAttribute(Qt::WA_TranslucentBackground);
+    }
+    if (!translucent)
+        return window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    std::stable_sort(over.begin(), over.end(), [](const QWidget *a, const QWidget *b) {
+        return a->windowType() != Qt::Popup && b->windowType() == Qt::Popup;
+    });
+    QPixmap shot = window.grab();
+    QPainter painter(&shot);
+    for (QWidget *top : std::as_const(over))
+        painter.drawPixmap(top->geometry().topLeft() - window.geometry().topLeft(), top->grab());
+    return shot;
 }
 
-int runTour(const host::MainWindow &window, const std::vector<Shot> &shots, const QDir &output,
-            int settleMs) {
+int runTour(host::MainWindow &window, const std::vector<Shot> &shots, const QDir &output, int settleMs) {
     QTextStream err(stderr);
     const Client client;
     if (!client.waitFor([&window] { return window.isVisible() && window.hasDrawnFirstFrame(); })) {

@@ -145,3 +145,22 @@ CustomerServiceMessage CustomerServiceMessage::read(JsonReader &reader) {
     message.invisible = reader.optional<bool>(u"invisible"_s);
     return message;
 }
+
+PollMessage::Option PollMessage::Option::read(JsonReader &reader) {
+    Option option;
+    option.index = reader.optional<int>(u"index"_s).value_or(0);
+    option.text = reader.optional<QString>(u"text"_s).value_or(QString());
+    const QJsonValue voters = reader.value(u"voters"_s);
+    if (!voters.isUndefined() && !voters.isNull())
+        option.voters = requiredTexts(reader, u"voters"_s);
+    return option;
+}
+
+PollMessage PollMessage::read(JsonReader &reader) {
+    PollMessage poll;
+    poll.title = reader.optional<QString>(u"title"_s);
+    const QJsonValue options = reader.value(u"options"_s);
+    if (!options.isUndefined() && !options.isNull())
+        poll.options = reader.list(u"options"_s, &Option::read);
+    return poll;
+}

@@ -81,6 +81,21 @@ struct WebLinkMessage {
     static WebLinkMessage read(JsonReader &reader);
 };
 
+// A poll ("businessID" "group_poll"): its title and options, each with the chat user ids of its
+// voters. Missing options or voters read as none.
+struct PollMessage {
+    struct Option {
+        int index = 0;
+        QString text;
+        QStringList voters;
+        static Option read(JsonReader &reader);
+    };
+    std::optional<QString> title;
+    QList<Option> options;
+
+    static PollMessage read(JsonReader &reader);
+};
+
 // A message of the customer-service peer: `{"customerServicePlugin": 0, "src": …}`. "src"
 // "typing" is the peer's typing notice; `invisible` ones are never shown.
 struct CustomerServiceMessage {

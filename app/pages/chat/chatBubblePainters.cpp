@@ -88,6 +88,8 @@ public:
             const QSize line = linkLine(content, style).size(width);
             return {std::max(text.width(), line.width()), text.height() + line.height()};
         }
+        case CustomBubbleKind::poll:
+            return pollCard(message, content, style).size(width);
         case CustomBubbleKind::webLink: {
             const QSize head = webLinkHead(content, style).size(width);
             const QSize description = webLinkDescription(content, style).size(width);
@@ -129,6 +131,9 @@ public:
             linkLine(content, style).paint(painter, box.topLeft() + QPoint(0, textHeight), box.width());
             return;
         }
+        case CustomBubbleKind::poll:
+            pollCard(message, content, style).paint(painter, box.topLeft(), box.width());
+            return;
         case CustomBubbleKind::webLink: {
             const chatkit::RichText head = webLinkHead(content, style);
             const int headHeight = head.size(box.width()).height();
@@ -153,6 +158,8 @@ public:
                 return content.as<LinkMessage>()->link.value_or(QString());
             return linkText(content, style).linkAt(pos, box.width());
         }
+        if (content.kind == CustomBubbleKind::poll)
+            return pollCard(message, content, style).linkAt(pos, box.width());
         if (content.kind == CustomBubbleKind::webLink) {
             if (webLinkHead(content, style).linkAt(pos, box.width()).isEmpty())
                 return {};
@@ -181,8 +188,6 @@ private:
 
     QString textOf(const im::ImMessage &message, const CustomMessageContent &content) const {
         switch (content.kind) {
-        case CustomBubbleKind::poll:
-            return pollText(message);
         case CustomBubbleKind::customerService:
             return content.as<CustomerServiceMessage>()->content.value_or(message.customDesc);
         default:
@@ -190,14 +195,28 @@ private:
         }
     }
 
-    // The least of a poll the history shows: its title, and its options one to a line.
-    static QString pollText(const im::ImMessage &message) {
-        const QJsonObject poll = QJsonDocument::fromJson(message.customData.toUtf8()).object();
-        QString text = u"[投票] "_s + poll.value(u"title"_s).toString();
-        for (const QJsonValue &option : poll.value(u"options"_s).toArray())
-            text += u"\n· "_s +
-                    (option.isObject() ? option.toObject().value(u"text"_s).toString() : option.toString());
-        return text;
+    // A poll: its title, then each option with its count of votes as a link to the option's voters.
+    static chatkit::RichText pollCard(const im::ImMessage &message, const CustomMessageContent &content,
+                                      const chatkit::ChatKitStyle &style) {
+        QString html;
+        if (const PollMessage *poll = content.as<PollMessage>()) {
+            html = u"<b>[投票] "_s + poll->title.value_or(QString()).toHtmlEscaped() + u"</b>"_s;
+            for (qsizetype i = 0; i < poll->options.size(); ++i) {
+                const PollMessage::Option &option = poll->options.at(i);
+                html += u"<br><a href=\""_s + votersLink + QString::number(i) +
+                        u"\" style=\"text-decoration:none\">"_s + option.text.toHtmlEscaped() + u"　"_s +
+                        u"%1票"_s.arg(option.voters.size()) + u"</a>"_s;
+            }
+        } else {
+            html = u"<b>[投票] "_s +
+                   QJsonDocument::fromJson(message.customData.toUtf8())
+                       .object()
+                       .value(u"title"_s)
+                       .toString()
+                       .toHtmlEscaped() +
+                   u"</b>"_s;
+        }
+        return {html, chatkit::RichText::Source::Html, style.font, style.bubbleText, style.linkText};
     }
 
     static chatkit::RichText linkText(const CustomMessageContent &content,

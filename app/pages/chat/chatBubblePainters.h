@@ -22,6 +22,8 @@ class ChatBubblePainters {
 public:
     // Links the revoked row carries: "重新编辑".
     static inline const QString reEditLink = QStringLiteral("tarnwick-chat:reedit");
+    // A poll option's count: this, then the option's position in the poll.
+    static inline const QString votersLink = QStringLiteral("tarnwick-chat:voters:");
 
     ChatBubblePainters(const MessageHistory &history, NetworkImageCache &images);
     ~ChatBubblePainters();

@@ -12,10 +12,12 @@
 #include "controls/theme.h"
 #include "imagecache/networkImageCache.h"
 #include "pages/chat/chatBubblePainters.h"
+#include "pages/chat/tximVoteDetail.h"
 #include "provider/chat/chatPageState.h"
 #include "provider/chat/chatResources.h"
 #include "provider/chat/customMessageKinds.h"
 #include "provider/chat/messageHistory.h"
+#include "provider/chat/voteDetailState.h"
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
 
@@ -227,6 +229,9 @@ void ChatPage::rebuildHistory() {
     decorations.progress = [history](const im::ImMessage &message) {
         return history->uploadProgress(message.msgID);
     };
+    decorations.preview = [history](const im::ImMessage &message) {
+        return history->previewOf(message.msgID);
+    };
     decorations.forwardable = [painters](const im::ImMessage &message) {
         return MessageHistory::isForwardable(message) && !painters->isVote(message);
     };
@@ -402,6 +407,10 @@ void ChatPage::activateLink(const QString &msgID, const QString &link) {
         m_input->focusInput();
         return;
     }
+    if (link.startsWith(ChatBubblePainters::votersLink)) {
+        openVoters(msgID, link.mid(ChatBubblePainters::votersLink.size()).toInt());
+        return;
+    }
     // Only web pages are opened from a message; anything else is ignored.
     if (const std::optional<QString> address = CustomMessageKinds::openableWebAddress(link))
         QDesktopServices::openUrl(QUrl(*address));
@@ -544,6 +553,20 @@ void ChatPage::askMention() {
         menu.addAction(name, this, [this, name] { m_input->insertMention(name); });
     }
     menu.exec(m_input->mapToGlobal(QPoint(12, 0)));
+}
+
+void ChatPage::openVoters(const QString &msgID, int option) {
+    MessageHistory *history = m_state->history();
+    const int row = history && m_painters ? history->model().rowOf(msgID) : -1;
+    if (row < 0)
+        return;
+    const PollMessage *poll = m_painters->contentOf(history->model().message(row)).as<PollMessage>();
+    if (!poll || option < 0 || option >= poll->options.size())
+        return;
+    auto *detail = new TximVoteDetail(m_state->voteDetail(poll->options.at(option)), m_images, this);
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    detail->resize(360, 420);
+    detail->open();
 }
 
 void ChatPage::openJoinRequests() {

@@ -77,6 +77,8 @@ private:
     void activateLink(const QString &msgID, const QString &link);
     void askMention();
     void openJoinRequests();
+    // The voters page of a poll's `option`.
+    void openVoters(const QString &msgID, int option);
     void refreshJoinRequests();
 
     std::unique_ptr<ChatPageState> m_state;

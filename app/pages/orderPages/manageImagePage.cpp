@@ -5,6 +5,7 @@
 #include "controls/customTabView.h"
 #include "controls/icons/icons.h"
 #include "controls/myProgressIndicator.h"
+#include "controls/pageBackButton.h"
 #include "controls/pictureViewerDialog.h"
 #include "controls/theme.h"
 #include "pages/orderPages/manageImageGridDelegate.h"
@@ -12,6 +13,7 @@
 #include "provider/common/cloudDiskPictures.h"
 #include "provider/workspace/manageImageTabModel.h"
 #include "services/baiduDisk/cloudDiskImageSource.h"
+#include "utils/clockTimer.h"
 #include "utils/taskUtils.h"
 
 #include <QAction>
@@ -35,11 +37,12 @@ constexpr std::array<ManageImagePageState::Tab, 3> kTabs{ManageImagePageState::T
                                                          ManageImagePageState::Tab::Refined};
 
 const QString kPageStyle = uR"(
-QToolButton#backButton, QToolButton#orderTheme {
+QToolButton#backButton { border: none; }
+QToolButton#orderTheme {
     background: transparent; border: none; border-radius: 8px; color: #F2F2F5; padding: 4px 6px;
+    font-size: 17px; font-weight: 600;
 }
-QToolButton#orderTheme { font-size: 17px; font-weight: 600; }
-QToolButton#backButton:hover, QToolButton#orderTheme:hover { background: rgba(255, 255, 255, 0.08); }
+QToolButton#orderTheme:hover { background: rgba(255, 255, 255, 0.08); }
 QPushButton[workspaceTool="true"] {
     background: transparent; border: none; border-radius: 6px; padding: 4px 10px; min-height: 24px;
     color: #F2F2F5;
@@ -117,8 +120,21 @@ ManageImagePage::ManageImagePage(std::unique_ptr<ManageImagePageState> state, Pi
             [this](int index) { m_state->setCurrentTab(Tab(index)); });
     connect(m_state.get(), &ManageImagePageState::orderChanged, this, &ManageImagePage::showState);
     connect(m_state.get(), &ManageImagePageState::stateChanged, this, &ManageImagePage::showState);
-    connect(m_state.get(), &ManageImagePageState::tabReset, this, &ManageImagePage::showState);
-    connect(m_state.get(), &ManageImagePageState::tabInserted, this, &ManageImagePage::showState);
+    // A tab that gains its first rows or loses its last shows its views or its empty text.
+    for (Tab tab : kTabs) {
+        const PagedList &rows = m_state->tabList(tab);
+        const auto follow = [this, tab] {
+            showTabBody(tab);
+            scheduleFill();
+        };
+        connect(&rows, &PagedList::rowsInserted, this, follow);
+        connect(&rows, &PagedList::rowsRemoved, this, follow);
+        connect(&rows, &PagedList::rowsReset, this, follow);
+    }
+    // A release the guard dropped is tried again once the guard has passed.
+    m_fillRetry = new ClockTimer(this);
+    m_fillRetry->setSingleShot(true);
+    connect(m_fillRetry, &ClockTimer::timeout, this, &ManageImagePage::fillCurrentView);
     // Transfers in progress change what rows and cards show: the current views are drawn again.
     connect(m_state.get(), &ManageImagePageState::transfersChanged, this, [this] {
         for (Tab tab : kTabs)
@@ -143,11 +159,7 @@ QWidget *ManageImagePage::buildHeader() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    auto *back = new QToolButton(header);
-    back->setObjectName(u"backButton"_s);
-    back->setIcon(Icons::icon(Icon::ArrowLeft, QColor::fromRgba(Theme::text)));
-    back->setIconSize(QSize(20, 20));
-    back->setCursor(Qt::PointingHandCursor);
+    QToolButton *back = makePageBackButton(header);
     m_theme = new QToolButton(header);
     m_theme->setObjectName(u"orderTheme"_s);
     m_theme->setCursor(Qt::PointingHandCursor);
@@ -176,6 +188,7 @@ QListView *ManageImagePage::buildView(Tab tab, bool grid) {
         view->setItemDelegate(m_gridDelegate);
         view->viewport()->installEventFilter(this);
     } else {
+        view->viewport()->installEventFilter(this);
         view->setUniformItemSizes(true);
         view->setSelectionMode(QAbstractItemView::NoSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -273,10 +286,13 @@ MyProgressIndicator *ManageImagePage::emptyIndicator(Tab tab) const {
 }
 
 bool ManageImagePage::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize) {
         for (const TabViews &tab : m_views)
             if (watched == tab.grid->viewport())
                 relayoutGrid(tab.grid);
+        // A taller window may leave the pictures short of its bottom.
+        scheduleFill();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -316,19 +332,69 @@ void ManageImagePage::showState() {
     m_theme->setText(m_state->theme());
     for (Tab tab : kTabs) {
         m_tabs->setTabTitle(int(tab), m_state->tabTitle(tab));
-        TabViews &tabViews = views(tab);
-        if (tabViews.model->rowCount() == 0) {
-            tabViews.empty->setText(ManageImagePageState::emptyText(tab));
-            tabViews.empty->setLoading(m_state->tabLoading(tab));
-            tabViews.stack->setCurrentWidget(tabViews.empty);
-        } else {
-            tabViews.stack->setCurrentIndex(m_state->isGridView() ? 1 : 0);
-        }
+        showTabBody(tab);
     }
+    // A new icon lays the toolbar out again; it changes only with the view.
     const bool grid = m_state->isGridView();
-    m_viewSwitch->setIcon(Icons::icon(grid ? Icon::LayoutGrid : Icon::List, QColor::fromRgba(Theme::text)));
+    if (grid != m_switchShowsGrid) {
+        m_switchShowsGrid = grid;
+        m_viewSwitch->setIcon(
+            Icons::icon(grid ? Icon::LayoutGrid : Icon::List, QColor::fromRgba(Theme::text)));
+    }
     m_selectAll->setText(m_state->selectionControlText());
     showTab(m_state->currentTab());
+    scheduleFill();
+}
+
+void ManageImagePage::showTabBody(Tab tab) {
+    TabViews &tabViews = views(tab);
+    if (tabViews.model->rowCount() == 0) {
+        tabViews.empty->setText(ManageImagePageState::emptyText(tab));
+        tabViews.empty->setLoading(m_state->tabLoading(tab));
+        tabViews.stack->setCurrentWidget(tabViews.empty);
+    } else {
+        tabViews.stack->setCurrentIndex(m_state->isGridView() ? 1 : 0);
+    }
+}
+
+bool ManageImagePage::fillsItsViewport(const QListView *view) {
+    const int rows = view->model() ? view->model()->rowCount() : 0;
+    const QSize viewport = view->viewport()->size();
+    if (rows == 0 || viewport.isEmpty())
+        return false;
+    // Equal rows, or equal cells wrapped into lines: the height they take, as the scroll bar
+    // will have it once the view has laid them out.
+    const QSize cell =
+        view->gridSize().isValid() ? view->gridSize() : QSize(viewport.width(), view->sizeHintForRow(0));
+    const int perLine = qMax(1, viewport.width() / qMax(1, cell.width()));
+    const qint64 height = qint64((rows + perLine - 1) / perLine) * cell.height();
+    return height - viewport.height() > ManageImagePageState::scrollTriggerPx;
+}
+
+void ManageImagePage::scheduleFill() {
+    // Later, once: a release from inside a change of the rows would change them under it.
+    if (m_fillQueued)
+        return;
+    m_fillQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fillQueued = false;
+            fillCurrentView();
+        },
+        Qt::QueuedConnection);
+}
+
+void ManageImagePage::fillCurrentView() {
+    const Tab tab = m_state->currentTab();
+    const QListView *view = currentView(tab);
+    if (!view->isVisible() || !m_state->tabHasMore(tab) || fillsItsViewport(view))
+        return;
+    const qsizetype before = m_state->tabItems(tab).size();
+    m_state->onViewNotFilled(tab);
+    // The rows that came call this again; without any the guard held them back.
+    if (m_state->tabItems(tab).size() == before && m_state->tabHasMore(tab))
+        m_fillRetry->start(ManageImagePageState::releaseGuardMs);
 }
 
 void ManageImagePage::showTab(Tab tab) {

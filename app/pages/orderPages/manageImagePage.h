@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ClockTimer;
 class CloudDiskPictures;
 class CustomTabView;
 class ManageImageGridDelegate;
@@ -78,6 +79,14 @@ private:
     QListView *buildView(Tab tab, bool grid);
     void relayoutGrid(QListView *grid);
     void showState();
+    // The tab's current view, or its empty text when it has no rows.
+    void showTabBody(Tab tab);
+    // Whether `view`'s rows reach past the bottom of its viewport, so that it can be scrolled to
+    // its end.
+    static bool fillsItsViewport(const QListView *view);
+    // The current view gets pages until it can be scrolled or its tab has no more.
+    void fillCurrentView();
+    void scheduleFill();
     void showTab(Tab tab);
     void followToken();
     void openMenu(Tab tab, int row, const QPoint &globalPos);
@@ -99,10 +108,14 @@ private:
     CustomTabView *m_tabs = nullptr;
     std::array<TabViews, 3> m_views;
     QPushButton *m_viewSwitch = nullptr;
+    // The view the switch's icon shows (it starts with the list's).
+    bool m_switchShowsGrid = false;
     QPushButton *m_selectAll = nullptr;
     QPushButton *m_upload = nullptr;
     QPushButton *m_download = nullptr;
     QPushButton *m_copyNames = nullptr;
+    ClockTimer *m_fillRetry = nullptr;
+    bool m_fillQueued = false;
     QMenu *m_menu = nullptr;
     QMenu *m_downloadMenu = nullptr;
     QPointer<PictureViewerDialog> m_viewer;

@@ -110,6 +110,10 @@ QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> AppChatBackend::groupAp
     co_return co_await m_sdk.groupManager().getGroupApplicationList();
 }
 
+QCoro::Task<im::ImResult<QList<im::ImUserFullInfo>>> AppChatBackend::usersInfo(QStringList userIDs) {
+    co_return co_await m_sdk.getUsersInfo(userIDs);
+}
+
 QCoro::Task<im::ImResult<void>> AppChatBackend::handleGroupApplication(QString groupID, QString fromUser,
                                                                        bool accept) {
     im::ImGroupManager &groups = m_sdk.groupManager();

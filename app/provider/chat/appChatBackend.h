@@ -38,6 +38,7 @@ public:
     QCoro::Task<im::ImResult<void>> setDraft(QString conversationID, QString text) override;
     QCoro::Task<im::ImResult<im::ImConversation>> conversation(QString conversationID) override;
     QCoro::Task<im::ImResult<QList<im::ImGroupApplication>>> groupApplications() override;
+    QCoro::Task<im::ImResult<QList<im::ImUserFullInfo>>> usersInfo(QStringList userIDs) override;
     QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
                                                            bool accept) override;
     QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) override;

@@ -54,6 +54,8 @@ public:
     // Accepts (`accept`) or refuses the pending request of `fromUser` to join `groupID`.
     virtual QCoro::Task<im::ImResult<void>> handleGroupApplication(QString groupID, QString fromUser,
                                                                    bool accept) = 0;
+    // The profiles (nickname, avatar) of users, in no particular order; unknown users are left out.
+    virtual QCoro::Task<im::ImResult<QList<im::ImUserFullInfo>>> usersInfo(QStringList userIDs) = 0;
     // Shown names of a group's members by user id; nothing when the members cannot be read.
     virtual QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString groupID) = 0;
 

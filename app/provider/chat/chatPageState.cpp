@@ -2,6 +2,7 @@
 
 #include "provider/chat/chatBackend.h"
 #include "provider/chat/messageHistory.h"
+#include "provider/chat/voteDetailState.h"
 #include "utils/taskUtils.h"
 
 #include <QPointer>
@@ -155,6 +156,10 @@ QCoro::Task<bool> ChatPageState::handleJoinRequest(QString fromUser, bool accept
     m_joinRequests.removeIf(isFrom);
     emit changed();
     co_return true;
+}
+
+VoteDetailState *ChatPageState::voteDetail(const PollMessage::Option &option) const {
+    return new VoteDetailState(m_backend, option);
 }
 
 QCoro::Task<QList<im::ImConversation>> ChatPageState::forwardTargets() {

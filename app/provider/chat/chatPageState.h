@@ -2,6 +2,7 @@
 
 #include "im/imTypes.h"
 #include "models/order/simpleOrderInfoData.h"
+#include "models/txim/customMessages.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -14,6 +15,7 @@
 
 class ChatBackend;
 class MessageHistory;
+class VoteDetailState;
 
 // What the chat page knows and decides for the conversation it shows: its title, whether it is an
 // order's group and that order (for the order button), the customer-service typing text, the
@@ -62,6 +64,8 @@ public:
     QCoro::Task<bool> getSimpleOrderInfo();
     QCoro::Task<void> getConvTitle();
     QCoro::Task<void> refreshJoinRequests();
+    // The state of the voters page of a poll option (the caller takes it).
+    VoteDetailState *voteDetail(const PollMessage::Option &option) const;
     // The conversations a message can be forwarded to (those a list would show).
     QCoro::Task<QList<im::ImConversation>> forwardTargets();
 

@@ -43,7 +43,11 @@ std::optional<CustomMessageContent> recordOf(const Payload &payload, CustomBubbl
 std::optional<CustomMessageContent> poll(const Payload &payload) {
     if (!payload.data || payload.data->value(u"businessID"_s).toString() != u"group_poll"_s)
         return std::nullopt;
-    return CustomMessageContent{CustomBubbleKind::poll, {}};
+    // A poll whose options do not read is still a poll, drawn with its title alone.
+    std::optional<PollMessage> record = JsonReader::decode(*payload.data, &PollMessage::read);
+    if (!record)
+        return CustomMessageContent{CustomBubbleKind::poll, {}};
+    return CustomMessageContent{CustomBubbleKind::poll, std::move(*record)};
 }
 
 std::optional<CustomMessageContent> call(const Payload &payload) {

@@ -36,7 +36,7 @@ struct CustomElement {
 struct CustomMessageContent {
     CustomBubbleKind kind = CustomBubbleKind::fallback;
     std::variant<std::monostate, CallingMessage, CustomerServiceMessage, GoodsShareMessage,
-                 ContentShareMessage, HoleShareMessage, LinkMessage, WebLinkMessage>
+                 ContentShareMessage, HoleShareMessage, LinkMessage, WebLinkMessage, PollMessage>
         payload;
 
     template <typename T> const T *as() const { return std::get_if<T>(&payload); }

@@ -5,11 +5,13 @@
 #include "utils/clock.h"
 #include "utils/taskUtils.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -65,8 +67,21 @@ MessageHistory::MessageHistory(ChatBackend &backend, im::ImConversation conversa
                 changeMessage(msgID, [&](im::ImMessage &message) { message.reactions = reactions; });
         });
     connect(&m_backend, &ChatBackend::readReceiptReceived, this, [this](const im::ImReadReceipt &receipt) {
-        if (receipt.conversationID != m_conversation.conversationID || receipt.reader == m_backend.selfID() ||
-            receipt.readSeq <= m_peerReadSeq)
+        if (receipt.conversationID != m_conversation.conversationID || receipt.reader == m_backend.selfID())
+            return;
+        if (isGroup()) {
+            // Someone read up to here: own messages they may have been missing are counted again.
+            if (showsGroupReceipts()) {
+                const qint64 upTo = receipt.readSeq;
+                runFor(this, fetchGroupReceipts([this, upTo](const im::ImMessage &message) {
+                           const auto known = m_groupReceipts.constFind(message.msgID);
+                           return message.seq <= upTo &&
+                                  (known == m_groupReceipts.cend() || known->second > 0);
+                       }));
+            }
+            return;
+        }
+        if (receipt.readSeq <= m_peerReadSeq)
             return;
         const qint64 before = m_peerReadSeq;
         m_peerReadSeq = receipt.readSeq;
@@ -98,13 +113,57 @@ QCoro::Task<bool> MessageHistory::open() {
         auto task = fetchPeerRead();
         co_await task;
     }
+    if (loaded && showsGroupReceipts()) {
+        auto task = fetchGroupReceipts([](const im::ImMessage &) { return true; });
+        co_await task;
+    }
     co_return loaded;
 }
 
 QCoro::Task<bool> MessageHistory::loadOlder(int count) {
     if (!m_hasOlder || m_loading)
         co_return false;
-    co_return co_await loadPage(count);
+    const qint64 oldestBefore = m_model.oldestSequenced() ? m_model.oldestSequenced()->seq : 0;
+    QPointer<MessageHistory> self(this);
+    const bool loaded = co_await loadPage(count);
+    if (self && loaded && showsGroupReceipts())
+        runFor(this, fetchGroupReceipts([oldestBefore](const im::ImMessage &message) {
+                   return oldestBefore == 0 || message.seq < oldestBefore;
+               }));
+    co_return loaded;
+}
+
+bool MessageHistory::showsGroupReceipts() const {
+    static const QStringList receiptTypes{u"work"_s, u"meeting"_s, u"public"_s};
+    return m_showReadStatus && isGroup() && receiptTypes.contains(m_conversation.groupType.toLower());
+}
+
+QCoro::Task<void> MessageHistory::fetchGroupReceipts(std::function<bool(const im::ImMessage &)> filter) {
+    // A page of the service's at a time; the newest own messages first.
+    constexpr int batch = 100;
+    QStringList ids;
+    for (int row = m_model.rowCount() - 1; row >= 0 && ids.size() < batch; --row) {
+        const im::ImMessage &message = m_model.message(row);
+        if (message.isSelf && message.seq > 0 && message.status == im::ImMessageStatus::sent &&
+            filter(message))
+            ids.append(message.msgID);
+    }
+    if (ids.isEmpty())
+        co_return;
+    const quint64 generation = m_generation;
+    QPointer<MessageHistory> self(this);
+    auto task = m_backend.readReceipts(ids);
+    const im::ImResult<QList<im::ImMessageReceipt>> receipts = co_await task;
+    if (!self || generation != m_generation || !receipts.ok())
+        co_return;
+    for (const im::ImMessageReceipt &receipt : receipts.data) {
+        const std::pair<int, int> counts{receipt.readCount, receipt.unreadCount};
+        if (m_groupReceipts.value(receipt.msgID, {-1, -1}) == counts)
+            continue;
+        m_groupReceipts.insert(receipt.msgID, counts);
+        if (const int row = m_model.rowOf(receipt.msgID); row >= 0)
+            m_model.upsert(m_model.message(row));
+    }
 }
 
 QCoro::Task<bool> MessageHistory::loadPage(int count) {
@@ -288,59 +347,71 @@ void MessageHistory::showOwn(im::ImMessage &message) {
     m_model.upsert(message);
 }
 
-std::optional<QString> MessageHistory::refusalOf(const QString &path, bool &picture,
-                                                 QSize &pictureSize) const {
+MessageHistory::DroppedFile MessageHistory::examine(const QString &path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (!info.isFile() || !info.isReadable())
-        return u"「%1」不是可读取的文件，无法发送"_s.arg(name);
+        return {u"「%1」不是可读取的文件，无法发送"_s.arg(name)};
     if (info.size() == 0)
-        return u"「%1」是空文件，无法发送"_s.arg(name);
+        return {u"「%1」是空文件，无法发送"_s.arg(name)};
     // By what the bytes are, not by the name: a photo named .txt is a picture, a text named .jpg
     // is not (the service would refuse it as one).
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     static const QList<QByteArray> pictureFormats{"jpeg", "png", "gif", "bmp", "webp"};
-    picture = reader.canRead() && pictureFormats.contains(reader.format());
-    if (picture) {
-        pictureSize = reader.size();
+    if (reader.canRead() && pictureFormats.contains(reader.format())) {
         if (info.size() > im::ImLimits::maxImageBytes)
-            return u"图片「%1」超过 10 MB，无法发送"_s.arg(name);
-    } else if (info.size() > im::ImLimits::maxFileBytes) {
-        return u"文件「%1」超过 20 MB，无法发送"_s.arg(name);
+            return {u"图片「%1」超过 10 MB，无法发送"_s.arg(name)};
+        const QSize size = reader.size();
+        if (size.width() > previewSide || size.height() > previewSide)
+            reader.setScaledSize(size.scaled(previewSide, previewSide, Qt::KeepAspectRatio));
+        return {std::nullopt, true, size, reader.read()};
     }
-    return std::nullopt;
+    if (info.size() > im::ImLimits::maxFileBytes)
+        return {u"文件「%1」超过 20 MB，无法发送"_s.arg(name)};
+    return {};
 }
 
 QCoro::Task<bool> MessageHistory::sendFiles(QStringList paths) {
     bool allSent = true;
     QStringList shown;
-    for (const QString &path : std::as_const(paths)) {
-        bool picture = false;
-        QSize pictureSize;
-        if (const std::optional<QString> refusal = refusalOf(path, picture, pictureSize)) {
-            m_backend.showErrorToast(*refusal);
+    QPointer<MessageHistory> self(this);
+    QFuture<QList<DroppedFile>> examining = QtConcurrent::run([paths] {
+        QList<DroppedFile> all;
+        for (const QString &path : paths)
+            all.append(examine(path));
+        return all;
+    });
+    const QList<DroppedFile> examined = co_await examining;
+    if (!self)
+        co_return false;
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString &path = paths.at(index);
+        const DroppedFile &dropped = examined.at(index);
+        if (dropped.refusal) {
+            m_backend.showErrorToast(*dropped.refusal);
             allSent = false;
             continue;
         }
         im::ImResult<im::ImMessage> created =
-            picture ? m_backend.createImage(path) : m_backend.createFile(path);
+            dropped.picture ? m_backend.createImage(path) : m_backend.createFile(path);
         if (!created.ok()) {
             m_backend.showErrorToast(u"创建消息失败："_s + created.desc);
             allSent = false;
             continue;
         }
         im::ImMessage message = created.data;
-        if (picture) {
+        if (dropped.picture) {
             // The row is as high now as once the service's copies are known.
-            message.imageElem.original.width = pictureSize.width();
-            message.imageElem.original.height = pictureSize.height();
+            message.imageElem.original.width = dropped.pictureSize.width();
+            message.imageElem.original.height = dropped.pictureSize.height();
+            if (!dropped.preview.isNull())
+                m_previews.insert(message.msgID, dropped.preview);
         }
         showOwn(message);
         shown.append(message.msgID);
     }
     // One after the other, so that they arrive in the order they were dropped.
-    QPointer<MessageHistory> self(this);
     for (const QString &msgID : std::as_const(shown)) {
         const bool sent = co_await resend(msgID);
         if (!self)
@@ -419,6 +490,11 @@ QCoro::Task<bool> MessageHistory::resend(QString msgID) {
     }
     sent.data.isSelf = true;
     m_model.upsert(sent.data);
+    if (showsGroupReceipts()) {
+        const QString sentID = sent.data.msgID;
+        runFor(this, fetchGroupReceipts(
+                         [sentID](const im::ImMessage &message) { return message.msgID == sentID; }));
+    }
     co_return true;
 }
 
@@ -532,7 +608,21 @@ QString MessageHistory::reEditText(const QString &msgID) const {
 }
 
 QString MessageHistory::readStatus(const im::ImMessage &message) const {
-    if (!m_showReadStatus || isGroup() || !message.isSelf)
+    if (!message.isSelf)
+        return {};
+    if (isGroup()) {
+        const auto counts = m_groupReceipts.constFind(message.msgID);
+        if (!showsGroupReceipts() || message.status != im::ImMessageStatus::sent ||
+            counts == m_groupReceipts.cend())
+            return {};
+        const auto [read, unread] = *counts;
+        if (read + unread == 0)
+            return {};
+        if (unread == 0)
+            return u"全部已读"_s;
+        return read == 0 ? u"未读"_s : u"%1人已读"_s.arg(read);
+    }
+    if (!m_showReadStatus)
         return {};
     if (message.status != im::ImMessageStatus::sending && message.status != im::ImMessageStatus::sent)
         return {};

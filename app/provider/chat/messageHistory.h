@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QSize>
@@ -63,6 +64,11 @@ public:
     QCoro::Task<bool> resend(QString msgID);
     // The share of an own picture or file uploaded so far, in percent, while it is being sent.
     std::optional<int> uploadProgress(const QString &msgID) const;
+    // The longer side of the copy of a dropped picture shown while it is sent (twice the list's).
+    static constexpr int previewSide = 396;
+    // A small copy of an own picture as it was dropped, until the service's copies show; null
+    // for anything else.
+    QImage previewOf(const QString &msgID) const { return m_previews.value(msgID); }
     // A received file saved where the user chooses ("文件已保存"); false when cancelled or failed.
     QCoro::Task<bool> saveFile(QString msgID);
     QCoro::Task<bool> revoke(QString msgID);
@@ -82,8 +88,11 @@ public:
         bool offersReEdit = false;
     };
     RevokedNotice revokedNotice(const im::ImMessage &message) const;
-    // "已读", "未读" or nothing for a row.
+    // "已读", "未读" or nothing for a row; in a group with read receipts "N人已读", "全部已读" or
+    // "未读" once the service has counted the message's readers.
     QString readStatus(const im::ImMessage &message) const;
+    // Read receipts in this group: read status on and a group of the types work, meeting or public.
+    bool showsGroupReceipts() const;
     // Shown names of a group's members (for call tips and the @-member panel); nothing until read.
     const std::optional<QHash<QString, QString>> &memberNames() const { return m_memberNames; }
 
@@ -106,10 +115,19 @@ private:
     void receive(const im::ImMessage &message);
     // Shows a message the user just made in the list, as sending.
     void showOwn(im::ImMessage &message);
-    // Why a dropped file cannot be sent, or nothing when it can; `picture` tells how it goes.
-    std::optional<QString> refusalOf(const QString &path, bool &picture, QSize &pictureSize) const;
+    // How a dropped file goes: as a picture (of that size, with a small copy to show while it is
+    // sent) or a file, or why it cannot. Reads the file: run off the UI thread.
+    struct DroppedFile {
+        std::optional<QString> refusal;
+        bool picture = false;
+        QSize pictureSize;
+        QImage preview;
+    };
+    static DroppedFile examine(const QString &path);
     void changeMessage(const QString &msgID, const std::function<void(im::ImMessage &)> &change);
     QCoro::Task<void> fetchPeerRead();
+    // The readers of own sent messages (of the loaded ones with `filter`), counted again.
+    QCoro::Task<void> fetchGroupReceipts(std::function<bool(const im::ImMessage &)> filter);
     QCoro::Task<void> fetchMemberNames();
     void markRead();
     // Refreshes a revoked own text message's row when its re-edit window closes.
@@ -126,7 +144,10 @@ private:
     QHash<QString, QString> m_revokedTexts;
     // The peer read everything up to here (one-to-one).
     qint64 m_peerReadSeq = 0;
+    // Own group messages: how many members read them and how many not yet.
+    QHash<QString, std::pair<int, int>> m_groupReceipts;
     std::optional<QHash<QString, QString>> m_memberNames;
     quint64 m_generation = 0;
     QHash<QString, int> m_uploadProgress;
+    QHash<QString, QImage> m_previews;
 };

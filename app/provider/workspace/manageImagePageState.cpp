@@ -54,6 +54,15 @@ std::optional<ManageImagePageState::Stage> compressedStageOf(const QString &fold
     return std::nullopt;
 }
 
+// Whether two entries of one path show the same in a row or cell.
+bool showsTheSame(const BaiduImageFile &a, const BaiduImageFile &b) {
+    const auto originalSize = [](const BaiduImageFile &picture) {
+        return picture.oriFile ? std::optional<qint64>(picture.oriFile->size) : std::nullopt;
+    };
+    return a.file.fsId == b.file.fsId && a.file.size == b.file.size && a.file.md5 == b.file.md5 &&
+           a.file.localCtime == b.file.localCtime && originalSize(a) == originalSize(b);
+}
+
 BaiduImageDirType dirTypeOf(ManageImagePageState::Stage stage) {
     return BaiduImageDirType(int(stage));
 }
@@ -65,6 +74,9 @@ ManageImagePageState::ManageImagePageState(qint64 orderId, bool isBuyer, Service
     , m_orderId(orderId)
     , m_isBuyer(isBuyer)
     , m_services(services) {
+    // A picture is its compressed copy's path on a tab; the rest of the entry is what its row shows.
+    for (PagedListLoader<BaiduImageFile> &rows : m_tabs)
+        rows.setRowKey([](const BaiduImageFile &picture) { return picture.file.path; }, &showsTheSame);
     connect(&m_services.transfers, &TransfersProvider::changed, this,
             &ManageImagePageState::transfersChanged);
     connect(&m_services.transfers, &TransfersProvider::downloadFinished, this,
@@ -114,18 +126,6 @@ QString ManageImagePageState::stageFolder(const QString &variant, Stage stage) c
 
 // ---- tabs ----
 
-const QList<BaiduImageFile> &ManageImagePageState::tabItems(Tab tab) const {
-    switch (tab) {
-    case Tab::Originals:
-        return m_originalsTab;
-    case Tab::Picked:
-        return shown(Stage::ToRefine);
-    case Tab::Refined:
-        break;
-    }
-    return m_refinedTab;
-}
-
 QString ManageImagePageState::tabTitle(Tab tab) const {
     const QString spaces = u"    "_s;
     switch (tab) {
@@ -145,15 +145,7 @@ QString ManageImagePageState::tabTitle(Tab tab) const {
 bool ManageImagePageState::tabLoading(Tab tab) const {
     if (!tabItems(tab).isEmpty())
         return false;
-    switch (tab) {
-    case Tab::Originals:
-        return hasMore(Stage::Unprocessed) || hasMore(Stage::Picked);
-    case Tab::Picked:
-        return hasMore(Stage::ToRefine);
-    case Tab::Refined:
-        break;
-    }
-    return hasMore(Stage::Refined);
+    return tab == Tab::Picked ? hasMore(Stage::ToRefine) : tabHasMore(tab);
 }
 
 QString ManageImagePageState::emptyText(Tab tab) {
@@ -443,20 +435,13 @@ QCoro::Task<void> ManageImagePageState::load() {
 
 QCoro::Task<void> ManageImagePageState::readFolders() {
     const QPointer<ManageImagePageState> self(this);
-    for (auto &list : m_images)
-        list.clear();
-    for (int stage = 0; stage < stageCount; ++stage)
-        mutableShown(Stage(stage)).clear();
-    m_originalsTab.clear();
-    m_refinedTab.clear();
-    emit tabReset(Tab::Originals);
-    emit tabReset(Tab::Picked);
-    emit tabReset(Tab::Refined);
-
+    // What is on screen stays while the disk is listed; the refreshes below replace it by what
+    // the folders hold, row by row.
     auto listTask = m_services.disk.listOrderFiles(m_diskAccessToken, orderDirName());
     const QList<CloudDiskFile> files = co_await listTask;
     if (!self)
         co_return;
+    std::array<QList<BaiduImageFile>, stageCount> stages;
     QHash<QString, CloudDiskFile> originals;
     for (const CloudDiskFile &file : files) {
         if (file.isdir != 0)
@@ -467,16 +452,17 @@ QCoro::Task<void> ManageImagePageState::readFolders() {
                 originals.insert(fileNameOf(file.path), file);
         } else if (folder.contains(u"/压缩/"_s)) {
             if (const std::optional<Stage> stage = compressedStageOf(folder))
-                m_images[index(*stage)].append(BaiduImageFile{file, std::nullopt});
+                stages[index(*stage)].append(BaiduImageFile{file, std::nullopt});
         }
     }
-    for (auto &list : m_images) {
+    for (auto &list : stages) {
         for (BaiduImageFile &picture : list) {
             const auto original = originals.constFind(fileNameOf(picture.file.path));
             if (original != originals.constEnd())
                 picture.oriFile = *original;
         }
     }
+    m_images = std::move(stages);
     for (int stage = 0; stage < stageCount; ++stage)
         m_hasMore[stage] = !m_images[stage].isEmpty();
     emit stateChanged();
@@ -503,15 +489,9 @@ QCoro::Task<void> ManageImagePageState::refreshOriginalPage() {
     co_await wait;
     if (!self)
         co_return;
-    mutableShown(Stage::Unprocessed).clear();
-    mutableShown(Stage::Recommended).clear();
-    m_originalsPage = 1;
-    m_hasMore[index(Stage::Unprocessed)] = true;
-    m_hasMore[index(Stage::Picked)] = true;
     m_lastOriginalsRelease = 0;
-    rebuildOriginalsTab();
-    releaseUnprocessedPage();
-    releaseRecommended();
+    reshow(Stage::Unprocessed, m_originalsPage);
+    mutableShown(Stage::Recommended) = images(Stage::Recommended);
     rebuildOriginalsTab();
     emit stateChanged();
 }
@@ -522,15 +502,12 @@ QCoro::Task<void> ManageImagePageState::refreshPickedPage() {
     co_await wait;
     if (!self)
         co_return;
-    mutableShown(Stage::Picked).clear();
-    mutableShown(Stage::ToRefine).clear();
-    m_pickedPage = 1;
-    m_hasMore[index(Stage::Picked)] = true;
-    m_hasMore[index(Stage::ToRefine)] = true;
-    releasePickedPage();
-    releaseToRefine();
+    reshow(Stage::Picked, m_pickedPage);
+    // Pictures awaiting retouch are released whole.
+    mutableShown(Stage::ToRefine) = images(Stage::ToRefine);
+    m_hasMore[index(Stage::ToRefine)] = false;
     rebuildOriginalsTab();
-    emit tabReset(Tab::Picked);
+    rebuildPickedTab();
     emit stateChanged();
 }
 
@@ -540,76 +517,65 @@ QCoro::Task<void> ManageImagePageState::refreshRefinedPage() {
     co_await wait;
     if (!self)
         co_return;
-    mutableShown(Stage::Refined).clear();
-    m_refinedTab.clear();
-    m_publicRefinedPics.clear();
-    m_refinedPage = 1;
-    m_hasMore[index(Stage::Refined)] = true;
+    // The public list stays: only the initial load reads it, and nothing here changes it.
     m_lastRefinedRelease = 0;
-    releaseRefinedPage();
-    emit tabReset(Tab::Refined);
+    reshow(Stage::Refined, m_refinedPage);
+    rebuildRefinedTab();
     emit stateChanged();
 }
 
 void ManageImagePageState::rebuildOriginalsTab() {
-    m_originalsTab = shown(Stage::Recommended) + shown(Stage::Unprocessed) + shown(Stage::Picked);
-    emit tabReset(Tab::Originals);
+    m_tabs[size_t(Tab::Originals)].replaceRows(shown(Stage::Recommended) + shown(Stage::Unprocessed) +
+                                               shown(Stage::Picked));
 }
 
-void ManageImagePageState::releaseUnprocessedPage() {
-    if (hasMore(Stage::Unprocessed))
-        releasePage(Stage::Unprocessed, m_originalsPage, nullptr);
+void ManageImagePageState::rebuildPickedTab() {
+    m_tabs[size_t(Tab::Picked)].replaceRows(shown(Stage::ToRefine));
 }
 
-void ManageImagePageState::releaseRecommended() {
-    if (shown(Stage::Recommended).size() == images(Stage::Recommended).size())
-        return;
-    mutableShown(Stage::Recommended) = images(Stage::Recommended);
+void ManageImagePageState::rebuildRefinedTab() {
+    m_tabs[size_t(Tab::Refined)].replaceRows(shown(Stage::Refined));
 }
 
-void ManageImagePageState::releasePickedPage() {
-    if (images(Stage::Picked).isEmpty())
-        m_hasMore[index(Stage::Picked)] = false;
-    // Picks are released by pages like the unprocessed pictures, so that none is out of reach.
-    if (hasMore(Stage::Picked))
-        releasePage(Stage::Picked, m_pickedPage, nullptr);
+void ManageImagePageState::reshow(Stage stage, int pages) {
+    QSet<QString> wasShown;
+    wasShown.reserve(shown(stage).size());
+    for (const BaiduImageFile &picture : shown(stage))
+        wasShown.insert(picture.file.path);
+    QList<BaiduImageFile> &list = mutableShown(stage);
+    list.clear();
+    for (const BaiduImageFile &picture : images(stage))
+        if (wasShown.contains(picture.file.path))
+            list.append(picture);
+    m_hasMore[index(stage)] = true;
+    releaseUpTo(stage, qsizetype(pages) * pageSize);
 }
 
-void ManageImagePageState::releaseToRefine() {
-    if (images(Stage::ToRefine).isEmpty())
-        m_hasMore[index(Stage::ToRefine)] = false;
-    if (!hasMore(Stage::ToRefine))
-        return;
-    mutableShown(Stage::ToRefine) = images(Stage::ToRefine);
-    m_hasMore[index(Stage::ToRefine)] = false;
-}
-
-void ManageImagePageState::releaseRefinedPage() {
-    if (images(Stage::Refined).isEmpty())
-        m_hasMore[index(Stage::Refined)] = false;
-    if (hasMore(Stage::Refined))
-        releasePage(Stage::Refined, m_refinedPage, &m_refinedTab);
-}
-
-void ManageImagePageState::releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto) {
+QList<BaiduImageFile> ManageImagePageState::releaseUpTo(Stage stage, qsizetype count) {
     const QList<BaiduImageFile> &all = images(stage);
     QList<BaiduImageFile> &shownList = mutableShown(stage);
-    // The next pictures not shown yet rather than the page's positions: a picture moved out of
-    // the stage meanwhile would otherwise shift one of the next page out of reach.
-    QSet<qint64> shownIds;
-    for (const BaiduImageFile &picture : std::as_const(shownList))
-        shownIds.insert(picture.file.fsId);
-    int added = 0;
-    for (qsizetype i = 0; i < all.size() && added < pageSize && page > 0; ++i) {
-        if (shownIds.contains(all.at(i).file.fsId))
-            continue;
-        shownList.append(all.at(i));
-        if (alsoInto)
-            alsoInto->append(all.at(i));
-        ++added;
+    QList<BaiduImageFile> added;
+    if (shownList.size() < count) {
+        // The next pictures not shown yet rather than the page's positions: a picture moved out
+        // of the stage meanwhile would otherwise shift one of the next page out of reach.
+        QSet<QString> shownPaths;
+        shownPaths.reserve(shownList.size());
+        for (const BaiduImageFile &picture : std::as_const(shownList))
+            shownPaths.insert(picture.file.path);
+        for (qsizetype i = 0; i < all.size() && shownList.size() < count; ++i) {
+            if (shownPaths.contains(all.at(i).file.path))
+                continue;
+            shownList.append(all.at(i));
+            added.append(all.at(i));
+        }
     }
     if (shownList.size() >= all.size())
         m_hasMore[index(stage)] = false;
+    return added;
+}
+
+QList<BaiduImageFile> ManageImagePageState::releasePage(Stage stage) {
+    return releaseUpTo(stage, shown(stage).size() + pageSize);
 }
 
 void ManageImagePageState::releaseNextOriginals() {
@@ -617,21 +583,16 @@ void ManageImagePageState::releaseNextOriginals() {
     if (now - m_lastOriginalsRelease < releaseGuardMs)
         return;
     m_lastOriginalsRelease = now;
+    // Unprocessed pictures first, then the picks beyond their first page, so that none is out
+    // of reach.
     if (hasMore(Stage::Unprocessed)) {
-        const int before = int(m_originalsTab.size());
-        const int first = int(shown(Stage::Recommended).size() + shown(Stage::Unprocessed).size());
         ++m_originalsPage;
-        releaseUnprocessedPage();
-        m_originalsTab = shown(Stage::Recommended) + shown(Stage::Unprocessed) + shown(Stage::Picked);
-        if (m_originalsTab.size() > before)
-            emit tabInserted(Tab::Originals, first, int(m_originalsTab.size()) - before);
+        releasePage(Stage::Unprocessed);
+        rebuildOriginalsTab();
     } else if (hasMore(Stage::Picked)) {
-        const int before = int(m_originalsTab.size());
         ++m_pickedPage;
-        releasePickedPage();
-        m_originalsTab = shown(Stage::Recommended) + shown(Stage::Unprocessed) + shown(Stage::Picked);
-        if (m_originalsTab.size() > before)
-            emit tabInserted(Tab::Originals, before, int(m_originalsTab.size()) - before);
+        releasePage(Stage::Picked);
+        rebuildOriginalsTab();
     }
     emit stateChanged();
 }
@@ -641,22 +602,37 @@ void ManageImagePageState::releaseNextRefined() {
     if (now - m_lastRefinedRelease < releaseGuardMs || !hasMore(Stage::Refined))
         return;
     m_lastRefinedRelease = now;
-    const int before = int(m_refinedTab.size());
     ++m_refinedPage;
-    releaseRefinedPage();
-    if (m_refinedTab.size() > before)
-        emit tabInserted(Tab::Refined, before, int(m_refinedTab.size()) - before);
+    // Only the page goes in: a retouched picture added meanwhile waits for the next refresh.
+    m_tabs[size_t(Tab::Refined)].append(releasePage(Stage::Refined));
     emit stateChanged();
 }
 
 void ManageImagePageState::onScrolled(Tab tab, int offset, int maximumExtent) {
-    if (tabItems(tab).isEmpty() || maximumExtent <= scrollTriggerPx ||
-        offset <= maximumExtent - scrollTriggerPx)
+    if (maximumExtent <= scrollTriggerPx || offset <= maximumExtent - scrollTriggerPx)
+        return;
+    onViewNotFilled(tab);
+}
+
+void ManageImagePageState::onViewNotFilled(Tab tab) {
+    if (tabItems(tab).isEmpty())
         return;
     if (tab == Tab::Originals)
         releaseNextOriginals();
     else if (tab == Tab::Refined)
         releaseNextRefined();
+}
+
+bool ManageImagePageState::tabHasMore(Tab tab) const {
+    switch (tab) {
+    case Tab::Originals:
+        return hasMore(Stage::Unprocessed) || hasMore(Stage::Picked);
+    case Tab::Picked:
+        return false;
+    case Tab::Refined:
+        break;
+    }
+    return hasMore(Stage::Refined);
 }
 
 QCoro::Task<void> ManageImagePageState::readPublicRefinedPics() {
@@ -665,8 +641,8 @@ QCoro::Task<void> ManageImagePageState::readPublicRefinedPics() {
     const std::optional<QList<RefinedPicListData>> list = co_await task;
     if (!self || !list)
         co_return;
-    m_publicRefinedPics.append(*list);
-    emit stateChanged();
+    m_publicRefinedPics = *list;
+    emit labelsChanged();
 }
 
 QCoro::Task<void> ManageImagePageState::readLifePhoto() {
@@ -676,7 +652,7 @@ QCoro::Task<void> ManageImagePageState::readLifePhoto() {
     if (!self || !photo)
         co_return;
     m_lifePhoto = std::move(photo);
-    emit stateChanged();
+    emit labelsChanged();
 }
 
 QCoro::Task<void> ManageImagePageState::readReworkLimit() {
@@ -817,7 +793,7 @@ QCoro::Task<bool> ManageImagePageState::editOriginalPicStatus(QList<BaiduImageFi
         }
     }
     rebuildOriginalsTab();
-    emit tabReset(Tab::Picked);
+    rebuildPickedTab();
     emit stateChanged();
     co_return true;
 }
@@ -1070,17 +1046,17 @@ public:
         if (containsPath(m_state.m_images[refined], picture.file.path))
             return;
         m_state.m_images[refined].prepend(picture);
-        m_state.m_shown[refined].prepend(picture);
+        m_state.mutableShown(Stage::Refined).prepend(picture);
         emit m_state.stateChanged();
     }
     void replaceRefined(const QString &oldPath, const BaiduImageFile &picture) override {
-        const int refined = index(Stage::Refined);
+        QList<BaiduImageFile> tabRows = m_state.tabItems(Tab::Refined);
         for (QList<BaiduImageFile> *list :
-             {&m_state.m_images[refined], &m_state.m_shown[refined], &m_state.m_refinedTab})
+             {&m_state.m_images[index(Stage::Refined)], &m_state.mutableShown(Stage::Refined), &tabRows})
             std::replace_if(
                 list->begin(), list->end(),
                 [&](const BaiduImageFile &entry) { return entry.file.path == oldPath; }, picture);
-        emit m_state.tabReset(Tab::Refined);
+        m_state.m_tabs[size_t(Tab::Refined)].replaceRows(std::move(tabRows));
         emit m_state.stateChanged();
     }
     QCoro::Task<void> refreshRefinedTab() override { return m_state.refreshRefinedPage(); }

@@ -5,6 +5,7 @@
 #include "models/order/simpleOrderInfoData.h"
 #include "models/transfer/transfersModel.h"
 #include "models/upload/bgUploadDataModel.h"
+#include "provider/common/pagedListLoader.h"
 #include "provider/common/selectionSet.h"
 #include "provider/workspace/workspaceCloudDisk.h"
 #include "services/baiduDisk/baiduImageFile.h"
@@ -108,8 +109,8 @@ public:
     const QList<BaiduImageFile> &images(Stage stage) const { return m_images[index(stage)]; }
     const QList<BaiduImageFile> &shown(Stage stage) const { return m_shown[index(stage)]; }
     bool hasMore(Stage stage) const { return m_hasMore[index(stage)]; }
-    const QList<BaiduImageFile> &originalsTabItems() const { return m_originalsTab; }
-    const QList<BaiduImageFile> &refinedTabItems() const { return m_refinedTab; }
+    const QList<BaiduImageFile> &originalsTabItems() const { return tabItems(Tab::Originals); }
+    const QList<BaiduImageFile> &refinedTabItems() const { return tabItems(Tab::Refined); }
     const QList<RefinedPicListData> &publicRefinedPics() const { return m_publicRefinedPics; }
     const std::optional<RefinedPicListData> &lifePhoto() const { return m_lifePhoto; }
     int sellerPhase() const { return m_sellerPhase; }
@@ -128,7 +129,11 @@ public:
 
     // Tabs: the pictures each shows, its title with the count, whether an empty one still waits
     // for its stage (loading ring) and its empty text.
-    const QList<BaiduImageFile> &tabItems(Tab tab) const;
+    const QList<BaiduImageFile> &tabItems(Tab tab) const { return m_tabs[size_t(tab)].rows(); }
+    // The rows of a tab with every change announced as the rows it touches (pictures keyed by
+    // their compressed copy's path), for the tab's model: a rebuild that changes little moves
+    // little on screen.
+    const PagedList &tabList(Tab tab) const { return m_tabs[size_t(tab)]; }
     QString tabTitle(Tab tab) const;
     bool tabLoading(Tab tab) const;
     static QString emptyText(Tab tab);
@@ -165,15 +170,23 @@ public:
 
     // The initial load with its guard, with the rework limit and the quota beside it.
     QCoro::Task<void> load();
-    // Reads the stage folders again and rebuilds the tabs.
+    // Reads the stage folders again and rebuilds the tabs; what is on screen stays until then.
     QCoro::Task<void> readFolders();
-    // Each waits the refresh delay, then rebuilds its tab.
+    // Each waits the refresh delay, then rebuilds its tab from the stages as they are now. A
+    // refresh keeps what was released (the pictures still in their stage, in the stage's order,
+    // and at least the pages released so far), so the views keep their place.
     QCoro::Task<void> refreshOriginalPage();
     QCoro::Task<void> refreshPickedPage();
     QCoro::Task<void> refreshRefinedPage();
     // A view of `tab` scrolled: the next page once the last 10 pixels of a list that scrolls are
     // reached.
     void onScrolled(Tab tab, int offset, int maximumExtent);
+    // A view of `tab` that its pictures do not fill has no end to scroll to: the next page comes
+    // as if it had been scrolled there (under the same guard), so no picture is out of reach on
+    // a tall screen.
+    void onViewNotFilled(Tab tab);
+    // Whether `tab` has pictures still to release.
+    bool tabHasMore(Tab tab) const;
     // The next page of unprocessed pictures (then of picks) for "原图", subject to the 500 ms guard.
     void releaseNextOriginals();
     void releaseNextRefined();
@@ -215,12 +228,12 @@ public:
 signals:
     // The header (order, theme) changed.
     void orderChanged();
-    // A tab's pictures were replaced, moved or removed (models reset)…
-    void tabReset(ManageImagePageState::Tab tab);
-    // …or `count` pictures were inserted at `first`.
-    void tabInserted(ManageImagePageState::Tab tab, int first, int count);
-    // Titles, loading rings, labels, the selection control or the view changed.
+    // Titles, loading rings, the selection control or the view changed. A tab's rows announce
+    // their own changes (tabList), the selection its marks (selection()).
     void stateChanged();
+    // Labels that do not follow from a picture's stage (public display, life photo) may have
+    // changed on any picture.
+    void labelsChanged();
     // The transfer queue changed: progress marks redraw.
     void transfersChanged();
 
@@ -232,16 +245,19 @@ private:
     bool isShown(Stage stage, const QString &path) const;
     const BaiduImageFile *pictureAt(Tab tab, int row) const;
     QString stageFolder(const QString &variant, Stage stage) const;
-    // Rebuilds "原图" from the shown recommended, unprocessed and picked pictures.
+    // Each tab from the shown lists: "原图" the recommended, unprocessed and picked pictures,
+    // "已选" those awaiting retouch, "精修" the retouched ones.
     void rebuildOriginalsTab();
-    void releaseUnprocessedPage();
-    void releaseRecommended();
-    void releasePickedPage();
-    void releaseToRefine();
-    void releaseRefinedPage();
-    // The next page of `stage` (page `page`, from 1) into its shown list (and into `alsoInto`);
-    // the stage has no more once all are shown.
-    void releasePage(Stage stage, int page, QList<BaiduImageFile> *alsoInto);
+    void rebuildPickedTab();
+    void rebuildRefinedTab();
+    // A refresh of `stage`: the pictures shown before that are still in it, in its order, topped
+    // up to `pages` pages.
+    void reshow(Stage stage, int pages);
+    // The next pictures of `stage` not shown yet into its shown list, until it holds `count`
+    // (the pictures appended); the stage has no more once all are shown.
+    QList<BaiduImageFile> releaseUpTo(Stage stage, qsizetype count);
+    // The next page of 50 of `stage`.
+    QList<BaiduImageFile> releasePage(Stage stage);
     QCoro::Task<void> readPublicRefinedPics();
     QCoro::Task<void> readLifePhoto();
     QCoro::Task<void> readReworkLimit();
@@ -273,8 +289,7 @@ private:
     mutable std::array<QSet<QString>, stageCount> m_shownPaths;
     mutable quint64 m_shownPathsGeneration = ~quint64(0);
     std::array<bool, stageCount> m_hasMore{true, true, true, true, true};
-    QList<BaiduImageFile> m_originalsTab;
-    QList<BaiduImageFile> m_refinedTab;
+    std::array<PagedListLoader<BaiduImageFile>, 3> m_tabs;
     QList<RefinedPicListData> m_publicRefinedPics;
     std::optional<RefinedPicListData> m_lifePhoto;
     int m_originalsPage = 1;

@@ -4,49 +4,43 @@
 #include "services/format/formatNum.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
 ManageImageTabModel::ManageImageTabModel(ManageImagePageState &state, Tab tab, QObject *parent)
-    : QAbstractListModel(parent)
+    : PagedListModel(state.tabList(tab), parent)
     , m_state(state)
-    , m_tab(tab)
-    , m_rows(int(state.tabItems(tab).size())) {
-    connect(&state, &ManageImagePageState::tabReset, this, [this](Tab changed) {
-        if (changed != m_tab)
-            return;
-        beginResetModel();
-        m_rows = int(m_state.tabItems(m_tab).size());
-        endResetModel();
-    });
-    connect(&state, &ManageImagePageState::tabInserted, this, [this](Tab changed, int first, int count) {
-        if (changed != m_tab || count <= 0)
-            return;
-        const int now = int(m_state.tabItems(m_tab).size());
-        if (first < 0 || first > m_rows || m_rows + count != now) {
-            // Not the insert the views can follow: start over.
-            beginResetModel();
-            m_rows = now;
-            endResetModel();
-            return;
-        }
-        beginInsertRows({}, first, first + count - 1);
-        m_rows = now;
-        endInsertRows();
-    });
-    connect(&state, &ManageImagePageState::stateChanged, this, &ManageImageTabModel::refreshAll);
+    , m_tab(tab) {
+    connect(&state, &ManageImagePageState::labelsChanged, this, &ManageImageTabModel::refreshAll);
+    connect(&state.selection(), &SelectionSet::changed, this, &ManageImageTabModel::refreshSelected);
 }
 
 void ManageImageTabModel::refreshAll() {
-    if (m_rows > 0)
-        emit dataChanged(index(0), index(m_rows - 1));
+    const int rows = rowCount();
+    if (rows > 0)
+        emit dataChanged(index(0), index(rows - 1));
+}
+
+void ManageImageTabModel::refreshSelected(const QStringList &ids) {
+    const QSet<QString> flipped(ids.cbegin(), ids.cend());
+    const QList<BaiduImageFile> &items = m_state.tabItems(m_tab);
+    // Neighbouring rows as one run.
+    int first = -1;
+    for (int row = 0; row <= items.size(); ++row) {
+        const bool changed =
+            row < items.size() && flipped.contains(ManageImagePageState::selectionId(items.at(row)));
+        if (changed && first < 0) {
+            first = row;
+        } else if (!changed && first >= 0) {
+            emit dataChanged(index(first), index(row - 1), {SelectedRole});
+            first = -1;
+        }
+    }
 }
 
 const BaiduImageFile *ManageImageTabModel::picture(int row) const {
-    const QList<BaiduImageFile> &items = m_state.tabItems(m_tab);
-    if (row < 0 || row >= m_rows || row >= items.size())
-        return nullptr;
-    return &items.at(row);
+    return holds(row) ? &m_state.tabItems(m_tab).at(row) : nullptr;
 }
 
 QList<ManageImagePageState::PictureLabel> ManageImageTabModel::labels(int row) const {
@@ -62,10 +56,6 @@ bool ManageImageTabModel::hasThumbnail(const QString &fileName) {
 QString ManageImageTabModel::withoutExtension(const QString &fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot > 0 ? fileName.left(dot) : fileName;
-}
-
-int ManageImageTabModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : m_rows;
 }
 
 QVariant ManageImageTabModel::data(const QModelIndex &index, int role) const {

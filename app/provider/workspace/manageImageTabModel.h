@@ -1,14 +1,13 @@
 #pragma once
 
+#include "provider/common/pagedListModel.h"
 #include "provider/workspace/manageImagePageState.h"
 
-#include <QAbstractListModel>
-
 // The pictures of one tab of the workspace for its list and grid views: one row per picture of
-// ManageImagePageState::tabItems(tab), in order. It follows the state's tab signals (inserts
-// announce rows, everything else resets) and turns the state's other changes (labels, selection)
-// into dataChanged, so the views repaint what they show and nothing else.
-class ManageImageTabModel : public QAbstractListModel {
+// ManageImagePageState::tabItems(tab), in order. Its rows follow the tab's own announcements
+// (tabList), so a rebuild of the tab inserts, removes or changes the rows it touches and the
+// views keep their place; a changed mark repaints its rows, changed labels every row.
+class ManageImageTabModel : public PagedListModel {
     Q_OBJECT
 public:
     using Tab = ManageImagePageState::Tab;
@@ -35,14 +34,12 @@ public:
     static bool hasThumbnail(const QString &fileName);
     static QString withoutExtension(const QString &fileName);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
     void refreshAll();
+    void refreshSelected(const QStringList &ids);
 
     ManageImagePageState &m_state;
     Tab m_tab;
-    // Rows the views know of; the state's list may already have changed when its signal comes.
-    int m_rows = 0;
 };

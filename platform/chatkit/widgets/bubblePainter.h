@@ -3,6 +3,7 @@
 #include "chatkit/widgets/chatKitStyle.h"
 #include "im/imTypes.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -20,6 +21,8 @@ struct BubbleState {
     bool highlighted = false; // the jump blink is lit
     // Percent of the picture or file uploaded while an own message is being sent.
     std::optional<int> progress;
+    // What an own picture looked like when it was dropped, until the service's copies show.
+    QImage preview;
 };
 
 // How one kind of message element is measured and painted. Painters hold no per-message state:

@@ -29,26 +29,30 @@ void FileBubblePainter::paint(QPainter &painter, const QRect &content, const im:
                               const BubbleState &state) const {
     const ChatKitStyle &style = state.style;
     const im::ImFileElem &file = message.fileElem;
-    const QRect icon(content.left(), content.top(), iconSize, iconSize);
+    const QFont small = smaller(style.font);
+    const QFontMetrics nameMetrics(style.font);
+    const QFontMetrics detailMetrics(small);
+    // The icon and the two lines centred on each other, above the room of the upload bar.
+    const int body = content.height() - barHeight - 4;
+    const int linesHeight = nameMetrics.height() + 4 + detailMetrics.height();
+    const QRect icon(content.left(), content.top() + (body - iconSize) / 2, iconSize, iconSize);
     if (m_looks.icon)
         m_looks.icon(painter, icon, file.fileName, style.primary);
     const int textLeft = icon.right() + 1 + gap;
     const int textWidth = std::max(0, content.right() + 1 - textLeft);
-    const QFontMetrics nameMetrics(style.font);
+    const int textTop = content.top() + (body - linesHeight) / 2;
     painter.setFont(style.font);
     painter.setPen(style.bubbleText);
-    painter.drawText(QRect(textLeft, content.top(), textWidth, nameMetrics.height()),
+    painter.drawText(QRect(textLeft, textTop, textWidth, nameMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(file.fileName, Qt::ElideMiddle, textWidth));
     QString detail = m_looks.sizeText ? m_looks.sizeText(file.fileSize) : QString::number(file.fileSize);
     if (state.progress)
         detail = u"上传中 %1%"_s.arg(*state.progress);
-    const QFont small = smaller(style.font);
     painter.setFont(small);
     painter.setPen(style.tipText);
-    painter.drawText(
-        QRect(textLeft, content.top() + nameMetrics.height() + 4, textWidth, QFontMetrics(small).height()),
-        Qt::AlignLeft | Qt::AlignVCenter, detail);
+    painter.drawText(QRect(textLeft, textTop + nameMetrics.height() + 4, textWidth, detailMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, detail);
     painter.setFont(style.font);
     if (state.progress) {
         const QRect bar(content.left(), content.bottom() + 1 - barHeight, content.width(), barHeight);

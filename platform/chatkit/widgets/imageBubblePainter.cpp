@@ -64,6 +64,14 @@ void ImageBubblePainter::paint(QPainter &painter, const QRect &content, const im
     QImage image;
     if (url.isValid())
         image = m_images.imageOrRequest({url, content.size(), ImageFit::Crop, false, ratio});
+    QRectF source;
+    if (image.isNull() && !state.preview.isNull()) {
+        // The user's own copy, cut to the box's proportions as the cache cuts its copies.
+        image = state.preview;
+        const QSizeF fitted = QSizeF(content.size()).scaled(image.size(), Qt::KeepAspectRatio);
+        source = QRectF(QPointF((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2),
+                        fitted);
+    }
     if (image.isNull()) {
         const bool broken = url.isValid() && m_images.hasFailed(url);
         image = ImagePlaceholders::placeholder(broken ? PlaceholderKind::Broken : PlaceholderKind::Picture,
@@ -73,7 +81,10 @@ void ImageBubblePainter::paint(QPainter &painter, const QRect &content, const im
     clip.addRoundedRect(content, cornerRadius, cornerRadius);
     painter.save();
     painter.setClipPath(clip);
-    painter.drawImage(content, image);
+    if (source.isNull())
+        painter.drawImage(content, image);
+    else
+        painter.drawImage(QRectF(content), image, source);
     if (state.progress) {
         painter.fillRect(content, QColor(0, 0, 0, 110));
         painter.setPen(Qt::white);

@@ -216,7 +216,8 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
     const bool lit = m_blink && m_blink->isLit(message.msgID);
     const BubbleState state{m_style, lit,
-                            m_decorations.progress ? m_decorations.progress(message) : std::nullopt};
+                            m_decorations.progress ? m_decorations.progress(message) : std::nullopt,
+                            m_decorations.preview ? m_decorations.preview(message) : QImage()};
     if (layout.frame == BubblePainter::Frame::Bare) {
         element.paint(*painter, layout.content, message, state);
         painter->restore();
@@ -269,8 +270,9 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                 small.setPointSizeF(9);
                 painter->setFont(small);
                 painter->setPen(m_style.statusText);
-                painter->drawText(layout.status.adjusted(-4, 0, 0, 0), Qt::AlignRight | Qt::AlignBottom,
-                                  status);
+                // A group's "N人已读" is wider than the column: it grows away from the bubble.
+                painter->drawText(layout.status.adjusted(-4, 0, -4, 0),
+                                  Qt::AlignRight | Qt::AlignBottom | Qt::TextDontClip, status);
                 painter->setFont(m_style.font);
             }
         }

@@ -39,6 +39,8 @@ public:
         std::function<void(QPainter &, const QRectF &, KitIcon, const QColor &)> icon;
         // Percent uploaded while an own picture or file is being sent; nothing otherwise.
         std::function<std::optional<int>(const im::ImMessage &)> progress;
+        // An own picture's copy from the user's disk; a null image when there is none.
+        std::function<QImage(const im::ImMessage &)> preview;
     };
 
     enum class Part { None, Element, Link, Avatar, SendFailed, Reaction, React, Reply, Forward, More };

@@ -12,8 +12,9 @@ namespace chatkit {
 SwipeActions::SwipeActions(QAbstractItemView &view, ActionsOf actionsOf, QObject *parent)
     : QObject(parent)
     , m_view(view)
-    , m_actionsOf(std::move(actionsOf)) {
-    m_view.viewport()->installEventFilter(this);
+    , m_actionsOf(std::move(actionsOf))
+    , m_viewport(view.viewport()) {
+    m_viewport->installEventFilter(this);
     connect(m_view.verticalScrollBar(), &QScrollBar::valueChanged, this, &SwipeActions::close);
     // Rows that come, go or move take the open row's place: it closes.
     if (QAbstractItemModel *model = m_view.model()) {
@@ -95,7 +96,9 @@ void SwipeActions::paintActions(QPainter &painter, const QRect &rowRect, int row
 }
 
 bool SwipeActions::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_view.viewport())
+    // The viewport is compared by its address: events reach the filter while the view is being
+    // destroyed too, when it can no longer be asked for anything.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -65,6 +65,7 @@ private:
 
     QAbstractItemView &m_view;
     ActionsOf m_actionsOf;
+    QObject *m_viewport;
     int m_row = -1;
     int m_offset = 0;
     // The press being followed: where it started, on which row, the row's offset then.

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -28,6 +29,8 @@ struct Order {
     qint64 id = 0;
     int phase = 0;
     QString dirName;
+    qint64 buyerId = 0;
+    int goodsType = 0; // 1: a photo shoot, the goods with a picture workspace
 };
 
 // A small landscape: the original (480 × 360) or its compressed copy (240 × 180).
@@ -116,13 +119,15 @@ private:
 QList<Order> ordersInProgress(SandboxContext &context) {
     QSqlQuery rows =
         runSql(context.db(),
-               u"SELECT o.id, o.buyer_phase_sort, u.name FROM orders o JOIN users u ON u.id = o.buyer_id"
+               u"SELECT o.id, o.buyer_phase_sort, u.name, o.buyer_id, o.goods_type_id FROM orders o"
+               " JOIN users u ON u.id = o.buyer_id"
                " WHERE o.seller_id = ? AND o.status = 0 ORDER BY o.updatetime DESC"_s,
                {DemoUsers::sellerId});
     QList<Order> orders;
     while (rows.next()) {
         const qint64 id = rows.value(0).toLongLong();
-        orders.append({id, rows.value(1).toInt(), QString::number(id) + u'_' + rows.value(2).toString()});
+        orders.append({id, rows.value(1).toInt(), QString::number(id) + u'_' + rows.value(2).toString(),
+                       rows.value(3).toLongLong(), rows.value(4).toInt()});
     }
     return orders;
 }
@@ -191,5 +196,19 @@ void WorkspaceDemo::seed(SandboxContext &context) {
         seeder.pictures(*crowded, u"顾客初选"_s, 70);
         seeder.pictures(*crowded, u"待精修"_s, 10);
         ordersStore.setServiceLimit(crowded->id, u"0"_s, 10);
+    }
+
+    // The demo buyer's latest photo shoot awaiting retouching gets its retouched pictures: the
+    // buyer can ask for a rework.
+    const auto delivered = std::find_if(orders.begin(), orders.end(), [&rich](const Order &order) {
+        return order.id != rich.id && order.phase == 7 && order.buyerId == DemoUsers::buyerId &&
+               order.goodsType == 1;
+    });
+    if (delivered != orders.end()) {
+        seeder.folders(*delivered);
+        seeder.pictures(*delivered, u"待精修"_s, 6);
+        seeder.pictures(*delivered, u"已精修"_s, 6);
+        ordersStore.setAttribute(delivered->id, 16, u"3"_s);
+        ordersStore.setPhases(delivered->id, 8, 8);
     }
 }
