@@ -1,5 +1,6 @@
 #include "services/oss/ossUploadService.h"
 #include "services/upload/imageUploader.h"
+#include "services/upload/jpegScanlineReader.h"
 #include "utils/clock.h"
 
 #include "testEnvironment.h"
@@ -129,6 +130,34 @@ double psnr(const QImage &a, const QImage &b) {
         return std::numeric_limits<double>::infinity();
     const double mean = squares / (3.0 * first.width() * first.height());
     return 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// libjpeg decoding `jpeg` with its own coefficient arrays, smoothing off as in JpegScanlineReader:
+// every row at 1/`denominator`, one after another.
+QByteArray libjpegRows(const QByteArray &jpeg, int denominator) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    errors.output_message = [](j_common_ptr) {}; // the warning of a file cut short
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                 (unsigned long)jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    info.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&info);
+    const qsizetype rowBytes = qsizetype(info.output_width) * info.output_components;
+    QByteArray rows(rowBytes * qsizetype(info.output_height), '\0');
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row[] = {
+            reinterpret_cast<JSAMPLE *>(rows.data() + rowBytes * qsizetype(info.output_scanline))};
+        jpeg_read_scanlines(&info, row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rows;
 }
 
 } // namespace
@@ -263,6 +292,59 @@ private slots:
         const QImage whole = reader.read().scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double measured = psnr(decoded, whole);
         QVERIFY2(measured >= minimumPsnr, qPrintable(u"PSNR %1 dB"_s.arg(measured)));
+    }
+
+    // A progressive picture's coefficients are held packed by the reader, a band at a time and beside
+    // the decoding: the rows must be exactly those of libjpeg holding them itself, for rows packed
+    // in 8 bits, rows kept whole (quality 100, noise) and scans missing from a file cut short.
+    void progressiveRowsAreLibjpegsOwn_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("photo at half") << u"photo"_s << QSize(1600, 1200) << 95 << 2 << false;
+        QTest::newRow("photo at an eighth") << u"photo"_s << QSize(1600, 1200) << 95 << 8 << false;
+        QTest::newRow("quality 100: some rows whole") << u"photo"_s << QSize(1600, 1200) << 100 << 2 << false;
+        QTest::newRow("noise: rows whole and packed") << u"noise"_s << QSize(1200, 900) << 90 << 2 << false;
+        QTest::newRow("grey, odd size, whole") << u"grey"_s << QSize(1001, 701) << 95 << 1 << false;
+        QTest::newRow("cut short: later scans missing") << u"photo"_s << QSize(1600, 1200) << 95 << 2 << true;
+    }
+    void progressiveRowsAreLibjpegsOwn() {
+        QFETCH(QString, content);
+        QFETCH(QSize, size);
+        QFETCH(int, quality);
+        QFETCH(int, denominator);
+        QFETCH(bool, cutShort);
+        const QImage picture = content == u"noise"_s ? noise(size)
+                               : content == u"grey"_s
+                                   ? photoLike(size).convertToFormat(QImage::Format_Grayscale8)
+                                   : photoLike(size);
+        QByteArray jpeg;
+        QBuffer output(&jpeg);
+        QVERIFY(output.open(QIODevice::WriteOnly));
+        QVERIFY(saveProgressive(picture, &output, quality));
+        if (cutShort)
+            jpeg.truncate(jpeg.size() * 2 / 3);
+        const QByteArray expected = libjpegRows(jpeg, denominator);
+
+        QBuffer input(&jpeg);
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        JpegScanlineReader reader(&input);
+        QVERIFY(reader.readHeader());
+        QVERIFY(reader.start(denominator));
+        const QSize reduced = reader.outputSize();
+        QCOMPARE(reduced, QSize((size.width() + denominator - 1) / denominator,
+                                (size.height() + denominator - 1) / denominator));
+        const qsizetype rowBytes = qsizetype(reduced.width()) * (content == u"grey"_s ? 1 : 3);
+        QCOMPARE(expected.size(), rowBytes * reduced.height());
+        QByteArray row(rowBytes, '\0');
+        for (int y = 0; y < reduced.height(); ++y) {
+            QVERIFY(reader.readRow(reinterpret_cast<uchar *>(row.data())));
+            QVERIFY2(row == QByteArrayView(expected).sliced(rowBytes * y, rowBytes),
+                     qPrintable(u"row %1 differs"_s.arg(y)));
+        }
+        QVERIFY(reader.finish());
     }
 
     // What libjpeg calls an error fails the copy without taking the process with it; data that

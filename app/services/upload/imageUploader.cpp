@@ -7,6 +7,7 @@
 #include "services/upload/jpegScanlineReader.h"
 #include "services/upload/localFilePicker.h"
 #include "services/upload/pickedImagesProcessing.h"
+#include "services/upload/rowHandoff.h"
 #include "services/upload/streamingResampler.h"
 #include "utils/clock.h"
 
@@ -25,7 +26,6 @@
 
 #include <cmath>
 #include <optional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -79,14 +79,16 @@ std::optional<QImage> decodeJpegInBands(const QString &file, QSize target) {
     StreamingResampler resampler(reader.outputSize(), target, format);
     if (resampler.result().isNull()) // the copy itself did not fit in memory
         return QImage();
-    std::vector<uchar> row(size_t(reader.outputSize().width()) * size_t(resampler.result().depth() / 8));
-    while (!resampler.isComplete()) {
-        if (!reader.readRow(row.data()))
+    // Scaled on a thread of its own while the next rows are decoded.
+    RowHandoff scaling(size_t(reader.outputSize().width()) * size_t(resampler.result().depth() / 8),
+                       [&resampler](const uchar *row) { resampler.addRow(row); });
+    for (int y = 0; y < reader.outputSize().height(); ++y) {
+        if (!reader.readRow(scaling.nextRow()))
             return QImage();
-        resampler.addRow(row.data());
     }
+    scaling.finish();
     // Broken data after the last row makes the picture unreadable, as for Qt's reader.
-    return reader.finish() ? resampler.result() : QImage();
+    return reader.finish() && resampler.isComplete() ? resampler.result() : QImage();
 }
 
 struct Compressed {

@@ -13,6 +13,11 @@
 #include <new>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -83,24 +88,43 @@ void skipInputData(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
+// The coefficients a scan of a progressive picture reads and writes: its DC ones, or only AC ones
+// (a scan with a spectral range beyond 0 never touches DC), or all of them (the output pass, and
+// the scans of a sequential picture stored in several).
+enum class Band { Dc, Ac, All };
+
+constexpr bool hasDc(Band band) {
+    return band != Band::Ac;
+}
+constexpr bool hasAc(Band band) {
+    return band != Band::Dc;
+}
+
 // A progressive JPEG keeps every DCT coefficient of the picture until its last scan: 128 bytes per
 // 8 x 8 block, 72 MiB for a 6000 x 4000 photograph, whatever the output size. The coefficient
 // arrays libjpeg asks for are kept here instead, each block row stored compactly between
-// accesses: the DC coefficient as 16 bits and the 63 AC ones as 8 bits while all of them fit (as
-// nearly all of a photograph's do once quantised), the row at full width otherwise. Lossless, so
-// the decoded picture is the same; libjpeg sees a window of the rows it asked for, valid until its
-// next access to the same array, as with its own memory manager.
+// accesses: the DC coefficients as 16 bits, the 63 AC ones as 8 bits while all of them fit (as
+// nearly all of a photograph's do once quantised), the row's AC ones at full width otherwise.
+// Lossless, so the decoded picture is the same; libjpeg sees a window of the rows it asked for,
+// valid until its next access to the same array, as with its own memory manager. Only the band
+// of coefficients the current scan works on is moved in and out of the window: the DC scans
+// touch 2 bytes of each block's 66.
 class CompactCoefficients {
 public:
     CompactCoefficients(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess)
         : m_blocksPerRow(blocksPerRow)
         , m_rows(rows)
+        , m_packed(std::make_unique_for_overwrite<int8_t[]>(size_t(rows) * blocksPerRow * DCTSIZE2))
+        , m_dc(size_t(rows) * blocksPerRow)
+        , m_acForm(rows, AcForm::None)
+        , m_wholeAc(rows)
         , m_window(size_t(maxAccess) * blocksPerRow * DCTSIZE2)
         , m_windowRows(maxAccess) {
+        preferLargePages(m_packed.get(), size_t(rows) * blocksPerRow * DCTSIZE2);
         pointIntoWindow();
     }
 
-    JBLOCKARRAY access(JDIMENSION start, JDIMENSION count, bool writable) {
+    JBLOCKARRAY access(JDIMENSION start, JDIMENSION count, bool writable, Band band) {
         store();
         if (count > m_windowRows.size()) { // more than announced: the window grows to fit
             m_window.resize(size_t(count) * m_blocksPerRow * DCTSIZE2);
@@ -110,40 +134,81 @@ public:
         m_start = start;
         m_count = count;
         m_dirty = writable;
+        m_band = band;
         for (JDIMENSION i = 0; i < m_count && start + i < m_rows; ++i)
-            load(m_stored[start + i], m_windowRows[i]);
+            load(start + i, m_windowRows[i], band);
         return m_windowRows.data();
     }
 
 private:
-    struct Row {
-        std::vector<int8_t> compact; // 64 a block, the DC slot unused
-        std::vector<JCOEF> dc;       // one a block, with the compact form
-        std::vector<JCOEF> whole;    // a row with an AC coefficient outside 8 bits
+    enum class AcForm : uint8_t {
+        None,   // never written: libjpeg expects zeros
+        Packed, // in 8 bits
+        Whole,  // one of them outside 8 bits
     };
 
-    void load(const Row &row, JBLOCKROW into) const {
+    // The packed rows take a page fault each 4 KiB as they are first written, some 9,000 for a
+    // 6000 x 4000 picture, a good part of the decoding time; in 2 MiB pages they take a few.
+    static void preferLargePages(void *data, size_t bytes) {
+#ifdef Q_OS_LINUX
+        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+        const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+        if (end > begin) // only a wish: without transparent huge pages, nothing changes
+            (void)madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+        Q_UNUSED(data);
+        Q_UNUSED(bytes);
+#endif
+    }
+
+    int8_t *packedRow(JDIMENSION row) const {
+        return &m_packed[size_t(row) * m_blocksPerRow * DCTSIZE2];
+    }
+    JCOEF *dcRow(JDIMENSION row) {
+        return &m_dc[size_t(row) * m_blocksPerRow];
+    }
+
+    void load(JDIMENSION row, JBLOCKROW into, Band band) {
         const size_t blocks = m_blocksPerRow;
-        if (!row.whole.empty()) {
-            std::memcpy(into, row.whole.data(), blocks * sizeof(JBLOCK));
-            return;
+        if (hasAc(band)) {
+            switch (m_acForm[row]) {
+            case AcForm::None:
+                std::memset(into, 0, blocks * sizeof(JBLOCK));
+                break;
+            case AcForm::Whole:
+                std::memcpy(into, m_wholeAc[row].data(), blocks * sizeof(JBLOCK));
+                break;
+            case AcForm::Packed:
+                for (size_t b = 0; b < blocks; ++b) {
+                    JCOEF *__restrict block = into[b];
+                    const int8_t *__restrict packed = packedRow(row) + b * DCTSIZE2;
+                    for (int k = 0; k < DCTSIZE2; ++k)
+                        block[k] = packed[k];
+                }
+                break;
+            }
         }
-        if (row.dc.empty()) { // never written: libjpeg expects zeros
-            std::memset(into, 0, blocks * sizeof(JBLOCK));
-            return;
-        }
-        for (size_t b = 0; b < blocks; ++b) {
-            JCOEF *__restrict block = into[b];
-            const int8_t *__restrict compact = &row.compact[b * DCTSIZE2];
-            for (int k = 0; k < DCTSIZE2; ++k)
-                block[k] = compact[k];
-            block[0] = row.dc[b];
+        if (hasDc(band)) {
+            const JCOEF *dc = dcRow(row);
+            for (size_t b = 0; b < blocks; ++b)
+                into[b][0] = dc[b];
         }
     }
 
-    static void save(const JBLOCKROW from, size_t blocks, Row &row) {
-        row.compact.resize(blocks * DCTSIZE2);
-        row.dc.resize(blocks);
+    void save(const JBLOCKROW from, JDIMENSION row, Band band) {
+        const size_t blocks = m_blocksPerRow;
+        if (hasDc(band)) {
+            JCOEF *dc = dcRow(row);
+            for (size_t b = 0; b < blocks; ++b)
+                dc[b] = from[b][0];
+        }
+        if (!hasAc(band))
+            return;
+        if (m_acForm[row] == AcForm::Whole) {
+            std::memcpy(m_wholeAc[row].data(), from[0], blocks * sizeof(JBLOCK));
+            return;
+        }
         // Any bit above the low 8 of (coefficient + 128), the DC coefficient left out; whole blocks
         // at a time, so that the loop is vectorised.
         static constexpr std::array<int, DCTSIZE2> acOnly = [] {
@@ -155,20 +220,19 @@ private:
         int outside = 0;
         for (size_t b = 0; b < blocks; ++b) {
             const JCOEF *__restrict block = from[b];
-            int8_t *__restrict compact = &row.compact[b * DCTSIZE2];
+            int8_t *__restrict packed = packedRow(row) + b * DCTSIZE2;
             for (int k = 0; k < DCTSIZE2; ++k) {
                 outside |= (block[k] + 128) & acOnly[size_t(k)];
-                compact[k] = int8_t(block[k]);
+                packed[k] = int8_t(block[k]);
             }
-            row.dc[b] = block[0];
         }
         if (outside == 0) {
-            row.whole = {};
+            m_acForm[row] = AcForm::Packed;
             return;
         }
-        row.compact = {};
-        row.dc = {};
-        row.whole.assign(from[0], from[0] + blocks * DCTSIZE2);
+        // Kept at full width from now on (the DC slots in it unused).
+        m_wholeAc[row].assign(from[0], from[0] + blocks * DCTSIZE2);
+        m_acForm[row] = AcForm::Whole;
     }
 
     // Every row pointer stays valid, even past the rows of the last access.
@@ -182,18 +246,23 @@ private:
         if (!m_dirty)
             return;
         for (JDIMENSION i = 0; i < m_count && m_start + i < m_rows; ++i)
-            save(m_windowRows[i], m_blocksPerRow, m_stored[m_start + i]);
+            save(m_windowRows[i], m_start + i, m_band);
         m_dirty = false;
     }
 
     JDIMENSION m_blocksPerRow;
     JDIMENSION m_rows;
-    std::vector<Row> m_stored = std::vector<Row>(m_rows);
-    std::vector<JCOEF> m_window; // the rows of the last access, whole blocks one after another
+    // 64 bytes a block, the DC slot unused; only the rows written take memory.
+    std::unique_ptr<int8_t[]> m_packed;
+    std::vector<JCOEF> m_dc; // one a block
+    std::vector<AcForm> m_acForm;
+    std::vector<std::vector<JCOEF>> m_wholeAc; // 64 a block, for rows whose form is Whole
+    std::vector<JCOEF> m_window;               // the rows of the last access, whole blocks one after another
     std::vector<JBLOCKROW> m_windowRows;
     JDIMENSION m_start = 0;
     JDIMENSION m_count = 0;
     bool m_dirty = false;
+    Band m_band = Band::All;
 };
 
 } // namespace
@@ -207,6 +276,15 @@ struct JpegScanlineReader::State {
     void (*realizeOwnArrays)(j_common_ptr) = nullptr;
 
     static State *of(j_common_ptr info) { return static_cast<State *>(info->client_data); }
+
+    // What the access is for: writing, the scan being read; reading, the output pass.
+    Band bandOfScan(bool writable) const {
+        if (!writable || !decompress.progressive_mode)
+            return Band::All;
+        if (decompress.Ss == 0 && decompress.Se == 0)
+            return Band::Dc;
+        return decompress.Ss > 0 ? Band::Ac : Band::All;
+    }
 
     // No exception may cross libjpeg's C frames: a failed allocation becomes libjpeg's own
     // out-of-memory error (raised once the handler is left), which ends the reading with false.
@@ -231,7 +309,8 @@ struct JpegScanlineReader::State {
                                    JDIMENSION count, boolean writable) {
         JBLOCKARRAY rows = nullptr;
         try {
-            rows = reinterpret_cast<CompactCoefficients *>(array)->access(start, count, writable == TRUE);
+            rows = reinterpret_cast<CompactCoefficients *>(array)->access(
+                start, count, writable == TRUE, of(info)->bandOfScan(writable == TRUE));
         } catch (const std::bad_alloc &) {
         }
         if (!rows)
