@@ -19,14 +19,6 @@ namespace {
 
 const QString clientsGroup = u"demo_clients"_s; // owner: the demo seller; the buyer a member
 
-im::ImConversation clientsConversation() {
-    im::ImConversation conversation;
-    conversation.conversationID = u"group_"_s + clientsGroup;
-    conversation.type = im::ImConversationType::group;
-    conversation.groupID = clientsGroup;
-    return conversation;
-}
-
 QStringList members(ImTest::Client &client) {
     const auto page = QCoro::waitFor(client->groupManager().getGroupMemberList(clientsGroup, u"0"_s, 100));
     QStringList ids;
@@ -58,7 +50,7 @@ private slots:
         QVERIFY2(sandbox.isReady(), qPrintable(sandbox.errorString()));
         Side seller(sandbox, u"txim10001"_s);
         QVERIFY(seller.client.ok());
-        seller.state.open(clientsConversation());
+        seller.state.open(ImTest::groupConversation(clientsGroup));
         QTRY_COMPARE(seller.state.joinRequestBanner(), u"2 条入群请求"_s);
         QCOMPARE(seller.state.joinRequests().first().fromUser, u"txim20003"_s);
         QCOMPARE(seller.state.joinRequests().first().requestMsg, u"想加入交流群看看样片"_s);

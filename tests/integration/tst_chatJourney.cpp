@@ -26,14 +26,6 @@ namespace {
 
 const QString orderGroup = u"@MLRD#1001"_s; // demo order 1001: seller 10001, buyer 20001
 
-im::ImConversation orderConversation() {
-    im::ImConversation conversation;
-    conversation.conversationID = u"group_"_s + orderGroup;
-    conversation.type = im::ImConversationType::group;
-    conversation.groupID = orderGroup;
-    return conversation;
-}
-
 QStringList texts(const MessageHistory &history) {
     QStringList all;
     for (const im::ImMessage &message : history.model().messages())
@@ -50,7 +42,7 @@ struct Side {
     Side(SandboxProcess &sandbox, const QString &user)
         : client(sandbox, user, 300)
         , backend(*client.manager, events)
-        , history(backend, orderConversation(), false) {}
+        , history(backend, ImTest::groupConversation(orderGroup), false) {}
 };
 
 // A photo as a camera leaves it, under a name that says nothing about it.
@@ -140,7 +132,7 @@ private slots:
                                                     std::tuple{OrdersTestClient::demoBuyer, &buyer, true}}) {
             OrdersTestClient::signIn(*sandbox, userId);
             ChatPageState page(side->backend, false);
-            page.open(orderConversation());
+            page.open(ImTest::groupConversation(orderGroup));
             QTRY_VERIFY(page.showsOrderButton());
             QCOMPARE(page.isBuyer(), isBuyer);
             QSignalSpy routes(&side->events, &AppEvents::routeRequested);

@@ -22,14 +22,6 @@ namespace {
 
 const QString orderGroup = u"@MLRD#1001"_s; // demo order 1001: seller 10001 owns it, buyer 20001
 
-im::ImConversation orderConversation() {
-    im::ImConversation conversation;
-    conversation.conversationID = u"group_"_s + orderGroup;
-    conversation.type = im::ImConversationType::group;
-    conversation.groupID = orderGroup;
-    return conversation;
-}
-
 struct Side {
     ImTest::Client client;
     AppEvents events;
@@ -59,19 +51,19 @@ private slots:
         Side seller(sandbox, u"txim10001"_s);
         Side buyer(sandbox, u"txim20001"_s);
         QVERIFY(seller.client.ok() && buyer.client.ok());
-        seller.state.open(orderConversation());
+        seller.state.open(ImTest::groupConversation(orderGroup));
         QTRY_VERIFY(!seller.candidateIds().isEmpty());
         QCOMPARE(seller.candidateIds(), (QStringList{im::ImAt::atAll, u"txim20001"_s}));
         // The buyer has not opened the conversation: the mention waits there.
         QVERIFY(QCoro::waitFor(seller.state.history()->sendText(u"@买家 样片已上传"_s, {u"txim20001"_s})));
         QTRY_COMPARE(ConversationListState::mentionMark(
                          QCoro::waitFor(buyer.client->conversationManager().getConversation(
-                                            orderConversation().conversationID))
+                                            ImTest::groupConversation(orderGroup).conversationID))
                              .data),
                      u"[有人@我]"_s);
 
         // Opening it reads it, and the mark is gone.
-        buyer.state.open(orderConversation());
+        buyer.state.open(ImTest::groupConversation(orderGroup));
         MessageHistory &history = *buyer.state.history();
         QTRY_VERIFY(history.model().rowCount() > 0);
         // A member may mention the others, not everybody.
@@ -79,7 +71,7 @@ private slots:
         QCOMPARE(buyer.candidateIds(), QStringList{u"txim10001"_s});
         QTRY_COMPARE(ConversationListState::mentionMark(
                          QCoro::waitFor(buyer.client->conversationManager().getConversation(
-                                            orderConversation().conversationID))
+                                            ImTest::groupConversation(orderGroup).conversationID))
                              .data),
                      QString());
 
@@ -99,7 +91,7 @@ private slots:
         // The open conversation is marked read as the reply arrives; that request is answered
         // before the next one on the same connection, so nothing is left in flight at the end.
         QTRY_COMPARE(QCoro::waitFor(seller.client->conversationManager().getConversation(
-                                        orderConversation().conversationID))
+                                        ImTest::groupConversation(orderGroup).conversationID))
                          .data.unreadCount,
                      0);
     }

@@ -17,10 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 im::ImConversation clientsGroup() {
-    im::ImConversation conversation;
-    conversation.conversationID = u"group_demo_clients"_s;
-    conversation.type = im::ImConversationType::group;
-    conversation.groupID = u"demo_clients"_s; // the seller and the buyer
+    im::ImConversation conversation =
+        ImTest::groupConversation(u"demo_clients"_s); // the seller and the buyer
     conversation.groupType = u"Work"_s;
     return conversation;
 }

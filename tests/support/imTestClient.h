@@ -60,6 +60,15 @@ struct Client {
     im::ImManager *operator->() const { return manager.get(); }
 };
 
+// The conversation of a group as the SDK names it.
+inline im::ImConversation groupConversation(const QString &groupId) {
+    im::ImConversation conversation;
+    conversation.conversationID = QStringLiteral("group_") + groupId;
+    conversation.type = im::ImConversationType::group;
+    conversation.groupID = groupId;
+    return conversation;
+}
+
 inline QJsonObject sendAs(SandboxProcess &sandbox, const QString &from, const QString &groupId,
                           const QString &text) {
     return post(sandbox, QStringLiteral("sandbox/chat/send"),
