@@ -623,7 +623,12 @@ QCoro::Task<Result<qint64>> Client::download(QUrl dlink, QString targetFile, qin
         co_return Failure{FailureKind::DigestMismatch, 0, 200,
                           u"received %1, disk has %2"_s.arg(md5, expectedMd5)};
     }
-    if (!out.commit())
+    // Committing syncs the file to disk, which takes tens of milliseconds on a busy disk: done on
+    // a worker, so that thumbnails landing in a scrolling grid never hold its thread up. Nothing
+    // else touches the file meanwhile.
+    auto commit = QtConcurrent::run([&out] { return out.commit(); });
+    const bool committed = co_await commit;
+    if (!committed)
         co_return Failure{FailureKind::LocalFile, 0, 200, out.errorString()};
     co_return received;
 }
