@@ -1,3 +1,4 @@
+#include "answerCopy.h"
 #include "tst_orders_client.h"
 
 #include "globalData.h"
@@ -142,7 +143,7 @@ void TestBaiduDisk::initTestCase() {
         QFile::remove(copy);
         if (!QFile::copy(file, copy))
             co_return std::nullopt;
-        co_return copy;
+        co_return answerCopy(copy);
     });
 }
 
@@ -398,7 +399,8 @@ void TestBaiduDisk::failedUploadIsNeverReported() {
     const QString local = writeFile(name, patterned(5 * mib, 13));
     BaiduDiskManager manager(m_clients, m_token);
     if (!faultPath.isEmpty()) {
-        manager.setCompressor([](QString file) -> QCoro::Task<std::optional<QString>> { co_return file; });
+        manager.setCompressor(
+            [](QString file) -> QCoro::Task<std::optional<QString>> { co_return answerCopy(file); });
         QCOMPARE(m_sandbox->call("POST", faultPath, fault).status, 200);
     }
     Reports reports;

@@ -2,6 +2,7 @@
 // replacement, against a real sandbox over HTTPS and its chat service: client sessions of the
 // seller and the buyer on the real workspace state, transfer queue, transfer recorder and
 // cloud-disk services, with the pickers and the editor stood in for (the editor draws one stroke).
+#include "answerCopy.h"
 #include "tst_orders_client.h"
 #include "workspaceJourneySupport.h"
 
@@ -53,7 +54,7 @@ public:
     QStringList alerts;
     QStringList progress;
 
-    QCoro::Task<QStringList> pickPictures() override { co_return picked; }
+    QCoro::Task<QStringList> pickPictures() override { co_return answerCopy(picked); }
     QCoro::Task<std::optional<QString>> editImage(QString localFile, QString savePath) override {
         QImage image(localFile);
         if (image.isNull())
@@ -64,7 +65,7 @@ public:
         painter.end();
         if (!image.save(savePath, "PNG"))
             co_return std::nullopt;
-        co_return savePath;
+        co_return answerCopy(savePath);
     }
     void showProgress(QString text) override { progress << text; }
     void closeProgress() override { progress << u"closed"_s; }

@@ -2,6 +2,7 @@
 // script, a new shot with two reference pictures uploaded to the bucket, one shot imported from
 // the history, a reorder by dragging, saving, and after a restart of the client everything as it
 // was saved. Another studio's order is refused and the page says so.
+#include "answerCopy.h"
 #include "tst_orders_client.h"
 
 #include "composition/appComposition.h"
@@ -61,7 +62,7 @@ class ScriptJourneyTest : public QObject {
         std::unique_ptr<EditScriptPage> page(createEditScriptPage(orderId, m_events, m_images, [] {}));
         page->setPicturePicker([this]() -> QCoro::Task<QStringList> {
             QStringList picks = m_picks;
-            co_return picks;
+            co_return answerCopy(picks);
         });
         page->setConfirm([](QWidget *, QString) -> QCoro::Task<bool> { co_return true; });
         page->resize(1000, 700);

@@ -1,5 +1,6 @@
 // The update flow against a real sandbox: which releases are offered, what the dialog says, and
 // what happens to the installer — downloaded, checked against the publisher key, run or refused.
+#include "answerCopy.h"
 #include "services/init/initAppConfig.h"
 #include "services/init/initDeviceInfo.h"
 #include "services/settings/deploymentSettings.h"
@@ -37,7 +38,7 @@ public:
         events << u"confirm"_s;
         confirmText = text;
         confirmForced = isForced;
-        co_return answer;
+        co_return answerCopy(answer);
     }
     void openProgress() override { events << u"openProgress"_s; }
     void updateProgress(qint64 received, qint64 total) override {

@@ -1,5 +1,7 @@
 #include "fakeBackendTransport.h"
 
+#include "answerCopy.h"
+
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QJsonDocument>
@@ -71,17 +73,17 @@ QCoro::Task<TransportReply> FakeBackendTransport::send(TransportRequest request)
         if (!*alive) {
             reply.failure = TransportFailure::Other;
             reply.detail = u"请求已取消"_s;
-            co_return reply;
+            co_return answerCopy(reply);
         }
     }
     reply.failure = script.failure;
     if (script.failure != TransportFailure::None) {
         reply.detail = transportFailureText(script.failure) + u" (模拟) "_s + path;
-        co_return reply;
+        co_return answerCopy(reply);
     }
     reply.status = script.status;
     reply.body = script.body;
-    co_return reply;
+    co_return answerCopy(reply);
 }
 
 FakeBackend::FakeBackend() {

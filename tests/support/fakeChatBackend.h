@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answerCopy.h"
 #include "provider/chat/chatBackend.h"
 
 #include <QCoro/QCoroTimer>
@@ -241,8 +242,10 @@ public:
         }
         co_return im::ImResult<QList<im::ImUserFullInfo>>{0, {}, found};
     }
-    QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override { co_return members; }
-    QCoro::Task<bool> canMentionEveryone(QString) override { co_return mayMentionEveryone; }
+    QCoro::Task<std::optional<QHash<QString, QString>>> memberNames(QString) override {
+        co_return answerCopy(members);
+    }
+    QCoro::Task<bool> canMentionEveryone(QString) override { co_return answerCopy(mayMentionEveryone); }
     QCoro::Task<std::optional<LinkPreviewData>> linkPreview(QString link) override {
         previewRequests.append(link);
         do
@@ -263,15 +266,15 @@ public:
     void openCustomerServiceChat() override { ++customerServiceOpened; }
     QCoro::Task<std::optional<SimpleOrderInfoData>> simpleOrderInfo(qint64 orderId) override {
         orderRequests.append(orderId);
-        co_return order;
+        co_return answerCopy(order);
     }
     QCoro::Task<std::optional<QString>> chooseSaveFile(QString fileName) override {
         saveProposals.append(fileName);
-        co_return saveAnswer;
+        co_return answerCopy(saveAnswer);
     }
     QCoro::Task<bool> download(QUrl url, QString savePath) override {
         downloads.append({url, savePath});
-        co_return downloadSucceeds;
+        co_return answerCopy(downloadSucceeds);
     }
     QCoro::Task<void> refreshUnreadCount() override {
         ++unreadRefreshes;

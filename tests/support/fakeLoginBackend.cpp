@@ -1,5 +1,7 @@
 #include "fakeLoginBackend.h"
 
+#include "answerCopy.h"
+
 #include <QCoro/QCoroSignal>
 
 using namespace Qt::StringLiterals;
@@ -61,12 +63,12 @@ QCoro::Task<> FakeLoginBackend::storeUserId(qint64 userId) {
 
 QCoro::Task<bool> FakeLoginBackend::readDeviceIdentity() {
     calls << u"readDeviceIdentity"_s;
-    co_return deviceReadable;
+    co_return answerCopy(deviceReadable);
 }
 
 QCoro::Task<bool> FakeLoginBackend::uploadLoginDevice() {
     calls << u"uploadLoginDevice"_s;
-    co_return deviceAccepted;
+    co_return answerCopy(deviceAccepted);
 }
 
 QCoro::Task<> FakeLoginBackend::initAfterLogin(qint64 userId) {
@@ -83,7 +85,7 @@ QCoro::Task<> FakeLoginBackend::clearSession() {
 
 QCoro::Task<std::optional<bool>> FakeLoginBackend::solve() {
     calls << u"captcha"_s;
-    co_return captchaAnswer;
+    co_return answerCopy(captchaAnswer);
 }
 
 QCoro::Task<> FakeLoginBackend::held() {

@@ -1,5 +1,7 @@
 #include "fakeOrderListSource.h"
 
+#include "answerCopy.h"
+
 #include <QCoro/QCoroSignal>
 
 void FakeOrderListSource::plan(const QList<QList<ManageOrderData>> &pages) {
@@ -18,5 +20,5 @@ FakeOrderListSource::fetchOrderPage(ManageOrderListQuery query) {
         auto released = qCoro(this, &FakeOrderListSource::released);
         co_await released;
     }
-    co_return reply;
+    co_return answerCopy(reply);
 }

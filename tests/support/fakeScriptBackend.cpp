@@ -1,5 +1,7 @@
 #include "fakeScriptBackend.h"
 
+#include "answerCopy.h"
+
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
 
@@ -87,7 +89,7 @@ QCoro::Task<QList<UrlFilePatch>> FakeScriptBackend::fetchPictures(QStringList ur
         if (!unreachableUrls.contains(url))
             files.append({url, fetchedFile(url)});
     }
-    co_return files;
+    co_return answerCopy(files);
 }
 
 QCoro::Task<QList<std::optional<QString>>> FakeScriptBackend::uploadPictures(QStringList files,
@@ -102,5 +104,5 @@ QCoro::Task<QList<std::optional<QString>>> FakeScriptBackend::uploadPictures(QSt
         urls.append(failingUploads.contains(file) ? std::nullopt : std::optional(uploadedUrl(file)));
     if (onProgress)
         onProgress(1.0, false);
-    co_return urls;
+    co_return answerCopy(urls);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answerCopy.h"
 #include "provider/transfer/transferBackend.h"
 
 #include <QCoro/QCoroSignal>
@@ -78,7 +79,7 @@ public:
             co_return std::nullopt;
         BaiduImageFile uploaded;
         uploaded.file.path = QStringLiteral("/apps/Tarnwick/") + file;
-        co_return uploaded;
+        co_return answerCopy(uploaded);
     }
     QCoro::Task<bool> downloadUrl(QUrl url, QString, bool, qint64, ByteProgress onProgress) override {
         auto run = begin(url.toString());
@@ -87,7 +88,7 @@ public:
         for (const auto &[received, total] : downloadPasses.value(pass, downloadPasses.last()))
             onProgress(received, total);
         --running;
-        co_return downloadResult;
+        co_return answerCopy(downloadResult);
     }
     QCoro::Task<bool> downloadFromCloudDisk(BaiduTransferTask task, bool, QString, qint64 sellerId,
                                             FractionProgress onProgress) override {
@@ -99,11 +100,11 @@ public:
         --running;
         co_return task.mediaItem.has_value() && downloadResult;
     }
-    QCoro::Task<std::optional<qint64>> orderSeller(qint64) override { co_return orderSellerId; }
+    QCoro::Task<std::optional<qint64>> orderSeller(qint64) override { co_return answerCopy(orderSellerId); }
     QCoro::Task<std::optional<CloudDiskFile>> findCloudDiskFile(QString, QString path,
                                                                 std::optional<qint64> fsId) override {
         lookups.append({path, fsId});
-        co_return foundFile;
+        co_return answerCopy(foundFile);
     }
 
     void release(const QString &file) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answerCopy.h"
 #include "provider/workspace/refinedHistory.h"
 #include "provider/workspace/refinedPictures.h"
 
@@ -19,7 +20,7 @@ public:
     QStringList events; // "progress", "closed", "upload toast", "history"
     bool progressOpen = false;
 
-    QCoro::Task<QStringList> pickPictures() override { co_return picked; }
+    QCoro::Task<QStringList> pickPictures() override { co_return answerCopy(picked); }
     QCoro::Task<std::optional<QString>> editImage(QString, QString savePath) override {
         savePaths << savePath;
         co_return editorSaves ? std::optional<QString>(savePath) : std::nullopt;

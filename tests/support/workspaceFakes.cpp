@@ -1,5 +1,7 @@
 #include "workspaceFakes.h"
 
+#include "answerCopy.h"
+
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -25,31 +27,31 @@ FakeWorkspaceOrders::FakeWorkspaceOrders() {
 
 QCoro::Task<std::optional<QString>> FakeWorkspaceOrders::sellerDiskToken(qint64) {
     ++tokenReads;
-    co_return token;
+    co_return answerCopy(token);
 }
 
 QCoro::Task<std::optional<SimpleOrderInfoData>> FakeWorkspaceOrders::orderInfo(qint64) {
-    co_return order;
+    co_return answerCopy(order);
 }
 
 QCoro::Task<std::optional<int>> FakeWorkspaceOrders::reworkLimit(qint64) {
-    co_return limit;
+    co_return answerCopy(limit);
 }
 
 QCoro::Task<std::optional<ServiceLimitData>> FakeWorkspaceOrders::serviceLimit(qint64) {
-    co_return quota;
+    co_return answerCopy(quota);
 }
 
 QCoro::Task<std::optional<OnlyOrderPhaseData>> FakeWorkspaceOrders::phases(qint64) {
-    co_return phase;
+    co_return answerCopy(phase);
 }
 
 QCoro::Task<std::optional<QList<RefinedPicListData>>> FakeWorkspaceOrders::displayedRefinedPics(qint64) {
-    co_return displayed;
+    co_return answerCopy(displayed);
 }
 
 QCoro::Task<std::optional<RefinedPicListData>> FakeWorkspaceOrders::lifePhoto(qint64) {
-    co_return life;
+    co_return answerCopy(life);
 }
 
 QCoro::Task<bool> FakeWorkspaceOrders::updatePhases(qint64 orderId, int newPhase) {
@@ -158,22 +160,22 @@ FakeWorkspaceDesktop::pickUploads(ObservableList<BGUploadDataModel> &previewList
             list.append({task.path, task.path, orderId, task.title});
         });
     }
-    co_return records;
+    co_return answerCopy(records);
 }
 
 QCoro::Task<bool> FakeWorkspaceDesktop::confirm(QString text) {
     confirmations.append(text);
-    co_return confirmAnswer;
+    co_return answerCopy(confirmAnswer);
 }
 
 QCoro::Task<std::optional<QString>> FakeWorkspaceDesktop::chooseSaveFile(QString title, QString) {
     dialogTitles.append(title);
-    co_return saveFile;
+    co_return answerCopy(saveFile);
 }
 
 QCoro::Task<std::optional<QString>> FakeWorkspaceDesktop::chooseFolder(QString title) {
     dialogTitles.append(title);
-    co_return folder;
+    co_return answerCopy(folder);
 }
 
 QCoro::Task<bool> FakeWorkspaceChat::sendGroupMessage(QString groupId, QString text) {
@@ -201,7 +203,7 @@ FakeWorkspaceTransfers::uploadToCloudDisk(BaiduTransferTask task, QString file, 
     BaiduImageFile picture;
     picture.oriFile = m_disk.add(dir, u"原图"_s, stage, name, 5'120'000);
     picture.file = m_disk.add(dir, u"压缩"_s, stage, name);
-    co_return picture;
+    co_return answerCopy(picture);
 }
 
 QCoro::Task<bool> FakeWorkspaceTransfers::downloadUrl(QUrl, QString, bool, qint64, ByteProgress) {

@@ -1,3 +1,4 @@
+#include "answerCopy.h"
 #include "composition/appEventsConnection.h"
 #include "controls/dialogs/confirmDialog.h"
 #include "controls/myProgressIndicator.h"
@@ -67,11 +68,11 @@ class EditScriptPageTest : public QObject {
         auto page = std::make_unique<EditScriptPage>(state, m_events, *m_images, [] {});
         page->setPicturePicker([this]() -> QCoro::Task<QStringList> {
             QStringList picks = m_picks; // a member given to co_return would be moved from
-            co_return picks;
+            co_return answerCopy(picks);
         });
         page->setConfirm([this](QWidget *, QString text) -> QCoro::Task<bool> {
             m_confirmations << text;
-            co_return m_answer;
+            co_return answerCopy(m_answer);
         });
         page->resize(1000, 640);
         page->show();
@@ -196,7 +197,7 @@ private slots:
         EditScriptPage page(state, m_events, *m_images, [] {});
         page.setPicturePicker([this]() -> QCoro::Task<QStringList> {
             QStringList picks = m_picks; // a member given to co_return would be moved from
-            co_return picks;
+            co_return answerCopy(picks);
         });
         page.resize(900, 600);
         page.show();

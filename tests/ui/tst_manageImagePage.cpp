@@ -1,3 +1,4 @@
+#include "answerCopy.h"
 #include "controls/customTabStrip.h"
 #include "controls/customTabView.h"
 #include "controls/myProgressIndicator.h"
@@ -50,7 +51,7 @@ public:
         ++asked;
         auto waiting = qCoro(this, &HeldSource::released);
         co_await waiting;
-        co_return bytes;
+        co_return answerCopy(bytes);
     }
 signals:
     void released();

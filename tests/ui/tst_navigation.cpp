@@ -1,5 +1,6 @@
 // The navigation frame: pane entries and their targets, the highlight, groups, the window bar,
 // the profile footer with its menu, and sign-out.
+#include "answerCopy.h"
 #include "composition/appComposition.h"
 #include "composition/appEventsConnection.h"
 #include "composition/appNavigationServices.h"
@@ -145,12 +146,12 @@ public:
         profileRequests << userId;
         if (holdProfile)
             co_await qCoro(&profileGate, &Gate::opened);
-        co_return profile;
+        co_return answerCopy(profile);
     }
     QCoro::Task<std::optional<QImage>> loadPicture(QString url) override {
         pictureRequests << url;
         co_await after(5);
-        co_return picture;
+        co_return answerCopy(picture);
     }
     QCoro::Task<void> checkForUpdate(QWidget *context) override {
         updateContexts << context;
@@ -178,7 +179,7 @@ public:
 };
 
 QCoro::Task<bool> answer(bool value) {
-    co_return value;
+    co_return answerCopy(value);
 }
 
 // The client's routes, pages and frame around fakes of the services and the host's window, with

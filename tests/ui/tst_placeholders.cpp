@@ -1,4 +1,5 @@
 // The placeholder routes: their texts, and the counter pages sharing one counter.
+#include "answerCopy.h"
 #include "composition/appComposition.h"
 #include "composition/appNavigationServices.h"
 #include "controls/dialogs/toast.h"
@@ -161,7 +162,7 @@ private slots:
         static bool sessionValid = true;
         auto shared = std::make_unique<TypeRegistry>();
         shared->put<NavigationServices>(std::make_unique<QuietServices>());
-        MyApp root(std::move(shared), []() -> QCoro::Task<bool> { co_return sessionValid; });
+        MyApp root(std::move(shared), []() -> QCoro::Task<bool> { co_return answerCopy(sessionValid); });
         root.resize(1000, 600);
         root.show();
         QVERIFY(QCoro::waitFor(root.start()));

@@ -1,4 +1,5 @@
 // The route table, query values, open/push/back, redirects and the navigation frame.
+#include "answerCopy.h"
 #include "pages/placeholderPage.h"
 #include "router/appRoutes.h"
 #include "router/router.h"
@@ -48,7 +49,7 @@ QCoro::Task<bool> answerLater(bool answer, int delayMs) {
     timer.setSingleShot(true);
     timer.start(delayMs);
     co_await timer;
-    co_return answer;
+    co_return answerCopy(answer);
 }
 
 // Records the pages the frame was handed.
@@ -288,7 +289,7 @@ private slots:
                    [](const RouteLocation &) -> QCoro::Task<std::optional<RouteLocation>> {
                        return [](RouteLocation to) -> QCoro::Task<std::optional<RouteLocation>> {
                            co_await answerLater(true, 50);
-                           co_return to;
+                           co_return answerCopy(to);
                        }(RouteLocation{u"/b"_s, {}});
                    }});
         Router router(std::move(table));

@@ -1,3 +1,4 @@
+#include "answerCopy.h"
 #include "imagecache/imageByteSource.h"
 #include "imagecache/imagePlaceholders.h"
 #include "imagecache/networkImageCache.h"
@@ -73,7 +74,7 @@ public:
             m_bytes.contains(url) ? std::optional<QByteArray>(m_bytes.value(url)) : std::nullopt;
         auto release = qCoro(this, &HeldByteSource::released);
         co_await release;
-        co_return bytes;
+        co_return answerCopy(bytes);
     }
     bool keepsLocalCopies() const override { return m_keepsCopies; }
 

@@ -1,3 +1,4 @@
+#include "answerCopy.h"
 #include "provider/common/pagedListLoader.h"
 #include "provider/common/pagedListModel.h"
 #include "utils/clock.h"
@@ -45,7 +46,7 @@ public:
             auto released = qCoro(this, &FakePages::released);
             co_await released;
         }
-        co_return reply;
+        co_return answerCopy(reply);
     }
 
 signals:
@@ -145,7 +146,7 @@ public:
             auto released = qCoro(this, &FakeCursorPages::released);
             co_await released;
         }
-        co_return reply;
+        co_return answerCopy(reply);
     }
 
 signals:

@@ -1,3 +1,4 @@
+#include "answerCopy.h"
 #include "models/order/orderPhaseData.h"
 #include "provider/common/appEvents.h"
 #include "provider/workspace/refinedPictures.h"
@@ -49,14 +50,14 @@ public:
             entry.isdir = p.mid(path.size() + 1).contains(u'/') ? 1 : 0;
             entries << entry;
         }
-        co_return entries;
+        co_return answerCopy(entries);
     }
     QCoro::Task<QList<netdisk::CloudDiskFile>> listPictures(QString path, int) override {
         QList<netdisk::CloudDiskFile> entries;
         for (const QString &p : std::as_const(paths))
             if (QFileInfo(p).path() == path && p.endsWith(u".jpg"_s))
                 entries << file(p);
-        co_return entries;
+        co_return answerCopy(entries);
     }
     QCoro::Task<bool> createFolder(QString path) override {
         if (createFails)
@@ -77,7 +78,7 @@ public:
         const BaiduImageFile picture = pictureAt(fileName);
         paths.insert(picture.file.path);
         paths.insert(picture.oriFile->path);
-        co_return picture;
+        co_return answerCopy(picture);
     }
     QCoro::Task<bool> moveFiles(QList<netdisk::MoveItem> moves) override {
         steps << u"move"_s;

@@ -1,3 +1,4 @@
+#include "answerCopy.h"
 #include "provider/common/appEvents.h"
 #include "provider/content/richTextEditingController.h"
 #include "services/backend/backendClient.h"
@@ -59,7 +60,7 @@ public:
         auto reply =
             topicReplies.isEmpty() ? std::optional(QList<ContentTopicListData>{}) : topicReplies.takeFirst();
         co_await waitIfHeld();
-        co_return reply;
+        co_return answerCopy(reply);
     }
     QCoro::Task<std::optional<QList<SearchUserListData>>> fetchUsers(int page, int pageSize,
                                                                      QString keyword) override {
@@ -67,7 +68,7 @@ public:
         auto reply =
             userReplies.isEmpty() ? std::optional(QList<SearchUserListData>{}) : userReplies.takeFirst();
         co_await waitIfHeld();
-        co_return reply;
+        co_return answerCopy(reply);
     }
     QCoro::Task<bool> createTopic(QString topic) override {
         created.append(topic);
