@@ -540,6 +540,30 @@ private slots:
         QCOMPARE(namesOf(w.state->images(Stage::Unprocessed)), QStringList{u"a.jpg"_s});
     }
 
+    // A listing that fails is no empty order: the user is told, and what was shown stays, also
+    // when the re-read after a refused move fails.
+    void failedListingKeepsWhatIsShown() {
+        const QString order = u"/apps/Tarnwick/"_s + kDir;
+        Workspace w(m_clock);
+        w.disk.addPicture(kDir, u"未处理原图"_s, u"a.jpg"_s);
+        w.disk.fake().dropConnection(order);
+        w.load();
+        QCOMPARE(w.lastError(), u"获取订单图片失败，请稍后重试"_s);
+        QVERIFY(w.state->originalsTabItems().isEmpty());
+
+        w.disk.fake().clearFault(order);
+        m_clock.advance(600);
+        w.load();
+        QCOMPARE(namesOf(w.state->originalsTabItems()), QStringList{u"a.jpg"_s});
+
+        w.disk.fake().refuse(order + u"/压缩/未处理原图/a.jpg"_s, -9);
+        w.disk.fake().dropConnection(order);
+        w.settle(w.state->triggerMenu(Tab::Originals, 0, MenuAction::Recommend));
+        QCOMPARE(w.lastError(), u"获取订单图片失败，请稍后重试"_s);
+        QCOMPARE(namesOf(w.state->originalsTabItems()), QStringList{u"a.jpg"_s});
+        QCOMPARE(namesOf(w.state->images(Stage::Unprocessed)), QStringList{u"a.jpg"_s});
+    }
+
     // A picture without an original cannot move: nothing is asked of the disk.
     void pictureWithoutOriginalCannotMove() {
         Workspace w(m_clock, true);

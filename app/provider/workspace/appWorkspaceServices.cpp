@@ -72,17 +72,20 @@ QCoro::Task<bool> AppWorkspaceCloudDisk::checkOrderFolders(QString accessToken, 
     co_return co_await task;
 }
 
-QCoro::Task<QList<netdisk::CloudDiskFile>> AppWorkspaceCloudDisk::listOrderFiles(QString accessToken,
-                                                                                 QString orderDirName) {
+QCoro::Task<std::optional<QList<netdisk::CloudDiskFile>>>
+AppWorkspaceCloudDisk::listOrderFiles(QString accessToken, QString orderDirName) {
     const std::shared_ptr<BaiduDiskManager> disk = manager(accessToken);
     // Pages of 2,000 until a short one: an order holds two files per picture, and a large order
-    // has more than one page of them.
+    // has more than one page of them. A page that fails fails the whole listing: half an order
+    // would look like pictures gone.
     QList<netdisk::CloudDiskFile> files;
     for (int page = 1; page <= maxListingPages; ++page) {
-        auto task = disk->getImgList(listingPageSize, orderDirName, true, page);
-        const QList<netdisk::CloudDiskFile> part = co_await task;
-        files.append(part);
-        if (part.size() < listingPageSize)
+        auto task = disk->listImages(listingPageSize, orderDirName, true, page);
+        const auto part = co_await task;
+        if (!part)
+            co_return std::nullopt;
+        files.append(part.value());
+        if (part.value().size() < listingPageSize)
             break;
     }
     co_return files;

@@ -49,8 +49,8 @@ public:
     ~AppWorkspaceCloudDisk() override;
 
     QCoro::Task<bool> checkOrderFolders(QString accessToken, QString orderDirName) override;
-    QCoro::Task<QList<netdisk::CloudDiskFile>> listOrderFiles(QString accessToken,
-                                                              QString orderDirName) override;
+    QCoro::Task<std::optional<QList<netdisk::CloudDiskFile>>> listOrderFiles(QString accessToken,
+                                                                             QString orderDirName) override;
     QCoro::Task<bool> moveFiles(QString accessToken, QList<netdisk::MoveItem> moves) override;
     QCoro::Task<void> forgetQueuedDownload(QString key, int kind, QString path) override;
 

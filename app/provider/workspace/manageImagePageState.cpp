@@ -27,6 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kMoveFailed = u"操作失败，请重试"_s;
+const QString kListingFailed = u"获取订单图片失败，请稍后重试"_s;
 const QString kSaveTitle = u"请选择保存文件目录"_s;
 
 QString fileNameOf(const QString &path) {
@@ -438,9 +439,15 @@ QCoro::Task<void> ManageImagePageState::readFolders() {
     // What is on screen stays while the disk is listed; the refreshes below replace it by what
     // the folders hold, row by row.
     auto listTask = m_services.disk.listOrderFiles(m_diskAccessToken, orderDirName());
-    const QList<CloudDiskFile> files = co_await listTask;
+    const std::optional<QList<CloudDiskFile>> listing = co_await listTask;
     if (!self)
         co_return;
+    // A listing that failed is no empty order: what is shown stays, and the user is told.
+    if (!listing) {
+        m_services.events.showErrorToast(kListingFailed);
+        co_return;
+    }
+    const QList<CloudDiskFile> &files = *listing;
     std::array<QList<BaiduImageFile>, stageCount> stages;
     QHash<QString, CloudDiskFile> originals;
     for (const CloudDiskFile &file : files) {

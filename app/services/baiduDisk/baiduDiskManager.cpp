@@ -165,16 +165,26 @@ QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getFileList(QString path) {
     co_return listing.value();
 }
 
-QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getImgList(int num, QString path, bool recursion,
-                                                               int page) {
+QCoro::Task<netdisk::Result<QList<CloudDiskFile>>> BaiduDiskManager::listImages(int num, QString path,
+                                                                                bool recursion, int page) {
     auto task = m_client->listImages(appPath(path), recursion, page, num);
-    const auto listing = co_await task;
+    auto listing = co_await task;
     if (!listing) {
         LoggerManager::instance().error(u"获取百度网盘的图片列表失败："_s + listing.failure().toString());
-        co_return {};
+        const netdisk::Failure &failure = listing.failure();
+        if (failure.kind == netdisk::FailureKind::Disk && failure.diskErrno == netdisk::Errno::notFound)
+            co_return QList<CloudDiskFile>{};
+        co_return listing;
     }
     LoggerManager::instance().info(u"获取百度网盘的图片列表成功："_s + describe(listing.value()));
-    co_return listing.value();
+    co_return listing;
+}
+
+QCoro::Task<QList<CloudDiskFile>> BaiduDiskManager::getImgList(int num, QString path, bool recursion,
+                                                               int page) {
+    auto task = listImages(num, std::move(path), recursion, page);
+    const auto listing = co_await task;
+    co_return listing ? listing.value() : QList<CloudDiskFile>{};
 }
 
 QCoro::Task<netdisk::Result<qint64>>

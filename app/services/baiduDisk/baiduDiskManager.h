@@ -51,6 +51,9 @@ public:
     QCoro::Task<bool> createFolder(QString path);
     QCoro::Task<QList<CloudDiskFile>> getFileList(QString path);
     // Pictures under the folder, page `page` of `num` each; a folder that does not exist has none.
+    // listImages tells a failed listing from an empty folder; getImgList answers both as empty.
+    QCoro::Task<netdisk::Result<QList<CloudDiskFile>>> listImages(int num, QString path, bool recursion,
+                                                                  int page);
     QCoro::Task<QList<CloudDiskFile>> getImgList(int num, QString path, bool recursion = false, int page = 1);
     // The cached local copy of the picture, else a fresh download into the client's temporary
     // folder (not cached); nullopt on failure.
