@@ -708,6 +708,30 @@ private slots:
         QTRY_COMPARE(backend.toasts, QStringList{u"无法定位到原消息"_s});
     }
 
+    // Names and texts come from other people: markup in them is shown as typed, never laid out.
+    void othersMarkupShowsAsTyped() {
+        const QString markup = u"<b>a</b><br>b<br>c<br>d"_s;
+        FakeChatBackend backend;
+        backend.fill(3);
+        backend.stored << backend.storedMessage(4, u"txim2"_s, markup);
+        im::ImConversation conversation = peer();
+        conversation.showName = markup;
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(900, 700);
+        page->setConversation(conversation);
+        page->show();
+        MessageHistory &history = *page->state().history();
+        QTRY_COMPARE(history.model().rowCount(), 4);
+        history.setReplyTarget(u"s4"_s);
+        QVERIFY(page->replyBar()->isVisible());
+        for (QLabel *label : {page->replyText(), page->titleLabel()}) {
+            QVERIFY2(label->text().contains(u"<br>"_s), qPrintable(label->text()));
+            // Laid out as HTML the four lines would stand one under the other.
+            QVERIFY2(label->heightForWidth(1000) < 2 * label->fontMetrics().lineSpacing(),
+                     qPrintable(label->text()));
+        }
+    }
+
     void emojiDrawInColour() {
         // Reactions and the emoji panel draw with the client's font; its fallback must reach a
         // colour emoji font, or they come out as grey boxes.

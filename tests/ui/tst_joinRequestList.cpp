@@ -84,6 +84,22 @@ private slots:
                  (QList<std::pair<QString, bool>>{{u"txim20003"_s, true}, {u"txim20004"_s, false}}));
     }
 
+    // A requester picks their name and message: markup in them is shown as typed.
+    void aRequestersMarkupShowsAsTyped() {
+        const QString markup = u"<b>a</b><br>b<br>c<br>d"_s;
+        chatkit::JoinRequestList list([](const QString &, int) { return QPixmap(); });
+        list.setEntries({{u"txim20003"_s, markup, {}, markup}});
+        list.resize(600, 400);
+        list.show();
+        for (const QString &part : {u"name"_s, u"message"_s}) {
+            const QLabel *label = list.findChild<QLabel *>(part);
+            QVERIFY(label);
+            QCOMPARE(label->text(), markup);
+            // Laid out as HTML the four lines would stand one under the other.
+            QVERIFY2(label->heightForWidth(1000) < 2 * label->fontMetrics().lineSpacing(), qPrintable(part));
+        }
+    }
+
 private:
     QTemporaryDir m_dir;
     QNetworkAccessManager m_network;

@@ -102,7 +102,9 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     m_back->setAutoRaise(true);
     m_back->setToolTip(u"返回"_s);
     m_back->setVisible(bool(m_goBack));
+    // The title (a group's name) and the quoted text come from other people: shown as typed.
     m_title = new QLabel(bar);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::font(12, QFont::Medium));
     m_title->setStyleSheet(u"color: white;"_s);
     m_typing = new QLabel(bar);
@@ -138,6 +140,7 @@ ChatPage::ChatPage(ChatPageState *state, NetworkImageCache &images, std::functio
     auto *replyLayout = new QHBoxLayout(m_replyBar);
     replyLayout->setContentsMargins(12, 4, 8, 4);
     m_replyText = new QLabel(m_replyBar);
+    m_replyText->setTextFormat(Qt::PlainText);
     m_replyText->setStyleSheet(u"color: #cccccc;"_s);
     m_replyCancel = new QToolButton(m_replyBar);
     m_replyCancel->setIcon(Icons::icon(Icon::X, QColor(0xFFBBBBBB)));

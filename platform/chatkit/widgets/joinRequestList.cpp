@@ -97,9 +97,12 @@ void JoinRequestList::rebuild() {
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(entry.name.isEmpty() ? entry.fromUser : entry.name, row);
         name->setObjectName(u"name"_s);
+        // The requester chose the name and the message: shown as typed, markup and all.
+        name->setTextFormat(Qt::PlainText);
         name->setStyleSheet(u"color: #333333; font-weight: 500;"_s);
         auto *message = new QLabel(entry.message, row);
         message->setObjectName(u"message"_s);
+        message->setTextFormat(Qt::PlainText);
         message->setStyleSheet(u"color: #999999;"_s);
         message->setWordWrap(true);
         texts->addWidget(name);
