@@ -969,6 +969,32 @@ private slots:
         QVERIFY(!page->dropOverlay()->isVisible());
     }
 
+    // The question names the conversation the files were dropped on: when another one is opened
+    // meanwhile (a notification, a link), "发送" sends them nowhere else.
+    void droppedFilesGoOnlyWhereTheQuestionSaid() {
+        QTemporaryDir dir;
+        const QString notes = dir.filePath(u"清单.txt"_s);
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("三月的单子");
+        file.close();
+
+        FakeChatBackend backend;
+        backend.fill(2);
+        const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 700), 2);
+        page->sendDroppedFiles({notes});
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = page->window()->findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QVERIFY(dialog->textLabel()->text().contains(u"小林"_s));
+        page->setConversation(group());
+        QTRY_VERIFY(page->state().history()->isGroup());
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(!page->window()->findChild<ConfirmDialog *>());
+        QTest::qWait(50);
+        QCOMPARE(backend.sentTo, QStringList());
+        QCOMPARE(backend.uploads, 0);
+    }
+
 private:
     // The page on `backend`'s conversation, once its first `rows` are in and laid out.
     std::unique_ptr<ChatPage> openPage(FakeChatBackend &backend, QSize size, int rows) {

@@ -628,9 +628,11 @@ void ChatPage::sendDroppedFiles(const QStringList &paths) {
     if (title.isEmpty())
         title = m_state->conversation().showName;
     auto *dialog = new ConfirmDialog(this, u"发送给「%1」：\n%2"_s.arg(title, list), u"取消"_s, u"发送"_s);
-    runFor(this, OverlayDialog::run(dialog), [this, paths](std::optional<bool> answer) {
-        MessageHistory *history = m_state->history();
-        if (!answer.value_or(false) || !history)
+    // The answer is for the conversation the question named: one opened meanwhile gets nothing.
+    const QPointer<MessageHistory> asked(m_state->history());
+    runFor(this, OverlayDialog::run(dialog), [this, paths, asked](std::optional<bool> answer) {
+        MessageHistory *history = asked.data();
+        if (!answer.value_or(false) || !history || history != m_state->history())
             return;
         if (m_view)
             m_view->scrollToNewest();
