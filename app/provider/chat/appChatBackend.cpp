@@ -178,7 +178,8 @@ QCoro::Task<im::ImResult<QList<im::ImGroupInfo>>> AppChatBackend::joinedGroups()
 }
 
 QCoro::Task<std::optional<QString>> AppChatBackend::chooseSaveFile(QString fileName) {
-    co_return co_await LocalFilePicker::chooseSaveFile(QStringLiteral("保存文件"), fileName);
+    auto choosing = LocalFilePicker::chooseSaveFile(QStringLiteral("保存文件"), fileName);
+    co_return co_await choosing;
 }
 
 QCoro::Task<bool> AppChatBackend::download(QUrl url, QString savePath) {
