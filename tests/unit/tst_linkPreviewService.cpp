@@ -14,6 +14,8 @@
 #include <QNetworkCookieJar>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -202,6 +204,23 @@ private slots:
             QCOMPARE(preview->url, server.url(u"/start"_s).toString());
         }
         QVERIFY(server.hits(u"/loop"_s) <= LinkPreviewService::Limits{}.maxRedirects + 1);
+    }
+
+    // A service taken down while a page redirects follows no further hop.
+    void aServiceGoneMidFetchAsksForNothingMore() {
+        TinyHttpServer server;
+        server.answer(u"/start"_s, redirectTo("/final"));
+        server.answer(u"/final"_s, html(titled));
+        QNetworkAccessManager network;
+        auto service =
+            std::make_unique<LinkPreviewService>(&network, LinkPreviewService::TlsForUrl(), quick());
+        QCoro::Task<std::optional<LinkPreviewData>> fetching =
+            service->preview(server.url(u"/start"_s).toString());
+        service.reset();
+        QTRY_COMPARE(server.hits(u"/start"_s), 1);
+        QTest::qWait(200);
+        QCOMPARE(server.hits(u"/final"_s), 0);
+        QVERIFY(fetching.isReady());
     }
 
     void onlyHtmlCounts_data() {

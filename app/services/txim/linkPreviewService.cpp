@@ -90,6 +90,8 @@ QCoro::Task<std::optional<LinkPreviewData>> LinkPreviewService::preview(QString 
 
 QCoro::Task<std::optional<LinkPreviewData>> LinkPreviewService::fetch(QUrl url) {
     const Limits limits = m_limits;
+    // The fetch outlives a service taken down meanwhile: each hop asks first.
+    const QPointer<LinkPreviewService> self(this);
     // One deadline for the whole fetch, redirects included.
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -132,7 +134,7 @@ QCoro::Task<std::optional<LinkPreviewData>> LinkPreviewService::fetch(QUrl url) 
             co_await finished;
         }
         QObject::disconnect(timeUp);
-        if (!deadline.isActive() || *refused)
+        if (!self || !deadline.isActive() || *refused)
             co_return std::nullopt;
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status < 400) {
