@@ -175,6 +175,15 @@ QList<chatkit::MessageDelegate::Part> hoverParts(chatkit::MessageListView &view,
     return parts;
 }
 
+// `dir`'s file `name` holding `bytes`; empty when it cannot be written.
+QString writtenFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 } // namespace
 
 class ChatPageTest : public QObject {
@@ -832,11 +841,8 @@ private slots:
 
     void aSendingFileShowsHowFarItsUploadIs() {
         QTemporaryDir dir;
-        const QString notes = dir.filePath(u"清单.txt"_s);
-        QFile file(notes);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("外景 3 套");
-        file.close();
+        const QString notes = writtenFile(dir, u"清单.txt"_s, "外景 3 套");
+        QVERIFY(!notes.isEmpty());
         FakeChatBackend backend;
         backend.fill(1);
         const std::unique_ptr<ChatPage> page = openPage(backend, QSize(800, 700), 1);
@@ -915,11 +921,8 @@ private slots:
         QImage image(120, 80, QImage::Format_RGB32);
         image.fill(Qt::darkYellow);
         QVERIFY(image.save(photo, "PNG"));
-        const QString notes = dir.filePath(u"清单.jpg"_s);
-        QFile file(notes);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("不是图片");
-        file.close();
+        const QString notes = writtenFile(dir, u"清单.jpg"_s, "不是图片");
+        QVERIFY(!notes.isEmpty());
 
         FakeChatBackend backend;
         backend.fill(2);
@@ -973,11 +976,8 @@ private slots:
     // meanwhile (a notification, a link), "发送" sends them nowhere else.
     void droppedFilesGoOnlyWhereTheQuestionSaid() {
         QTemporaryDir dir;
-        const QString notes = dir.filePath(u"清单.txt"_s);
-        QFile file(notes);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("三月的单子");
-        file.close();
+        const QString notes = writtenFile(dir, u"清单.txt"_s, "三月的单子");
+        QVERIFY(!notes.isEmpty());
 
         FakeChatBackend backend;
         backend.fill(2);
