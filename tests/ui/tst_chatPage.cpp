@@ -468,6 +468,23 @@ private slots:
         QCOMPARE(backend.stored.size(), 4);
     }
 
+    // The panel belongs to the conversation it was opened in: opening another one closes it, so no
+    // sticker chosen there goes elsewhere (and its pictures are never asked of the history gone).
+    void theFacePanelClosesWithItsConversation() {
+        FakeChatBackend backend;
+        backend.fill(2);
+        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
+        page->resize(700, 600);
+        page->setConversation(peer());
+        page->show();
+        QTRY_COMPARE(page->state().history()->model().rowCount(), 2);
+        QTest::mouseClick(page->input()->emojiButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->facePanel() && page->facePanel()->isVisible());
+        page->setConversation(group());
+        QTRY_VERIFY(page->state().history()->isGroup());
+        QTRY_VERIFY(!page->facePanel() || !page->facePanel()->isVisible());
+    }
+
     void receivedStickersShowTheirPicture_data() {
         QTest::addColumn<QString>("face");
         QTest::addColumn<bool>("picture");

@@ -262,6 +262,9 @@ void ChatPage::openFacePanel(QPoint globalBottomLeft) {
 
 void ChatPage::rebuildHistory() {
     MessageHistory *history = m_state->history();
+    // The face panel draws through the painters going now and sends to the conversation left.
+    if (m_facePanel)
+        m_facePanel->close();
     delete m_view;
     m_view = nullptr;
     m_delegate.reset();
