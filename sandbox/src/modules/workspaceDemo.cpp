@@ -211,4 +211,11 @@ void WorkspaceDemo::seed(SandboxContext &context) {
         ordersStore.setAttribute(delivered->id, 16, u"3"_s);
         ordersStore.setPhases(delivered->id, 8, 8);
     }
+
+    // Setting phases marks an order changed now, so an order seeded after the first card could
+    // overtake it when the seeding crosses a second: the first card is made the newest again.
+    runSql(context.db(),
+           u"UPDATE orders SET updatetime = 1 + (SELECT MAX(updatetime) FROM orders WHERE seller_id = ?)"
+           " WHERE id = ?"_s,
+           {DemoUsers::sellerId, rich.id});
 }
