@@ -44,6 +44,12 @@ QStringList namesOf(const QList<BaiduImageFile> &list) {
     return names;
 }
 
+QStringList sortedNamesOf(const QList<BaiduImageFile> &list) {
+    QStringList names = namesOf(list);
+    names.sort();
+    return names;
+}
+
 // One workspace over in-memory services.
 struct Workspace {
     FakeWorkspaceOrders orders;
@@ -951,6 +957,9 @@ private slots:
         QCOMPARE(w.state->tabTitle(Tab::Originals), u"原图    0张"_s);
         QVERIFY(w.refined->pendingRefinedUploads().value().isEmpty());
         QTRY_VERIFY(w.successTexts().contains(u"图片已全部上传"_s));
+        // Shown on the tab as well, not only counted in its title.
+        w.clock.advance(ManageImagePageState::refreshDelayMs);
+        QTRY_COMPARE(sortedNamesOf(w.state->tabItems(Tab::Refined)), QStringList({u"R1.jpg"_s, u"R2.jpg"_s}));
 
         // A second batch while the page stays open leaves the phase alone.
         w.desktop.picked = {workspaceUploadRecord(kOrder, kDir, u"/local/R3.jpg"_s)};
@@ -959,6 +968,10 @@ private slots:
         QCOMPARE(w.chat->sent.at(1).second, u"我上传了1张精修图，请查收"_s);
         QCOMPARE(w.orders.phaseUpdates.size(), 1);
         QCOMPARE(w.state->tabTitle(Tab::Refined), u"精修    3张"_s);
+        QTRY_COMPARE(w.successTexts().count(u"图片已全部上传"_s), 2);
+        w.clock.advance(ManageImagePageState::refreshDelayMs);
+        QTRY_COMPARE(sortedNamesOf(w.state->tabItems(Tab::Refined)),
+                     QStringList({u"R1.jpg"_s, u"R2.jpg"_s, u"R3.jpg"_s}));
     }
 
     void nothingPickedForRefinedUpload() {

@@ -330,8 +330,11 @@ private slots:
 
         wait(m_pictures->onRefinedBatchDone(7777, 1));
         QVERIFY(successTexts().isEmpty());
+        QCOMPARE(m_host->refreshes, 0);
         wait(m_pictures->onRefinedBatchDone(9001, 2));
         QCOMPARE(successTexts(), QStringList{u"图片已全部上传"_s});
+        // The tab lists what the batch delivered.
+        QCOMPARE(m_host->refreshes, 1);
         // The group hears of the batch from the transfer recorder, not a second time from here.
         QVERIFY(m_chat->sent.isEmpty());
         QCOMPARE(m_host->phaseChecks, 1);
@@ -341,6 +344,7 @@ private slots:
     void emptyBatchSaysNothing() {
         wait(m_pictures->onRefinedBatchDone(9001, 0));
         QVERIFY(successTexts().isEmpty());
+        QCOMPARE(m_host->refreshes, 0);
         QVERIFY(m_chat->sent.isEmpty());
     }
 

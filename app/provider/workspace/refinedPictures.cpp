@@ -99,8 +99,11 @@ QCoro::Task<void> RefinedPictures::onRefinedBatchDone(qint64 orderId, int count)
         co_return;
     // The order's group heard of the batch from the transfer recorder, which also counts the
     // uploads that end while no workspace is open; a batch that delivered nothing says nothing.
-    if (count > 0)
+    if (count > 0) {
         m_services.events.showSuccessToast(u"图片已全部上传"_s);
+        // The batch's pictures are counted already; the refresh lists them on the tab.
+        runFor(this, m_services.host.refreshRefinedTab());
+    }
     auto checking = m_services.host.checkOrderPhase();
     co_await checking;
 }

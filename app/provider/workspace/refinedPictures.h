@@ -114,7 +114,8 @@ public:
     // One retouched upload of the queue finished: `path` is the local file it came from.
     void onSingleRefineImgUploaded(qint64 orderId, const QString &path, const BaiduImageFile &picture);
     // The queue's batch of retouched uploads for `orderId` is done, `count` of them new: the toast
-    // and the phase check (the chat message is the transfer recorder's).
+    // and the tab's refresh when any are new, and the phase check (the chat message is the
+    // transfer recorder's).
     QCoro::Task<void> onRefinedBatchDone(qint64 orderId, int count);
     // Pictures picked for upload and not yet uploaded.
     ObservableList<BGUploadDataModel> &pendingRefinedUploads() { return m_pendingRefinedUploads; }
