@@ -211,10 +211,7 @@ private slots:
     void aVoteHasNoForward() {
         FakeChatBackend backend;
         fillRich(backend);
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(800, 2400);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(800, 2400), peer());
         QTRY_COMPARE(page->state().history()->model().rowCount(), 9);
         auto *view = page->historyView();
         auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
@@ -230,10 +227,7 @@ private slots:
     void aFailedSendShowsTheMarkAndCancelLeavesIt() {
         FakeChatBackend backend;
         backend.fill(3);
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), peer());
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 3);
         backend.failSends = true;
@@ -281,10 +275,7 @@ private slots:
     void heightsAreMeasuredOncePerWidth() {
         FakeChatBackend backend;
         backend.fill(20);
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), peer());
         QTRY_COMPARE(page->state().history()->model().rowCount(), 20);
         auto *view = page->historyView();
         auto *delegate = static_cast<chatkit::MessageDelegate *>(view->itemDelegate());
@@ -315,10 +306,7 @@ private slots:
     void olderPagesKeepTheViewInPlace() {
         FakeChatBackend backend;
         backend.fill(100);
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), peer());
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 20);
         auto *view = page->historyView();
@@ -361,10 +349,7 @@ private slots:
                 u"https://shop.example/p/9"_s,
                 {u"https://shop.example/p/9"_s, u"婚纱样片 第九组"_s, u"外景与棚拍"_s, {}});
         backend.holdPreviews = true;
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), peer());
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 18);
         auto *view = page->historyView();
@@ -409,10 +394,7 @@ private slots:
     void theFacePanelWorksWithKeysAndMouse() {
         FakeChatBackend backend;
         backend.fill(2);
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), peer());
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 2);
         const auto openPanel = [&]() -> chatkit::FacePanel * {
@@ -473,10 +455,7 @@ private slots:
     void theFacePanelClosesWithItsConversation() {
         FakeChatBackend backend;
         backend.fill(2);
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), peer());
         QTRY_COMPARE(page->state().history()->model().rowCount(), 2);
         QTest::mouseClick(page->input()->emojiButton(), Qt::LeftButton);
         QTRY_VERIFY(page->facePanel() && page->facePanel()->isVisible());
@@ -501,10 +480,7 @@ private slots:
         sticker.elemType = im::ImElemType::face;
         sticker.faceElem = {4352, face};
         backend.stored.append(sticker);
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), peer());
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 1);
         auto *view = page->historyView();
@@ -535,10 +511,7 @@ private slots:
                            {u"txim4"_s, u"Alice"_s},
                            {backend.self, u"我"_s}};
         backend.mayMentionEveryone = true;
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(group());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), group());
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 2);
         QTRY_VERIFY(!history.mentionCandidates().isEmpty());
@@ -602,10 +575,7 @@ private slots:
         FakeChatBackend backend;
         backend.fill(2);
         backend.members = {{u"txim2"_s, u"小林"_s}, {backend.self, u"我"_s}};
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 600);
-        page->setConversation(group());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 600), group());
         QTRY_VERIFY(!page->state().history()->mentionCandidates().isEmpty());
         QPlainTextEdit *editor = page->input()->editor();
         editor->setFocus();
@@ -663,10 +633,7 @@ private slots:
         toGone.cloudCustomData =
             MessageReplyData::withReply({}, {u"gone"_s, u"旧话"_s, u"我"_s, 1, 1'700'000'031, 0});
         backend.stored << toOld << toGone;
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(700, 800);
-        page->setConversation(peer());
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(700, 800), peer());
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 20);
         auto *view = page->historyView();
@@ -742,10 +709,7 @@ private slots:
         backend.stored << backend.storedMessage(4, u"txim2"_s, markup);
         im::ImConversation conversation = peer();
         conversation.showName = markup;
-        std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
-        page->resize(900, 700);
-        page->setConversation(conversation);
-        page->show();
+        std::unique_ptr<ChatPage> page = showPage(backend, QSize(900, 700), conversation);
         MessageHistory &history = *page->state().history();
         QTRY_COMPARE(history.model().rowCount(), 4);
         history.setReplyTarget(u"s4"_s);
@@ -1014,11 +978,17 @@ private slots:
 
 private:
     // The page on `backend`'s conversation, once its first `rows` are in and laid out.
-    std::unique_ptr<ChatPage> openPage(FakeChatBackend &backend, QSize size, int rows) {
+    // The page over `backend`, shown at `size` on `conversation`; its history fills on its own.
+    std::unique_ptr<ChatPage> showPage(FakeChatBackend &backend, QSize size,
+                                       const im::ImConversation &conversation) {
         std::unique_ptr<ChatPage> page(createChatPage(backend, false, *m_cache, [] {}));
         page->resize(size);
-        page->setConversation(peer());
+        page->setConversation(conversation);
         page->show();
+        return page;
+    }
+    std::unique_ptr<ChatPage> openPage(FakeChatBackend &backend, QSize size, int rows) {
+        std::unique_ptr<ChatPage> page = showPage(backend, size, peer());
         // The caller checks the rows; a page that never fills fails there.
         (void)QTest::qWaitFor([&] { return page->state().history()->model().rowCount() == rows; });
         QTest::qWait(80);
