@@ -6,6 +6,7 @@
 #include "provider/chat/chatPageState.h"
 #include "provider/common/appEvents.h"
 
+#include "chatPageSession.h"
 #include "imTestClient.h"
 #include "sandboxProcess.h"
 #include "testEnvironment.h"
@@ -27,17 +28,7 @@ QStringList members(ImTest::Client &client) {
     return ids;
 }
 
-// One signed-in user with the chat page's state over the client's backend.
-struct Side {
-    ImTest::Client client;
-    AppEvents events;
-    AppChatBackend backend;
-    ChatPageState state;
-    Side(SandboxProcess &sandbox, const QString &user)
-        : client(sandbox, user)
-        , backend(*client.manager, events)
-        , state(backend, false) {}
-};
+using Side = ChatPageSession;
 
 } // namespace
 

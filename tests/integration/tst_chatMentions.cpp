@@ -8,6 +8,7 @@
 #include "provider/chat/messageHistory.h"
 #include "provider/common/appEvents.h"
 
+#include "chatPageSession.h"
 #include "im/imConversationManager.h"
 #include "imTestClient.h"
 #include "sandboxProcess.h"
@@ -22,15 +23,8 @@ namespace {
 
 const QString orderGroup = u"@MLRD#1001"_s; // demo order 1001: seller 10001 owns it, buyer 20001
 
-struct Side {
-    ImTest::Client client;
-    AppEvents events;
-    AppChatBackend backend;
-    ChatPageState state;
-    Side(SandboxProcess &sandbox, const QString &user)
-        : client(sandbox, user)
-        , backend(*client.manager, events)
-        , state(backend, false) {}
+struct Side : ChatPageSession {
+    using ChatPageSession::ChatPageSession;
     QStringList candidateIds() const {
         QStringList ids;
         for (const auto &[id, name] : state.history()->mentionCandidates())
