@@ -97,6 +97,8 @@ public:
         m_idle.setSingleShot(true);
         m_idle.setInterval(server->limits().idleTimeoutMs);
         m_requestDeadline.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early: a client is never cut off before its deadline.
+        m_requestDeadline.setTimerType(Qt::PreciseTimer);
         m_requestDeadline.setInterval(server->limits().requestTimeoutMs);
         connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
         connect(&m_requestDeadline, &QTimer::timeout, this,
